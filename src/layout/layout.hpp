@@ -1,0 +1,159 @@
+#pragma once
+// Fixed-column text layouts: the notation every file and report line of the
+// program is written and read with.
+//
+//   Iw      integer, right-aligned in w columns
+//   Fw.d    fixed point, d decimals
+//   Ew.d    exponent form 0.ddddE+xx
+//   Gw.d    fixed form with d significant digits and 4 trailing blanks when
+//           0.1 <= |v| < 10^d (or v == 0), else Ew.d
+//   Aw      text of w columns
+//   nX      n blanks (written) / n columns skipped (read)
+//   'text'  literal ('' is one apostrophe)
+//   /       ends the line and starts the next
+//   n(...)  group repeated n times; a repeat count may stand before any item
+//
+// A layout is parsed once: hold it in a function-local `static const Layout`
+// (thread-safe initialisation, immutable afterwards), written exactly as the
+// file format prints it, e.g. "(I5,2F12.1,I8,1X,3F10.3,6(I4,F10.3))".
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace lysim::layout {
+
+// A value handed to a layout for writing. A float is kept as its exact
+// (widened) binary value; formatting rounds on that value.
+struct Value {
+  enum class Kind : std::uint8_t { Int, Real, Text };
+  Kind kind;
+  long long i = 0;
+  double r = 0.0;
+  std::string_view s;
+
+  Value(int v) : kind(Kind::Int), i(v) {}
+  Value(long v) : kind(Kind::Int), i(v) {}
+  Value(long long v) : kind(Kind::Int), i(v) {}
+  Value(float v) : kind(Kind::Real), r(static_cast<double>(v)) {}
+  Value(double v) : kind(Kind::Real), r(v) {}
+  Value(std::string_view v) : kind(Kind::Text), s(v) {}
+  Value(const char* v) : kind(Kind::Text), s(v) {}
+  Value(const std::string& v) : kind(Kind::Text), s(v) {}
+};
+
+// Where a read value goes. Text targets receive exactly w characters (a short
+// line is padded with blanks).
+struct Target {
+  enum class Kind : std::uint8_t { Int, Real32, Real64, Text };
+  Kind kind;
+  void* p;
+
+  Target(int& v) : kind(Kind::Int), p(&v) {}
+  Target(float& v) : kind(Kind::Real32), p(&v) {}
+  Target(double& v) : kind(Kind::Real64), p(&v) {}
+  Target(std::string& v) : kind(Kind::Text), p(&v) {}
+};
+
+// A whole text file held in memory, with its name for error messages.
+class TextFile {
+ public:
+  TextFile() = default;
+  TextFile(std::string name, std::string_view content);
+  // Reads `path`; a missing or unreadable file throws InputError naming
+  // `role` (e.g. "precipitation file") and the path.
+  static TextFile load(const std::string& path, const std::string& role);
+
+  const std::string& name() const { return name_; }
+  int line_count() const { return static_cast<int>(lines_.size()); }
+  // Line n (1-based), without its line ending ("\n" or "\r\n").
+  std::string_view line(int n) const;
+
+ private:
+  std::string name_;
+  std::string content_;
+  std::vector<std::pair<std::size_t, std::size_t>> lines_;  // offset, length
+};
+
+// Sequential read position in a TextFile (rewind / skip, as a unit would).
+class LineCursor {
+ public:
+  LineCursor() = default;
+  explicit LineCursor(const TextFile& f) : file_(&f) {}
+  // Next line; past the end throws InputError naming the file and `what`
+  // (e.g. "year block 3").
+  std::string_view next(std::string_view what = {});
+  bool at_end() const { return next_ > file_->line_count(); }
+  int line_number() const { return next_ - 1; }  // number of the last line read
+  void rewind() { next_ = 1; }
+  void seek(int line) { next_ = line; }           // the next line read is `line`
+  const TextFile& file() const { return *file_; }
+
+ private:
+  const TextFile* file_ = nullptr;
+  int next_ = 1;
+};
+
+class Layout {
+ public:
+  // Throws std::invalid_argument on a malformed layout text (a programming
+  // error, never input).
+  explicit Layout(std::string_view text);
+
+  // Appends the lines the layout writes, each ended by '\n'. Values are taken
+  // left to right; writing stops at the first value field without a value.
+  void write(std::string& out, std::span<const Value> values) const;
+
+  // Reads consecutive lines from `in` into `targets`, left to right. A field
+  // that is not a number throws InputError naming the file, the line, the
+  // columns and the text found; `what` names the record (e.g. "cell 12").
+  void read(LineCursor& in, std::span<const Target> targets,
+            std::string_view what = {}) const;
+  // Reads one line of text (the layout must not contain '/').
+  void read_line(std::string_view line, std::span<const Target> targets,
+                 std::string_view file = {}, int line_number = 0,
+                 std::string_view what = {}) const;
+
+  const std::string& text() const { return text_; }
+
+  struct Item;  // parsed form, private to the engine
+
+ private:
+  std::string text_;
+  std::vector<Item> items_;
+};
+
+// ---- convenience: mix scalars and tables/spans of numbers in one call ----
+
+namespace detail {
+template <class T>
+concept Iterable = requires(const T& t) {
+  t.begin();
+  t.end();
+} && !std::is_convertible_v<T, std::string_view>;
+
+inline void push(std::vector<Value>& v, const Value& x) { v.push_back(x); }
+template <Iterable T>
+void push(std::vector<Value>& v, const T& range) {
+  for (const auto& e : range) push(v, e);
+}
+}  // namespace detail
+
+// write(out, L, a, b, table, c): tables and spans are expanded in order.
+template <class... A>
+void write(std::string& out, const Layout& L, const A&... args) {
+  thread_local std::vector<Value> buf;  // reused: no allocation per line
+  buf.clear();
+  (detail::push(buf, args), ...);
+  L.write(out, buf);
+}
+
+// Free-format (list-directed) console line, as classic compiled programs
+// write them: a leading blank, the text, then each integer right-aligned in
+// 12 columns (reals in the classic list-directed real form).
+std::string free_format(std::string_view text, std::initializer_list<Value> values = {});
+
+}  // namespace lysim::layout

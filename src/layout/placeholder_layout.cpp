@@ -1,0 +1,2 @@
+// layout engine
+#include "layout/layout.hpp"

@@ -1,0 +1,288 @@
+#pragma once
+// The simulation state of one grid cell being simulated. Every operation of
+// the model takes it by reference; nothing else is shared, so several cells
+// can run at once, each with its own SimulationState.
+//
+// Units inside the model: water depths and lengths in inches, rates per day,
+// daily air temperature in degrees Fahrenheit, solar radiation in langleys;
+// the snow model keeps its pack in millimetres and degrees Celsius.
+// Reals are 32-bit unless double; names ending in _d are the 64-bit working
+// copies of the drainage routing. All tables count from 1 (see Table).
+#include <string>
+
+#include "state/run_parameters.hpp"
+#include "state/table.hpp"
+
+namespace lysim {
+
+inline constexpr int kMaxLayers = 20;
+inline constexpr int kMaxSegments = 67;
+inline constexpr int kMaxBoundaries = 68;
+inline constexpr int kMaxSubprofiles = 6;
+inline constexpr int kMaxLiners = 5;
+inline constexpr int kZoneSegments = 7;
+inline constexpr int kMaxYears = 100;
+inline constexpr int kSeriesComponents = 12;
+
+// Header lines of the three climate files, read again for every cell.
+struct ClimateHeaders {
+  int precip_source_code = 0, temperature_source_code = 0, solar_source_code = 0;
+  std::string precip_title, temp_title, solar_title;  // 40 columns as read
+  Table<float, 12> precip_normals;       // mm per month, as read
+  Table<float, 12> temperature_normals;  // degrees C, as read
+  float station_latitude = 0;
+};
+
+// One year of daily weather, replaced by every READCD call.
+struct ClimateYear {
+  Table<float, 370> daily_precipitation;    // inches (days 367..370 stay mm)
+  Table<float, 366> daily_temperature;      // degrees F
+  Table<float, 366> daily_solar_radiation;  // langleys
+  int climate_year = 0;
+  int days_in_year = 0;
+  int leap_flag = 0;
+};
+
+struct Calendar {
+  int cell_ordinal = 0;
+  int year_index = 0;
+  Table<int, kMaxYears> years;  // climate_year of each simulated year
+  int day_of_year = 0;
+  int month = 0;          // month of the current day (read by SOLT)
+  int current_month = 0;  // month of the current day as kept by the driver
+  int month_index = 0;    // month counter of the year, 1..12
+  int days_in_month_so_far = 0;
+};
+
+struct SiteDesign {
+  int cell_number = 0;
+  float cell_x = 0, cell_y = 0;
+  float latitude = 0;    // degrees, negative south
+  float wind_speed = 0;  // mph
+  Table<float, 366> daily_humidity;  // percent
+  int growing_season_start = 0, growing_season_end = 0;
+  float max_leaf_area_index = 0;
+  float evap_zone_depth = 0;   // inches
+  float extraction_depth = 0;  // inches
+  float curve_number = 0;
+  int cn_option = 0;
+  float cn_user_value = 0, surface_slope = 0, slope_length = 0;
+  int cn_texture = 0, vegetation_class = 0;
+  float max_retention_normal = 0, max_retention_frozen = 0;  // inches
+  int moisture_option = 0;  // 0 warm-up year, 2 reported run
+  int layer_count = 0;
+  float cell_area = 0;             // hectares
+  float runoff_area_fraction = 0;  // percent as read, fraction after SGMNT
+  float initial_snow = 0, start_snow_water = 0;  // inches
+  float total_subsurface_inflow = 0;             // inches/day
+  float root_channel_factor = 0;
+  int thaw_days_needed = 0, thaw_counter_limit = 0;
+  float evap_coef = 0, stage1_evap_limit = 0;
+  int precip_data_units = 0, temp_data_units = 0, solar_data_units = 0;
+  int evap_data_units = 0, design_data_units = 0;
+  Table<float, kZoneSegments> top_segment_weights;
+};
+
+// Layer tables, 20 entries each.
+struct Layers {
+  Table<int, kMaxLayers> layer_type;  // 1 perc, 2 lateral drainage, 3 barrier soil, 4 membrane
+  Table<int, kMaxLayers> texture_number;
+  Table<float, kMaxLayers> thickness;  // inches (cm as read, converted by SGMNT)
+  Table<float, kMaxLayers> porosity, field_capacity, wilting_point, initial_water, residual_water;
+  Table<float, kMaxLayers> sat_conductivity;  // cm/s
+  Table<float, kMaxLayers> pore_size_index, bubbling_pressure;
+  Table<float, kMaxLayers> layer_evap_coef;
+  Table<float, kMaxLayers> drain_length, drain_slope;  // feet (m as read), percent
+  Table<float, kMaxLayers> subsurface_inflow;
+  Table<int, kMaxLayers> has_inflow;
+  Table<float, kMaxLayers> recirc_percent;
+  Table<int, kMaxLayers> recirc_target_layer, receives_recirc;
+  Table<float, kMaxLayers> pinhole_density, install_defects;
+  Table<int, kMaxLayers> placement_quality;
+  Table<float, kMaxLayers> geotextile_transmissivity;
+  Table<int, kMaxLayers> layer_first_seg, layer_last_seg;
+  Table<float, kMaxLayers> layer_start_water;  // inches, at the start of the reported run
+};
+
+// Computation segments, 67 entries each (boundaries 68).
+struct Segments {
+  int seg_count = 0;
+  Table<float, kMaxSegments> seg_thickness;
+  Table<double, kMaxSegments> seg_thickness_d;
+  Table<int, kMaxSegments> seg_layer, seg_owner_layer, seg_type;
+  Table<float, kMaxSegments> seg_sat_storage, seg_fc_storage, seg_wp_storage, seg_residual_storage;
+  Table<double, kMaxSegments> seg_sat_storage_d, seg_fc_storage_d, seg_wp_storage_d,
+      seg_residual_storage_d;
+  Table<float, kMaxSegments> seg_sat_conductivity;  // inches/day
+  Table<double, kMaxSegments> seg_sat_conductivity_d;
+  Table<float, kMaxSegments> seg_pore_size_index, seg_bubbling_pressure;
+  Table<double, kMaxSegments> seg_pore_size_index_d, seg_bubbling_pressure_d;
+  Table<float, kMaxSegments> seg_evap_coef;
+  Table<float, kMaxSegments> seg_inflow;
+  Table<double, kMaxSegments> seg_inflow_d;
+  Table<float, kMaxSegments> seg_water;  // follows seg_water_d
+  Table<double, kMaxSegments> seg_water_d;
+  Table<float, kMaxSegments> seg_initial_water;
+  Table<double, kMaxSegments> seg_change_d, seg_prev_change_d, seg_change_copy_d;
+  Table<double, kMaxSegments> seg_start_water_d;
+  Table<double, kMaxBoundaries> boundary_flow_d;  // entry i+1: out of the bottom of segment i
+  Table<float, kMaxSegments> seg_et_extraction;
+  Table<double, kMaxSegments> seg_recirc_in;
+};
+
+// The top seven segments that divide the evaporative zone.
+struct EvapZone {
+  Table<float, kZoneSegments> ez_seg_depth_mm;
+  Table<float, kZoneSegments> ez_seg_capacity_mm;
+  Table<float, kZoneSegments> ez_seg_available;  // inches above wilting point
+  Table<float, kZoneSegments> soil_temperature;  // degrees C
+};
+
+struct Subprofiles {
+  Table<int, kMaxSubprofiles> subprofile_seg_count;  // 0: the subprofile does not exist
+  Table<int, kMaxSubprofiles> subprofile_first_seg, subprofile_drain_seg, subprofile_bottom_seg;
+  Table<int, kMaxSubprofiles> subprofile_first_layer, subprofile_last_layer,
+      subprofile_liner_layer;
+  Table<int, kMaxLiners> subprofile_drain_layer, subprofile_fml_quality, subprofile_liner_case;
+  Table<int, kMaxSubprofiles> drain_steps;
+  Table<float, kMaxSubprofiles> subprofile_inflow;
+  Table<float, kMaxSubprofiles> subprofile_excess;
+  Table<double, kMaxSubprofiles> lateral_drainage, percolation, liner_head;
+  Table<double, kMaxLiners> recirc_drained;
+};
+
+struct SurfaceState {
+  // snow cover
+  float snow_water = 0;  // inches
+  float snow_ice = 0, snow_heat_deficit = 0, snow_liquid = 0, snow_storage = 0;  // mm
+  Table<float, 4> snow_lag;                                                       // mm
+  float snow_total = 0;       // mm
+  float snow_temp_index = 0;  // degrees C
+  // snow constants of the cell
+  float melt_factor_max = 0, melt_factor_min = 0, neg_melt_factor = 0, temp_index_weight = 0;
+  float wind_function = 0, melt_base_temp = 0, snow_temp_threshold = 0;
+  float liquid_holding_fraction = 0, ground_melt_rate = 0;
+  float new_snow_threshold = 0, rain_on_snow_threshold = 0;
+  // frozen soil
+  int soil_frozen = 0;
+  int thaw_counter = 0;
+  float temp_sum_30 = 0, temp_mean_30 = 0;
+  Table<float, 30> temp_last_30;  // degrees F, newest first
+  // vegetation
+  float leaf_area_index = 0, leaf_area_index_peak = 0;
+  float biomass = 0, residue = 0, cover_biomass = 0;  // kg/ha
+  float heat_unit_fraction = 0, season_heat_units = 0;
+  float annual_mean_temp = 0, temp_amplitude = 0;
+  float base_temperature = 0, optimal_temperature = 0, temperature_stress = 0;
+  Table<float, 12> monthly_temp_offset;
+  float damping_depth = 0;
+  // soil evaporation
+  float soil_evap_sum = 0;
+  int stage2_days = 0;
+  float soil_cover_index = 0;
+};
+
+struct DayFluxes {
+  float surface_water_input = 0;
+  float snow_outflow = 0, ground_melt = 0;
+  float max_retention = 0;
+  float runoff_today = 0;
+  float interception_today = 0, pot_et_today = 0;
+  float infiltration_today = 0;
+  float surface_excess = 0;
+  float et_today = 0, surface_evap_today = 0, transpiration_today = 0, subsurface_evap_today = 0;
+  Table<double, kMaxLayers> recirc_in_today;
+  float wp_refill = 0;
+  float evap_zone_water = 0;
+  int precip_kind = 0;
+  char precip_marker = ' ', frozen_marker = ' ';
+};
+
+struct YearTallies {
+  Table<float, 12> monthly_precipitation, monthly_runoff, monthly_et;
+  Table2<float, 6, 12> monthly_percolation;
+  Table2<float, 5, 12> monthly_lateral_drainage, monthly_recirculation;
+  Table2<float, 5, 31> daily_heads;
+  Table2<float, 5, 12> monthly_head, monthly_head_sd;
+  Table2<float, 20, 12> monthly_recirc_in, monthly_inflow;
+  float annual_precipitation = 0, annual_runoff = 0, annual_et = 0;
+  Table<float, 6> annual_percolation;
+  Table<float, 5> annual_lateral_drainage, annual_recirculation, annual_head;
+  Table<float, 20> annual_recirc_in, annual_inflow_by_layer;
+  float profile_water = 0, end_storage = 0;
+  float start_snow_water = 0, end_snow_water = 0;
+  float annual_inflow = 0, storage_change = 0, annual_balance = 0;
+};
+
+struct CellTallies {
+  float peak_precipitation = 0, peak_runoff = 0, peak_snow_water = 0;
+  Table<float, 6> peak_percolation;
+  Table<float, 5> peak_lateral_drainage, peak_head, peak_recirculation;
+  Table<float, 20> peak_recirc_in;
+  float max_evap_zone_water = 0, min_evap_zone_water = 0;
+  // sums and sums of squares over the averaged years
+  float annual_sum_precipitation = 0, annual_sumsq_precipitation = 0;
+  float annual_sum_runoff = 0, annual_sumsq_runoff = 0;
+  float annual_sum_et = 0, annual_sumsq_et = 0;
+  float annual_sum_storage_change = 0, annual_sumsq_storage_change = 0;
+  Table<float, 6> annual_sum_percolation, annual_sumsq_percolation;
+  Table<float, 5> annual_sum_lateral_drainage, annual_sumsq_lateral_drainage;
+  Table<float, 5> annual_sum_recirculation, annual_sumsq_recirculation;
+  Table<float, 20> annual_sum_recirc_in, annual_sumsq_recirc_in;
+  Table<float, 5> annual_sum_head, annual_sumsq_head;
+  Table<float, 12> monthly_sum_precipitation, monthly_sumsq_precipitation;
+  Table<float, 12> monthly_sum_runoff, monthly_sumsq_runoff;
+  Table<float, 12> monthly_sum_et, monthly_sumsq_et;
+  Table2<float, 6, 12> monthly_sum_percolation, monthly_sumsq_percolation;
+  Table2<float, 5, 12> monthly_sum_lateral_drainage, monthly_sumsq_lateral_drainage;
+  Table2<float, 5, 12> monthly_sum_recirculation, monthly_sumsq_recirculation;
+  Table2<float, 5, 12> monthly_sum_head, monthly_sumsq_head;
+  Table2<float, 20, 12> monthly_sum_recirc_in, monthly_sumsq_recirc_in;
+};
+
+// Grid series values of the series year (mm).
+struct SeriesAccumulators {
+  Table2<double, 366, kSeriesComponents> series_daily;  // [day][component]
+  Table2<float, 183, kSeriesComponents> series_two_day;
+  Table2<float, 12, kSeriesComponents> series_monthly;
+  Table<float, kSeriesComponents> series_annual;
+};
+
+// Everything one cell writes, gathered while it runs and flushed by the run
+// loop in cell order, so the bytes never depend on how cells were scheduled.
+struct CellOutput {
+  std::string console;
+  std::string report;
+  std::string annual;
+  Table<std::string, kSeriesComponents> series;
+  void clear() {
+    console.clear();
+    report.clear();
+    annual.clear();
+    for (auto& s : series) s.clear();
+  }
+};
+
+struct SimulationState {
+  const RunParameters* run = nullptr;  // read-only options of the run
+
+  ClimateHeaders climate_headers;
+  ClimateYear climate;
+  Calendar calendar;
+  SiteDesign site;
+  Layers layers;
+  Segments segs;
+  EvapZone ez;
+  Subprofiles sub;
+  SurfaceState surface;
+  DayFluxes day;
+  YearTallies year;
+  CellTallies cell;
+  SeriesAccumulators series;
+
+  CellOutput out;  // this cell's console lines, report, annual and series lines
+
+  SimulationState() { site.top_segment_weights = {{0.085f, 0.334f, 0.252f, 0.151f, 0.091f, 0.054f, 0.033f}}; }
+};
+
+}  // namespace lysim

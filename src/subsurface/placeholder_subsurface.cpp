@@ -1,0 +1,1 @@
+// subsurface library
