@@ -78,23 +78,56 @@ class TextFile {
   std::vector<std::pair<std::size_t, std::size_t>> lines_;  // offset, length
 };
 
-// Sequential read position in a TextFile (rewind / skip, as a unit would).
-class LineCursor {
+// A sequence of lines read one after another, with the name of the file and
+// the number of the last line read, for error messages.
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  // Next line, without its line ending; past the end throws InputError
+  // naming the file and `what` (e.g. "year block 3").
+  virtual std::string_view next(std::string_view what = {}) = 0;
+  virtual bool at_end() = 0;
+  virtual int line_number() const = 0;  // number of the last line read
+  virtual const std::string& name() const = 0;
+};
+
+// Sequential read position in a TextFile held in memory (rewind / seek, as
+// a unit would).
+class LineCursor final : public LineSource {
  public:
   LineCursor() = default;
   explicit LineCursor(const TextFile& f) : file_(&f) {}
-  // Next line; past the end throws InputError naming the file and `what`
-  // (e.g. "year block 3").
-  std::string_view next(std::string_view what = {});
-  bool at_end() const { return next_ > file_->line_count(); }
-  int line_number() const { return next_ - 1; }  // number of the last line read
+  std::string_view next(std::string_view what = {}) override;
+  bool at_end() override { return next_ > file_->line_count(); }
+  int line_number() const override { return next_ - 1; }
+  const std::string& name() const override { return file_->name(); }
   void rewind() { next_ = 1; }
-  void seek(int line) { next_ = line; }           // the next line read is `line`
+  void seek(int line) { next_ = line; }  // the next line read is `line`
   const TextFile& file() const { return *file_; }
 
  private:
   const TextFile* file_ = nullptr;
   int next_ = 1;
+};
+
+// Lines streamed from a file on disk, for files too large to hold (the soil
+// and design file of a region). Opening a missing file throws InputError
+// naming `role` and the path.
+class FileLines final : public LineSource {
+ public:
+  FileLines(const std::string& path, const std::string& role);
+  ~FileLines() override;
+  std::string_view next(std::string_view what = {}) override;
+  bool at_end() override;
+  int line_number() const override { return line_; }
+  const std::string& name() const override { return name_; }
+  void rewind();
+
+ private:
+  std::string name_;
+  std::string buf_;
+  void* stream_ = nullptr;  // std::ifstream, kept out of this header
+  int line_ = 0;
 };
 
 class Layout {
@@ -110,7 +143,7 @@ class Layout {
   // Reads consecutive lines from `in` into `targets`, left to right. A field
   // that is not a number throws InputError naming the file, the line, the
   // columns and the text found; `what` names the record (e.g. "cell 12").
-  void read(LineCursor& in, std::span<const Target> targets,
+  void read(LineSource& in, std::span<const Target> targets,
             std::string_view what = {}) const;
   // Reads one line of text (the layout must not contain '/').
   void read_line(std::string_view line, std::span<const Target> targets,

@@ -1,0 +1,36 @@
+#pragma once
+// The run parameters, the console dialogue and the files of a run.
+#include <array>
+#include <fstream>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "input/input.hpp"
+#include "state/run_parameters.hpp"
+
+namespace lysim {
+
+// Reads OUTPARAM.DAT in `dir`, writing the console lines that go with it to
+// `console`. Bad values throw InputError before any output file is created.
+RunParameters read_run_parameters(const std::string& dir, std::ostream& console);
+
+// Every file of the run, opened in the fixed order: the report, the annual
+// totals file, the twelve series files (created or replaced), then the three
+// climate files and the soil and design file (which must exist).
+struct RunFiles {
+  std::string dir;
+  std::ofstream report;
+  std::ofstream annual;
+  std::array<std::ofstream, 12> series;
+  ClimateData climate;
+  std::string design_path;
+};
+std::unique_ptr<RunFiles> open_run_files(const RunParameters& p, const std::string& dir);
+
+// The file lists, the continue/stop question and the cell count. Returns
+// false when the user answers 2 (orderly stop). A non-integer answer throws
+// InputError.
+bool console_dialogue(RunParameters& p, std::istream& in, std::ostream& console);
+
+}  // namespace lysim
