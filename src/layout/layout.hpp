@@ -38,6 +38,9 @@ struct Value {
   Value(int v) : kind(Kind::Int), i(v) {}
   Value(long v) : kind(Kind::Int), i(v) {}
   Value(long long v) : kind(Kind::Int), i(v) {}
+  Value(unsigned v) : kind(Kind::Int), i(v) {}
+  Value(unsigned long v) : kind(Kind::Int), i(static_cast<long long>(v)) {}
+  Value(unsigned long long v) : kind(Kind::Int), i(static_cast<long long>(v)) {}
   Value(float v) : kind(Kind::Real), r(static_cast<double>(v)) {}
   Value(double v) : kind(Kind::Real), r(v) {}
   Value(std::string_view v) : kind(Kind::Text), s(v) {}
@@ -117,6 +120,8 @@ class FileLines final : public LineSource {
  public:
   FileLines(const std::string& path, const std::string& role);
   ~FileLines() override;
+  FileLines(const FileLines&) = delete;
+  FileLines& operator=(const FileLines&) = delete;
   std::string_view next(std::string_view what = {}) override;
   bool at_end() override;
   int line_number() const override { return line_; }
@@ -157,6 +162,22 @@ class Layout {
  private:
   std::string text_;
   std::vector<Item> items_;
+  // Where the layout starts again when values remain at its end: the last
+  // group of the outer list (with its repeat count), or the beginning.
+  int revert_ = 0;
+  bool revert_has_field_ = false;  // the restarted part takes values at all
+};
+
+// One parsed item. A group is followed by its members; `end` is the index
+// one past its last member.
+struct Layout::Item {
+  enum class Kind : std::uint8_t { Int, Fixed, Exp, Gen, Text, Skip, Literal, Slash, Group };
+  Kind kind = Kind::Skip;
+  int repeat = 1;
+  int w = 0;  // field width (Aw without w: -1); nX: n
+  int d = 0;
+  int end = 0;
+  std::string text;  // literal text, apostrophes resolved
 };
 
 // ---- convenience: mix scalars and tables/spans of numbers in one call ----
@@ -186,7 +207,8 @@ void write(std::string& out, const Layout& L, const A&... args) {
 
 // Free-format (list-directed) console line, as classic compiled programs
 // write them: a leading blank, the text, then each integer right-aligned in
-// 12 columns (reals in the classic list-directed real form).
+// 12 columns (reals in the classic list-directed real form). Returned without
+// its line ending; free_format("") is "" (an empty line).
 std::string free_format(std::string_view text, std::initializer_list<Value> values = {});
 
 }  // namespace lysim::layout

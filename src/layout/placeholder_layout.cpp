@@ -1,2 +1,0 @@
-// layout engine
-#include "layout/layout.hpp"

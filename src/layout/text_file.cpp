@@ -1,0 +1,92 @@
+// Text files as sequences of lines: held in memory, or streamed from disk.
+#include <fstream>
+#include <sstream>
+
+#include "layout/layout.hpp"
+#include "state/errors.hpp"
+
+namespace lysim::layout {
+
+namespace {
+
+[[noreturn]] void cannot_open(const std::string& path, const std::string& role) {
+  throw InputError("cannot open the " + role + " '" + path + "'");
+}
+
+[[noreturn]] void ran_out(const std::string& name, int last, std::string_view what) {
+  std::string m = name + ":" + std::to_string(last + 1) + ": ";
+  if (!what.empty()) {
+    m += what;
+    m += ": ";
+  }
+  m += "expected a line, found the end of the file";
+  throw InputError(m);
+}
+
+}  // namespace
+
+TextFile::TextFile(std::string name, std::string_view content)
+    : name_(std::move(name)), content_(content) {
+  std::size_t start = 0;
+  while (start < content_.size()) {
+    std::size_t nl = content_.find('\n', start);
+    std::size_t stop = nl == std::string::npos ? content_.size() : nl;
+    std::size_t len = stop - start;
+    if (len > 0 && content_[stop - 1] == '\r') --len;  // DOS line ending
+    lines_.emplace_back(start, len);
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+}
+
+TextFile TextFile::load(const std::string& path, const std::string& role) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) cannot_open(path, role);
+  std::ostringstream all;
+  all << in.rdbuf();
+  if (in.bad()) cannot_open(path, role);
+  return TextFile(path, all.str());
+}
+
+std::string_view TextFile::line(int n) const {
+  const auto& [at, len] = lines_.at(static_cast<std::size_t>(n - 1));
+  return std::string_view(content_).substr(at, len);
+}
+
+std::string_view LineCursor::next(std::string_view what) {
+  if (next_ < 1 || next_ > file_->line_count()) ran_out(file_->name(), next_ - 1, what);
+  return file_->line(next_++);
+}
+
+FileLines::FileLines(const std::string& path, const std::string& role) : name_(path) {
+  auto* s = new std::ifstream(path, std::ios::binary);
+  if (!*s) {
+    delete s;
+    cannot_open(path, role);
+  }
+  stream_ = s;
+}
+
+FileLines::~FileLines() { delete static_cast<std::ifstream*>(stream_); }
+
+std::string_view FileLines::next(std::string_view what) {
+  auto& s = *static_cast<std::ifstream*>(stream_);
+  if (!std::getline(s, buf_)) ran_out(name_, line_, what);
+  if (!buf_.empty() && buf_.back() == '\r') buf_.pop_back();
+  ++line_;
+  return buf_;
+}
+
+bool FileLines::at_end() {
+  auto& s = *static_cast<std::ifstream*>(stream_);
+  return s.peek() == std::char_traits<char>::eof();
+}
+
+void FileLines::rewind() {
+  auto& s = *static_cast<std::ifstream*>(stream_);
+  s.clear();
+  s.seekg(0);
+  line_ = 0;
+}
+
+}  // namespace lysim::layout
