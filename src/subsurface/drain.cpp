@@ -1,0 +1,132 @@
+// One day of water movement through one subprofile, in drainage time steps.
+//
+// Segment water is held at the middle of the time step: for segment i the
+// water at the start of the current step is seg_start_water_d + seg_prev_change_d/2,
+// at its end seg_start_water_d + seg_prev_change_d/2 + seg_change_d, and
+// seg_water_d is the mid-step value. boundary_flow_d[i] is the water crossing
+// the top of segment i during the step (inches per step).
+#include <algorithm>
+
+#include "subsurface/drainage_step.hpp"
+#include "subsurface/subsurface.hpp"
+
+namespace lysim {
+
+void PROFIL(SimulationState& s, double& excess_out, int first, int last) {
+  Segments& g = s.segs;
+  double E = 0;  // overflow pushed up from the segment below
+  for (int m = last; m >= first; --m) {
+    const double w = g.seg_water_d[m] + E + g.seg_change_d[m] / 2;  // end-of-step water
+    const double E0 = std::max(E, 0.0);
+    E = w - g.seg_sat_storage_d[m];
+    if (E > 0) {
+      // end the step exactly at saturation; the overflow goes on upward and
+      // reduces the flow that entered the segment from above
+      g.seg_change_d[m] = g.seg_sat_storage_d[m] - g.seg_start_water_d[m] - g.seg_prev_change_d[m] / 2;
+      g.seg_water_d[m] = g.seg_sat_storage_d[m] - g.seg_change_d[m] / 2;
+      g.boundary_flow_d[m] -= E;
+    } else {
+      E = 0;
+      g.seg_change_d[m] += E0;  // keeps what the segment below refused
+      g.seg_water_d[m] =
+          g.seg_start_water_d[m] + (g.seg_prev_change_d[m] + g.seg_change_d[m]) / 2;
+    }
+  }
+  excess_out = E;
+}
+
+void DRAIN(SimulationState& s, float inflow, double& lateral_drainage, double& percolation,
+           double& liner_head, float& excess, int subprofile_number, int first_seg,
+           int bottom_seg, int first_layer, int last_layer) {
+  Segments& g = s.segs;
+  auto& bf = g.boundary_flow_d;
+  const int k = subprofile_number;
+  const int first = first_seg;
+  const int B = bottom_seg;
+  const double T = g.seg_thickness_d[B];
+  const double Kb = g.seg_sat_conductivity_d[B];
+
+  LinerKind liner = LinerKind::None;
+  if (g.seg_type[B] == 3) {
+    liner = LinerKind::Soil;
+  } else if (g.seg_type[B] >= 4) {
+    liner = LinerKind::Membrane;
+  }
+  if (first_layer == last_layer) liner = LinerKind::None;  // a single layer drains freely
+
+  int L = B;
+  bool lateral = false;
+  int D = 0;  // lateral drainage layer: the one found above the liner at set-up
+  if (liner != LinerKind::None) {
+    L = B - 1;  // the liner segment itself is never drained or refilled
+    if (k <= kMaxLiners && s.sub.subprofile_drain_layer[k] > 0) {
+      lateral = true;
+      D = s.sub.subprofile_drain_layer[k];
+    }
+  }
+
+  const int steps = s.sub.drain_steps[k];
+  const double dt = 1.0 / steps;
+  const double step_inflow = dt * inflow;
+
+  StepTable extraction, sub_inflow, recirc;
+  for (int i = first; i <= B; ++i) {
+    g.seg_start_water_d[i] = g.seg_water_d[i];
+    extraction[i] = dt * g.seg_et_extraction[i];
+    sub_inflow[i] = dt * g.seg_inflow_d[i];
+    recirc[i] = dt * g.seg_recirc_in[i];
+  }
+
+  excess = 0;
+  double carried = 0;  // excess of the previous step, offered again
+  liner_head = 0;
+  percolation = 0;
+  lateral_drainage = 0;
+
+  for (int step = 1; step <= steps; ++step) {
+    bf[first] = step_inflow + carried;
+    carried = 0;
+
+    double H = 0, p = 0, q = 0;
+    if (liner != LinerKind::None) {
+      HEAD(s, H, first, L);
+      if (H > 0) {
+        if (liner == LinerKind::Soil) {
+          p = (H + T) * Kb / T;  // Darcy flow through the soil liner
+        } else {
+          FML(s, H, p, B, k);
+        }
+        if (lateral) {
+          double k_lat = 0;
+          LATKS(s, H, first, L, k_lat);
+          LATFLO(s, D, H, k_lat, q);
+        }
+      }
+    }
+
+    AVROUT(s, extraction, sub_inflow, recirc, dt, liner, lateral, first, L, B, k, p, q);
+
+    if (liner != LinerKind::None) {
+      percolation += bf[B + 1];
+      lateral_drainage += bf[L + 1] - bf[B + 1] + sub_inflow[B];
+      PROFIL(s, carried, first, L);
+      excess = carried;
+    } else {
+      PROFIL(s, carried, first, B);
+      excess = carried;
+      percolation += bf[B + 1];
+      lateral_drainage = 0;
+    }
+
+    for (int i = first; i <= L; ++i) {
+      g.seg_prev_change_d[i] = g.seg_change_d[i];
+      g.seg_start_water_d[i] = g.seg_water_d[i];
+    }
+
+    if (liner != LinerKind::None) liner_head += H * dt;
+  }
+
+  for (int i = first; i <= L; ++i) g.seg_change_copy_d[i] = g.seg_change_d[i];
+}
+
+}  // namespace lysim

@@ -1,0 +1,157 @@
+// Head on a liner and lateral drainage along the sloped drainage layer above
+// it. Heads and depths in inches, conductivities in inches/day.
+#include <cmath>
+
+#include "subsurface/subsurface.hpp"
+
+namespace lysim {
+
+namespace {
+constexpr double kPi = 3.141592654;
+}
+
+void HEAD(SimulationState& s, double& h, int first, int last) {
+  const Segments& g = s.segs;
+  h = 0;
+  for (int m = last; m >= first; --m) {
+    const double S = g.seg_start_water_d[m] + g.seg_prev_change_d[m] / 2;
+    const double fc = g.seg_fc_storage_d[m];
+    if (S <= fc) break;
+    const double thk = g.seg_thickness_d[m];
+    const double sat = g.seg_sat_storage_d[m];
+    // water above field capacity saturates the bottom of the segment
+    double d = (S - fc) * thk / (sat - fc);
+    if (d > thk) d = thk + (S - sat);  // surplus above saturation stands on top
+    h += d;
+    if (d - thk + 0.00005f < 0) break;  // not saturated to its top
+  }
+}
+
+void LATKS(SimulationState& s, double h, int first, int last, double& k_lat) {
+  const Segments& g = s.segs;
+  k_lat = 0;
+  if (h <= 0) return;
+  double R = h;  // height of the saturated zone not yet accounted for
+  for (int m = last; m >= first; --m) {
+    if (R <= 0) break;
+    const double thk = g.seg_thickness_d[m];
+    const double Ks = g.seg_sat_conductivity_d[m];
+    if (R > thk) {
+      k_lat += Ks * thk / h;
+      R -= thk;
+    } else {
+      k_lat += R * Ks / h;
+      break;
+    }
+  }
+}
+
+void LATFLO(SimulationState& s, int layer, double h, double k_lat, double& rate) {
+  const double slope = s.layers.drain_slope[layer] / 100;  // 32-bit, then widened
+  double L = s.layers.drain_length[layer] * 12;            // feet to inches, 32-bit
+  if (L == 0) L = 1;
+  if (h <= 0) {
+    rate = 0;
+    return;
+  }
+  const double alpha = std::atan(slope);
+  const double y = h / L;
+  const double R0 = 2 * y * std::sin(alpha) * std::cos(alpha);
+  if (alpha <= 0) {
+    const double t = 4 * y / kPi;
+    rate = t * t * k_lat;  // flat layer
+    return;
+  }
+  if (0.2f * slope > y) {
+    rate = R0 * k_lat;  // thin saturated zone
+    return;
+  }
+  const double sin_a = std::sin(alpha);
+  const double cos_a = std::cos(alpha);
+  const double c1 = (kPi / 4) / cos_a;
+  const double c2 = 1.2649110640673518 / kPi;
+  const double c3 = 0.4f * (sin_a * sin_a);
+  const double c4 = 0.5 / std::log(c2);
+  double R = R0;
+  float Rn = 0;
+  for (int n = 1;; ++n) {
+    const double gq = c1 * std::pow(c2, std::pow(R / c3, c4));
+    Rn = y * y / (gq * gq);
+    const double e = 2 * std::abs(Rn - R) / (R + Rn);
+    if (n == 10 || e <= 0.03f) break;
+    R = (R + Rn) / 2;
+  }
+  rate = (R + Rn) / 2 * k_lat;
+}
+
+void MOUND(SimulationState& s, float& r, double k, int layer, float& y_max, float& x_max) {
+  if (r <= 0) {
+    y_max = 0;
+    x_max = 0;
+    return;
+  }
+  const bool metric = s.run->output_units != 1;
+  float L = s.layers.drain_length[layer] * 12;  // inches
+  if (metric) L = L * 25.4f;                    // mm, the unit of y_max
+  const float sl = s.layers.drain_slope[layer] / 100;
+  const float sigma = std::sin(std::atan(sl));
+  if (metric) r = r / 25.4f;
+
+  float R;
+  float y;
+  if (sigma < 0.004f) {
+    // nearly flat layer
+    R = r / k;
+    if (std::isnan(R)) {
+      y_max = 0;
+      x_max = 0;
+      return;
+    }
+    if (R > 1E-8f) {
+      y = std::sqrt(R) * L * (sl * sl / R + 1 - (sl / R) * std::sqrt(sl * sl + R));
+    } else {
+      y = std::sqrt(R) * L;
+    }
+  } else {
+    R = r / k / (sigma * sigma);
+    float Y;
+    if (R < 0.25f) {
+      const float A = std::sqrt(1 - 4 * R);
+      const float B = std::sqrt(R - R * sl + (R * sl) * (R * sl));
+      const float N = (1 - A - 2 * R) * (1 + A - 2 * R * sl);
+      const float D = (1 + A - 2 * R) * (1 - A - 2 * R * sl);
+      if (N / D > 0) {
+        Y = powf(N / D, 1 / (2 * A)) * B;
+      } else {
+        Y = (L * r / k / sl) / L / sl;
+      }
+    } else if (R == 0.25f) {
+      const float B = R * (1 - 2 * R * sl) / (1 - 2 * R);
+      const float E = 2 * R * (sl - 1) / ((1 - 2 * R * sl) * (1 - 2 * R));
+      Y = std::exp(E) * B;
+    } else if (R > 0.25f) {
+      const float A = std::sqrt(4 * R - 1);
+      const float B = std::sqrt(R - R * sl + (R * sl) * (R * sl));
+      const float E1 = std::atan((2 * R * sl - 1) / A) / A;
+      const float E2 = std::atan((2 * R - 1) / A) / A;
+      Y = std::exp(E1 - E2) * B;
+    } else {
+      // R is not a number (a zero or invalid conductivity): no mound
+      y_max = 0;
+      x_max = 0;
+      return;
+    }
+    y = Y * L * sl;
+  }
+  y_max = y;
+
+  // distance of the highest point from the drain
+  const float q = y_max * k * sl / L;
+  if (q < r) {
+    x_max = L * (1 - q / r) / (metric ? 1000 : 12);  // metres or feet
+  } else {
+    x_max = 0;
+  }
+}
+
+}  // namespace lysim
