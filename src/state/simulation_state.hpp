@@ -163,6 +163,7 @@ struct SurfaceState {
   float wind_function = 0, melt_base_temp = 0, snow_temp_threshold = 0;
   float liquid_holding_fraction = 0, ground_melt_rate = 0;
   float new_snow_threshold = 0, rain_on_snow_threshold = 0;
+  float initial_liquid_fraction = 0;  // set with the other snow constants, not read by the melt
   // frozen soil
   int soil_frozen = 0;
   int thaw_counter = 0;
@@ -248,6 +249,14 @@ struct SeriesAccumulators {
   Table<float, kSeriesComponents> series_annual;
 };
 
+// Working values of the detailed report kept between daily output calls:
+// the day's head, drainage and leakage of subprofiles 4 and 5 and the
+// leakage of subprofile 6 (in the report's units), printed as one table at
+// the year end and overwritten the next year.
+struct ReportWork {
+  Table2<float, 366, 7> deep_daily_rows;  // [day][head4, drain4, leak4, head5, drain5, leak5, leak6]
+};
+
 // Everything one cell writes, gathered while it runs and flushed by the run
 // loop in cell order, so the bytes never depend on how cells were scheduled.
 struct CellOutput {
@@ -288,6 +297,7 @@ struct SimulationState {
   YearTallies year;
   CellTallies cell;
   SeriesAccumulators series;
+  ReportWork report_work;  // detailed report's year-end table (output/)
 
   CellOutput out;  // this cell's console lines, report, annual and series lines
 

@@ -1,0 +1,34 @@
+#pragma once
+// Steps of the profile set-up that run inside SGMNT or between the named
+// operations. Exposed to the tests of this folder; the driver only needs
+// setup.hpp.
+#include "state/simulation_state.hpp"
+
+namespace lysim::setup_detail {
+
+inline bool is_liner(int layer_type) { return layer_type == 3 || layer_type == 4; }
+
+// Initial volumetric water of layer j (inside SGMNT, before the unit
+// conversions): field capacity, membranes dry, barrier soils saturated.
+void initial_moisture(SimulationState& s, int j);
+
+// Storages, water, conductivity and Brooks-Corey values of every segment,
+// with the layer bounds of the segments and the 64-bit copies.
+void segment_properties(SimulationState& s);
+
+// Depth over which evapotranspiration draws water.
+void extraction_depth(SimulationState& s);
+
+// Segment and layer bounds of each subprofile handed to the drainage.
+void subprofile_bounds(SimulationState& s);
+
+// Water copies of the segments after the set-up.
+void segment_water_copies(SimulationState& s);
+
+// Day values and carry-overs cleared before the warm-up year.
+void reset_day_values(SimulationState& s);
+
+// Drainage time steps per day of each subprofile (first pass of SETUPS).
+void drainage_time_steps(SimulationState& s);
+
+}  // namespace lysim::setup_detail
