@@ -10,7 +10,8 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target lysim
 work=$(mktemp -d "${TMPDIR:-/tmp}/lysim-example.XXXXXX")
 cp "$root"/examples/seattle/* "$work"/
-cells=$(grep -c . "$work/DESIGN.DAT")
+# A record takes one line per six layers (layer count in columns 111-120).
+cells=$(awk '{ if (skip > 0) { skip--; next } n++; skip = int((substr($0,111,10)+0-1)/6) } END { print n }' "$work/DESIGN.DAT")
 cd "$work"
 printf '1\n%s\n' "$cells" | "$build/src/lysim"
 echo

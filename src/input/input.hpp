@@ -1,6 +1,7 @@
 #pragma once
 // Input data: the three daily climate files (parsed once per run, served to
 // every cell from memory) and the soil and design records (streamed).
+#include <array>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,24 @@ namespace lysim {
 // The three climate files, read once per run and held in memory. Each cell
 // reads its headers and year blocks from here with the warnings and errors
 // that reading the files block by block would give.
+// One line of a year block as read: its year field and its day fields
+// (ten, or six on line 37 of the temperature and solar files), unconverted.
+struct ClimateLine {
+  int year = 0;
+  std::array<float, 10> day{};
+};
+
+// The year-block lines of one climate file, parsed once when the file is
+// loaded: lines[i] is line 5 + i of the file (the four header lines first).
+struct ClimateBlockLines {
+  std::vector<ClimateLine> lines;
+  int unit_code = 2;  // unit code of the layout the lines were read with
+};
+
 struct ClimateData {
   layout::TextFile precip, temperature, solar;
+  ClimateBlockLines precip_lines, temperature_lines, solar_lines;
+  int solar_unit_code = 2;  // line 2 of the solar file's header
   // Mean winter radiation R of the solar file (langleys/day) for a northern
   // and a southern cell, computed once (it is the same for every cell).
   float winter_radiation_north = 0, winter_radiation_south = 0;

@@ -1,0 +1,236 @@
+// The grid-cell driver: the run, cell, warm-up year, year and day loops. The
+// order of the calls below is the order of the water balance; every process
+// reads and writes the cell's state.
+#include "driver/run_grid.hpp"
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "input/input.hpp"
+#include "output/output.hpp"
+#include "setup/setup.hpp"
+#include "subsurface/subsurface.hpp"
+#include "surface/surface.hpp"
+
+namespace lysim {
+
+namespace {
+
+// The snow water at the start of the year is held both with the site values
+// (where the snow set-up writes it) and with the year's balance terms; the
+// two are kept equal.
+void set_start_snow_water(SimulationState& s, float v) {
+  s.site.start_snow_water = v;
+  s.year.start_snow_water = v;
+}
+
+// Re-entry point of the cell start (steps 4 to 6): snow start values, the
+// drainage time steps or the start-of-run layer water, the input echo of the
+// reported run, and the clears of the run's tallies.
+void enter_run(SimulationState& s) {
+  SNOCOEF(s);
+  auto& x = s.sub.subprofile_excess;
+  SETUPS(s, s.layers.layer_start_water, s.segs.seg_change_d, s.segs.seg_prev_change_d, x[2], x[3],
+         x[4], x[5], x[6]);
+  if (s.site.moisture_option >= 2) OUTDAT(s, s.layers.layer_start_water);
+  start_run_tallies(s);
+}
+
+// The end of the warm-up year (year-end step 8): the moisture and snow at
+// its end become the start of the reported run.
+void finish_warm_up(SimulationState& s) {
+  s.site.moisture_option += 2;
+  auto& g = s.segs;
+  for (int i = 1; i <= g.seg_count; ++i) {
+    g.seg_water_d[i] += g.seg_change_copy_d[i] / 2;
+    g.seg_water[i] = static_cast<float>(g.seg_water_d[i]);
+    g.seg_change_copy_d[i] = 0;
+    g.seg_change_d[i] = 0;
+    g.seg_prev_change_d[i] = 0;
+  }
+}
+
+// Appends one free-format console line, ended once.
+void console_line(std::string& out, const std::string& line) {
+  out += line;
+  if (line.empty() || line.back() != '\n') out += '\n';
+}
+
+void copy_segment_water(SimulationState& s, int first, int last) {
+  for (int i = first; i <= last; ++i)
+    s.segs.seg_water[i] = static_cast<float>(s.segs.seg_water_d[i]);
+}
+
+// One day of the cell (day steps 1 to 22).
+void simulate_day(SimulationState& s, int& daily_header_done, int& daily_column_count) {
+  auto& c = s.calendar;
+  auto& d = s.day;
+  auto& y = s.year;
+  auto& p = s.cell;
+  auto& b = s.sub;
+  const int day = c.day_of_year;
+  const int leap = s.climate.leap_flag;
+
+  advance_calendar(c, MONTH(day, leap));
+  const int mi = c.month_index;
+
+  const float precip = s.climate.daily_precipitation[day];
+  y.monthly_precipitation[mi] += precip;
+  y.annual_precipitation += precip;
+  if (precip > p.peak_precipitation) p.peak_precipitation = precip;
+
+  FRZCHK(s);
+  d.frozen_marker = s.surface.soil_frozen == 1 ? '*' : ' ';
+  SNOW(s, d.precip_kind);
+  if (s.surface.snow_water > p.peak_snow_water) p.peak_snow_water = s.surface.snow_water;
+  d.precip_marker = d.precip_kind == 1 ? '*' : ' ';
+
+  d.max_retention =
+      s.surface.soil_frozen > 0 ? s.site.max_retention_frozen : s.site.max_retention_normal;
+
+  RUNOFF(s);
+  SOLT(s);
+  EVAPOT(s);
+  zero_small_changes(s.segs);
+  CRPMOD(s);
+
+  d.surface_excess = 0;
+  DRAIN(s, d.infiltration_today, b.lateral_drainage[1], b.percolation[1], b.liner_head[1],
+        d.surface_excess, 1, b.subprofile_first_seg[1], b.subprofile_bottom_seg[1],
+        b.subprofile_first_layer[1], b.subprofile_last_layer[1]);
+  if (b.liner_head[1] > p.peak_head[1]) p.peak_head[1] = static_cast<float>(b.liner_head[1]);
+
+  evap_zone_floor(s);
+  route_surface_excess(s);
+  copy_segment_water(s, 1, b.subprofile_drain_seg[1]);
+
+  y.monthly_runoff[mi] += d.runoff_today;
+  y.annual_runoff += d.runoff_today;
+  if (d.runoff_today > p.peak_runoff) p.peak_runoff = d.runoff_today;
+  d.et_today -= d.wp_refill;
+  y.monthly_et[mi] += d.et_today;
+  y.annual_et += d.et_today;
+
+  tally_subprofile(s, 1);
+  drain_deeper_subprofiles(s, [&s](int k) {
+    auto& q = s.sub;
+    DRAIN(s, q.subprofile_inflow[k], q.lateral_drainage[k], q.percolation[k], q.liner_head[k],
+          q.subprofile_excess[k], k, q.subprofile_first_seg[k], q.subprofile_bottom_seg[k],
+          q.subprofile_first_layer[k], q.subprofile_last_layer[k]);
+  });
+
+  RECIRC(s, c.month_index);
+
+  if (s.run->daily_output_switch == 1 && s.site.moisture_option >= 2)
+    OUTDAY(s, d.evap_zone_water, daily_header_done, d.precip_marker, d.frozen_marker,
+           daily_column_count);
+
+  // Month end: the last day of the year, or a next day in another month.
+  bool month_end = day == s.climate.days_in_year;
+  if (!month_end) {
+    c.month = MONTH(day + 1, leap);
+    month_end = c.month != c.current_month;
+  }
+  if (month_end) month_end_head_statistics(s);
+}
+
+// Year end (steps 1 to 7); the warm-up transition is the caller's.
+void end_year(SimulationState& s, BalanceWatch* watch) {
+  year_end_balance(s);
+  if (watch) watch->record(s);
+  const RunParameters& r = *s.run;
+  if (s.site.moisture_option >= 2) {
+    if (r.summary_output_switch == 1 || r.monthly_output_switch == 1) OUTMO(s);
+    if (r.summary_output_switch == 1 || r.annual_output_switch == 1) OUTYR(s);
+  }
+  s.year.profile_water = s.year.end_storage;
+  set_start_snow_water(s, s.year.end_snow_water);
+}
+
+}  // namespace
+
+// ---- cell and run ----
+
+void simulate_cell(SimulationState& s, layout::LineSource& design, BalanceWatch* watch) {
+  const RunParameters& r = *s.run;
+
+  // Cell start: climate headers, the record, the profile set-up.
+  rewind_climate(s);
+  read_climate_headers(s);
+  read_cell_record(s, design);
+  layer_soil_characteristics(s);
+  finish_cell_record(s);
+  setup_profile(s);
+
+  // Kept for the daily output between its calls, for this cell only.
+  int daily_header_done = 0;
+  int daily_column_count = 0;
+
+  enter_run(s);
+  auto& c = s.calendar;
+  for (c.year_index = 1; c.year_index <= r.year_count; ++c.year_index) {
+    clear_year_tallies(s.year);
+    c.days_in_month_so_far = 0;
+    c.current_month = 1;
+    c.month_index = 1;
+    READCD(s, s.climate.climate_year, s.climate.days_in_year, s.climate.leap_flag);
+    c.years[c.year_index] = s.climate.climate_year;
+
+    for (c.day_of_year = 1; c.day_of_year <= s.climate.days_in_year; ++c.day_of_year)
+      simulate_day(s, daily_header_done, daily_column_count);
+
+    end_year(s, watch);
+    if (s.site.moisture_option < 2) {
+      // The warm-up year is over: its end state starts the reported run,
+      // which begins again at year 1 with the first climate year.
+      finish_warm_up(s);
+      enter_run(s);
+      c.year_index = 0;
+    }
+  }
+
+  // Cell end.
+  rewind_climate(s);
+  return_excess_to_first_segments(s);
+  if (r.summary_output_switch == 1) {
+    OUTAV(s);
+    OUTPEK(s);
+  }
+  OUTSW(s);
+}
+
+void flush_cell_output(CellOutput& out, RunFiles& files, std::ostream& console) {
+  console << out.console;
+  files.report << out.report;
+  files.annual << out.annual;
+  for (int c = 1; c <= kSeriesComponents; ++c) files.series[c - 1] << out.series[c];
+  out.clear();
+}
+
+void run_grid(const RunParameters& p, RunFiles& files, std::ostream& console, BalanceWatch* watch) {
+  if (p.cell_count > 0) check_design_file(files.design_path, p.cell_count);
+
+  // One state for the whole run: each cell rebuilds or clears what it uses,
+  // and what lies beyond its layers and segments is never read.
+  auto state = std::make_unique<SimulationState>();  // large tables: not on the stack
+  SimulationState& s = *state;
+  s.run = &p;
+  s.climate_data = &files.climate;
+
+  layout::FileLines design(files.design_path, "soil and design file");
+  for (int cell = 1; cell <= p.cell_count; ++cell) {
+    s.calendar.cell_ordinal = cell;
+    console_line(s.out.console, layout::free_format("      maille     ", {cell}));
+    simulate_cell(s, design, watch);
+    s.out.console += '\n';
+    flush_cell_output(s.out, files, console);
+    console.flush();  // the running cell number is the run's progress
+  }
+
+  files.report.flush();
+  files.annual.flush();
+  for (auto& f : files.series) f.flush();
+}
+
+}  // namespace lysim

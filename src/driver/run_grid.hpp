@@ -1,0 +1,120 @@
+#pragma once
+// The grid run: cells one after another, each with its warm-up year and its
+// reported years, day by day in the fixed order of the water balance.
+#include <iosfwd>
+
+#include "driver/run_files.hpp"
+#include "layout/layout.hpp"
+#include "state/run_parameters.hpp"
+#include "state/simulation_state.hpp"
+
+namespace lysim {
+
+// Largest annual water budget error met, as a share of the year's
+// precipitation (|annual_balance| / annual_precipitation), with where it was
+// met. Kept apart for the warm-up years and the reported years.
+struct BalanceWatch {
+  struct Worst {
+    float ratio = 0;    // |balance| / precipitation
+    float balance = 0;  // inches
+    int cell_number = 0;
+    int year = 0;  // climate year
+  };
+  Worst reported, warm_up;
+  long long cell_years = 0;  // reported years seen
+  void record(const SimulationState& s);
+};
+
+// The whole simulation after the console dialogue: every cell of the run in
+// the order of the soil and design file. Each cell's console lines and file
+// lines are gathered in its state and appended to `console` and the run
+// files when the cell is done.
+void run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
+              BalanceWatch* watch = nullptr);
+
+// One cell, from its record to its final storage: set-up, warm-up year,
+// reported run and cell end. `s.run`, `s.climate_data` and
+// `s.calendar.cell_ordinal` must be set; the cell's outputs are left in s.out.
+void simulate_cell(SimulationState& s, layout::LineSource& design, BalanceWatch* watch = nullptr);
+
+// Appends a finished cell's lines to the console and the run files, in the
+// order the cells were read, and empties the cell's sinks.
+void flush_cell_output(CellOutput& out, RunFiles& files, std::ostream& console);
+
+// ---- steps of the day, month, year and cell, in their own functions so that
+// each can be checked alone ----
+
+// Day step 1: month bookkeeping; `month_of_day` is MONTH(day_of_year, leap_flag).
+void advance_calendar(Calendar& c, int month_of_day);
+
+// Day step 7: drainage step changes too small to matter in the top 19
+// segments are set to exactly 0.
+void zero_small_changes(Segments& g);
+
+// Day step 10: keeps the evaporative zone at or above wilting point and sets
+// evap_zone_water with its extremes.
+void evap_zone_floor(SimulationState& s);
+
+// Day step 11: surface excess to runoff, the rest to the snow cover or kept
+// for the next day.
+void route_surface_excess(SimulationState& s);
+
+// Day steps 17 to 19: subprofiles 2 to 6, each taking the percolation of the
+// one above plus what it could not take in the day before, down to the first
+// subprofile the cell does not have. `drain(k)` drains subprofile k (DRAIN
+// with the subprofile's bounds); a template so the day loop calls it
+// directly.
+template <class DrainSubprofile>
+void drain_deeper_subprofiles(SimulationState& s, DrainSubprofile&& drain);
+
+// Day steps 14 to 16 for subprofile k (1..5): head, recirculated share,
+// lateral drainage and percolation tallies and peaks.
+void tally_subprofile(SimulationState& s, int k);
+
+// Day step 22: mean and standard deviation of the daily liner heads of the
+// month just ended, subprofiles 1 to 5.
+void month_end_head_statistics(SimulationState& s);
+
+// Year-end steps 1 to 5: end storage, storage change and water balance.
+void year_end_balance(SimulationState& s);
+
+// Cell-end step 2: the water deeper subprofiles could not take in goes into
+// their first segment.
+void return_excess_to_first_segments(SimulationState& s);
+
+// Clears of the cell start and the re-entry point (steps 5 and 6) and of the
+// year start (year step 1).
+void start_run_tallies(SimulationState& s);
+void clear_year_tallies(YearTallies& y);
+
+// ---- template definitions ----
+
+template <class DrainSubprofile>
+void drain_deeper_subprofiles(SimulationState& s, DrainSubprofile&& drain) {
+  auto& b = s.sub;
+  for (int k = 2; k <= 6; ++k) {
+    b.subprofile_inflow[k] = static_cast<float>(b.percolation[k - 1] + b.subprofile_excess[k]);
+    if (b.subprofile_seg_count[k] == 0) return;
+    b.subprofile_excess[k] = 0;
+    drain(k);
+    if (k <= 5) {
+      if (b.liner_head[k] > s.cell.peak_head[k])
+        s.cell.peak_head[k] = static_cast<float>(b.liner_head[k]);
+      for (int i = b.subprofile_first_seg[k]; i <= b.subprofile_drain_seg[k]; ++i)
+        s.segs.seg_water[i] = static_cast<float>(s.segs.seg_water_d[i]);
+      tally_subprofile(s, k);
+    } else {
+      // The sixth subprofile has no liner below it: only its percolation out
+      // of the bottom of the profile is tallied.
+      for (int i = b.subprofile_first_seg[6]; i <= s.segs.seg_count; ++i)
+        s.segs.seg_water[i] = static_cast<float>(s.segs.seg_water_d[i]);
+      if (b.percolation[6] > s.cell.peak_percolation[6])
+        s.cell.peak_percolation[6] = static_cast<float>(b.percolation[6]);
+      const int mi = s.calendar.month_index;
+      s.year.monthly_percolation[6][mi] += b.percolation[6];
+      s.year.annual_percolation[6] += b.percolation[6];
+    }
+  }
+}
+
+}  // namespace lysim

@@ -1,0 +1,130 @@
+// The run parameter file OUTPARAM.DAT (27 lines: 19 file names and eight
+// options) with the console lines that echo the options, and the opening of
+// every file of the run.
+#include <array>
+#include <ostream>
+#include <string>
+
+#include "driver/run_files.hpp"
+#include "layout/layout.hpp"
+#include "state/errors.hpp"
+
+namespace lysim {
+namespace {
+
+std::string join_path(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir == "." || (!name.empty() && name.front() == '/')) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string trim_right(std::string s) {
+  const auto end = s.find_last_not_of(' ');
+  s.erase(end == std::string::npos ? 0 : end + 1);
+  return s;
+}
+
+void console_line(std::ostream& console, std::string_view text,
+                  std::initializer_list<layout::Value> values = {}) {
+  const std::string line = layout::free_format(text, values);
+  console << line;
+  if (line.empty() || line.back() != '\n') console << '\n';
+}
+
+void require_range(int value, int low, int high, int line, const std::string& file,
+                   const char* field) {
+  if (value >= low && value <= high) return;
+  throw InputError(file + ":" + std::to_string(line) + ": " + field + " (columns 1-4): expected " +
+                   std::to_string(low) + " to " + std::to_string(high) + ", found " +
+                   std::to_string(value));
+}
+
+}  // namespace
+
+RunParameters read_run_parameters(const std::string& dir, std::ostream& console) {
+  static const layout::Layout name_line{"(A60)"};
+  static const layout::Layout units_line{"(I2)"};
+  static const layout::Layout years_line{"(I4)"};
+  static const layout::Layout switch_line{"(I1)"};
+
+  const layout::TextFile file =
+      layout::TextFile::load(join_path(dir, "OUTPARAM.DAT"), "run parameter file");
+  layout::LineCursor in(file);
+  RunParameters p;
+
+  auto read_name = [&](std::string& name) {
+    std::string field;
+    const std::array<layout::Target, 1> t{{field}};
+    name_line.read(in, t);
+    name = trim_right(field);
+  };
+  auto read_int = [&](const layout::Layout& L, int& v) {
+    const std::array<layout::Target, 1> t{{v}};
+    L.read(in, t);
+  };
+
+  // 1. Lines 1 to 21.
+  read_name(p.precip_file_name);
+  read_name(p.temperature_file_name);
+  read_name(p.solar_file_name);
+  read_name(p.design_file_name);
+  read_name(p.daily_file_name);
+  read_name(p.annual_file_name);
+  read_name(p.report_file_name);
+  for (std::string& n : p.series_file_names) read_name(n);
+  read_int(units_line, p.output_units);
+  read_int(years_line, p.year_count);
+
+  // 2.
+  console << '\n';
+  console_line(console, "NOMBRE DE ANNEES POUR LA COMPUTATION           ", {p.year_count});
+  console << '\n';
+  // The year tables of a cell hold 100 years.
+  require_range(p.year_count, 1, kMaxYears, 21, file.name(), "number of years");
+
+  // 3.
+  read_int(years_line, p.series_year);
+  console_line(console, "DONNEES JOUNALIERES SONT CALCULEES POUR L,AN   ", {p.series_year});
+  console_line(console, "ATTENTION: cette annee doit avoir 365 jours");
+  console << '\n';
+
+  // 4. The first averaged year is shown as typed and kept minus 1.
+  int first_average_year = 0;
+  read_int(years_line, first_average_year);
+  console_line(console, "MOYENNES & ECARTYPES CALCULES A PARTIR DE AN   ", {first_average_year});
+  console_line(console, "(si = 1 moyennes seront calculees pour tous les annees");
+  console << '\n' << '\n';
+  // The averages divide by the number of averaged years.
+  require_range(first_average_year, 1, p.year_count, 23, file.name(), "first averaged year");
+  p.average_skip_years = first_average_year - 1;
+  read_int(switch_line, p.daily_output_switch);
+  read_int(switch_line, p.monthly_output_switch);
+  read_int(switch_line, p.annual_output_switch);
+  read_int(switch_line, p.summary_output_switch);
+  return p;
+}
+
+std::unique_ptr<RunFiles> open_run_files(const RunParameters& p, const std::string& dir) {
+  auto f = std::make_unique<RunFiles>();
+  f->dir = dir;
+  auto create = [&](std::ofstream& out, const std::string& name, const std::string& role) {
+    const std::string path = join_path(dir, name);
+    out.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!out) throw InputError("cannot create the " + role + " '" + path + "'");
+  };
+  create(f->report, p.report_file_name, "detailed report");
+  create(f->annual, p.annual_file_name, "annual totals file");
+  for (int c = 1; c <= kSeriesComponents; ++c)
+    create(f->series[c - 1], p.series_file_names[c - 1], "grid series file " + std::to_string(c));
+
+  f->climate =
+      load_climate(join_path(dir, p.precip_file_name), join_path(dir, p.temperature_file_name),
+                   join_path(dir, p.solar_file_name));
+  f->design_path = join_path(dir, p.design_file_name);
+  {
+    // Must exist; the records are streamed later.
+    layout::FileLines design(f->design_path, "soil and design file");
+  }
+  return f;
+}
+
+}  // namespace lysim

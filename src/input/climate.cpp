@@ -1,0 +1,313 @@
+// The three daily climate files: precipitation, mean air temperature and
+// solar radiation. Each file is a four-line header followed by 37 lines per
+// year; the files are read once per run and every cell reads its headers and
+// year blocks from memory, with the warnings and errors that reading the files
+// block by block would give.
+#include <algorithm>
+#include <span>
+#include <string>
+
+#include "input/input.hpp"
+#include "state/errors.hpp"
+
+namespace lysim {
+namespace {
+
+constexpr int kHeaderLines = 4;
+constexpr int kBlockLines = 37;
+constexpr int kFirstBlockLine = kHeaderLines + 1;
+constexpr int kMaxWinterYears = 100;
+
+const layout::Layout& header_layout() {
+  static const layout::Layout L{"(I2/I2/A40/12F6.2)"};
+  return L;
+}
+const layout::Layout& precip_layout() {
+  static const layout::Layout L{"(I10,10F5.2)"};
+  return L;
+}
+const layout::Layout& temperature_layout() {
+  static const layout::Layout L{"(I5,10F6.1)"};
+  return L;
+}
+// Solar radiation: langleys in six-column fields (unit code 1), MJ/m2 in
+// seven-column fields (any other code).
+const layout::Layout& solar_layout(int unit_code) {
+  static const layout::Layout langleys{"(I5,10F6.1)"};
+  static const layout::Layout metric{"(I5,10F7.1)"};
+  return unit_code == 1 ? langleys : metric;
+}
+
+int block_of_line(int line) { return (line - kFirstBlockLine) / kBlockLines + 1; }
+
+std::string block_name(int first_line) {
+  const int first_block_line = kFirstBlockLine + (block_of_line(first_line) - 1) * kBlockLines;
+  if (first_line >= kFirstBlockLine && first_line == first_block_line)
+    return "year block " + std::to_string(block_of_line(first_line));
+  return "year block at line " + std::to_string(first_line);
+}
+
+// Line `n` of a file read with a block layout: the year field and `values`
+// day fields (the fields after them are not read).
+void read_block_line(const layout::TextFile& f, int n, const layout::Layout& L, int values,
+                     ClimateLine& out) {
+  out = ClimateLine{};
+  auto& d = out.day;
+  const std::array<layout::Target, 11> t{
+      {out.year, d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8], d[9]}};
+  const std::string what = block_name(n - (n - kFirstBlockLine) % kBlockLines);
+  L.read_line(f.line(n), std::span(t.data(), static_cast<std::size_t>(values + 1)), f.name(), n,
+              what);
+}
+
+// Day fields read from line n (1..37) of a block: all ten, except in the
+// temperature and solar files, whose line 37 is read for days 361 to 366.
+int day_fields(int n, bool full_last_line) {
+  return (n == kBlockLines && !full_last_line) ? 6 : 10;
+}
+
+ClimateBlockLines parse_block_lines(const layout::TextFile& f, const layout::Layout& L,
+                                    bool full_last_line, int unit_code) {
+  ClimateBlockLines b;
+  b.unit_code = unit_code;
+  const int count = std::max(0, f.line_count() - kHeaderLines);
+  b.lines.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const int line = kFirstBlockLine + i;
+    read_block_line(f, line, L, day_fields(i % kBlockLines + 1, full_last_line), b.lines[i]);
+  }
+  return b;
+}
+
+struct HeaderValues {
+  int source_code = 0, unit_code = 0;
+  std::string title;
+  Table<float, 12> values;
+};
+
+// Reads the header at line `pos` (advanced past it): `value_count` of the
+// twelve values of line 4 (the solar file gives only its station latitude).
+HeaderValues read_header(const layout::TextFile& f, int& pos, int value_count) {
+  HeaderValues h;
+  layout::LineCursor c(f);
+  c.seek(pos);
+  auto& v = h.values;
+  const std::array<layout::Target, 15> t{{h.source_code, h.unit_code, h.title, v[1], v[2], v[3],
+                                          v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12]}};
+  header_layout().read(c, std::span(t.data(), static_cast<std::size_t>(3 + value_count)), "header");
+  pos = c.line_number() + 1;
+  return h;
+}
+
+// The block starting at `pos` must have its 37 lines in the file.
+void require_block(const layout::TextFile& f, int pos) {
+  const int last = pos + kBlockLines - 1;
+  if (last <= f.line_count()) return;
+  throw InputError(f.name() + ": " + block_name(pos) + " (lines " + std::to_string(pos) + "-" +
+                   std::to_string(last) + ") is " +
+                   (pos > f.line_count() ? "missing" : "cut short") + ": the file ends at line " +
+                   std::to_string(f.line_count()));
+}
+
+// Line n (1..37) of the block that starts at `pos`: from the lines parsed at
+// load time when the block lies where they were parsed with the same layout,
+// otherwise read from the text.
+const ClimateLine& block_line(const layout::TextFile& f, const ClimateBlockLines& parsed, int pos,
+                              int n, const layout::Layout& L, int unit_code, bool full_last_line,
+                              ClimateLine& scratch) {
+  if (pos >= kFirstBlockLine && (pos - kFirstBlockLine) % kBlockLines == 0 &&
+      unit_code == parsed.unit_code)
+    return parsed.lines[static_cast<std::size_t>(pos - kFirstBlockLine + n - 1)];
+  read_block_line(f, pos + n - 1, L, day_fields(n, full_last_line), scratch);
+  return scratch;
+}
+
+// Mean daily radiation of the 31 days around the winter solstice over the
+// year blocks of the solar file (at most 100), in langleys per day. A
+// northern cell takes days 335 to 365 (December of a 365-day year), a southern
+// cell days 152 to 182 (June 1 to July 1). The file's own unit code decides
+// the field positions: six-column langley fields, or the seven-column MJ/m2
+// fields of the daily layout, converted with 23.89.
+float winter_radiation(const layout::TextFile& solar, int unit_code, bool north) {
+  static const layout::Layout north_langleys{"(33(/),29X,6F6.1/2(5X,10F6.1/),5X,5F6.1)"};
+  static const layout::Layout south_langleys{"(15(/),11X,9F6.1/2(5X,10F6.1/),5X,2F6.1)"};
+  static const layout::Layout north_metric{"(33(/),33X,6F7.1/2(5X,10F7.1/),5X,5F7.1)"};
+  static const layout::Layout south_metric{"(15(/),12X,9F7.1/2(5X,10F7.1/),5X,2F7.1)"};
+  const layout::Layout& L = unit_code == 1 ? (north ? north_langleys : south_langleys)
+                                           : (north ? north_metric : south_metric);
+  float sum = 0.0f;
+  int years = 0;
+  std::array<float, 31> v{};
+  std::array<layout::Target, 31> t{{v[0],  v[1],  v[2],  v[3],  v[4],  v[5],  v[6],  v[7],
+                                    v[8],  v[9],  v[10], v[11], v[12], v[13], v[14], v[15],
+                                    v[16], v[17], v[18], v[19], v[20], v[21], v[22], v[23],
+                                    v[24], v[25], v[26], v[27], v[28], v[29], v[30]}};
+  for (int block = 1; block <= kMaxWinterYears; ++block) {
+    const int start = kFirstBlockLine + (block - 1) * kBlockLines;
+    // Both passes read up to the block's last line (the southern one skips
+    // lines 20 to 37 after its values): a block cut short by the end of the
+    // file ends the scan and is not counted.
+    if (start + kBlockLines - 1 > solar.line_count()) break;
+    layout::LineCursor c(solar);
+    c.seek(start);
+    L.read(c, t, "winter radiation, year block " + std::to_string(block));
+    for (float x : v) sum += x;
+    years = block;
+  }
+  float r = years > 1 ? sum / static_cast<float>(years) / 31.0f : sum / 31.0f;
+  if (unit_code != 1) r = r * 23.89f;
+  return r;
+}
+
+}  // namespace
+
+ClimateData load_climate(const std::string& precip_path, const std::string& temperature_path,
+                         const std::string& solar_path) {
+  ClimateData c;
+  c.precip = layout::TextFile::load(precip_path, "precipitation file");
+  c.temperature = layout::TextFile::load(temperature_path, "temperature file");
+  c.solar = layout::TextFile::load(solar_path, "solar radiation file");
+
+  int pos = 1;
+  read_header(c.precip, pos, 12);
+  pos = 1;
+  read_header(c.temperature, pos, 12);
+  pos = 1;
+  c.solar_unit_code = read_header(c.solar, pos, 1).unit_code;
+
+  // Precipitation and temperature are always read as metric; the solar file
+  // with the layout of its own unit code (the one its header gives back to
+  // every cell before the first year is read).
+  c.precip_lines = parse_block_lines(c.precip, precip_layout(), true, 2);
+  c.temperature_lines = parse_block_lines(c.temperature, temperature_layout(), false, 2);
+  c.solar_lines = parse_block_lines(c.solar, solar_layout(c.solar_unit_code), false,
+                                    c.solar_unit_code == 1 ? 1 : 2);
+
+  c.winter_radiation_north = winter_radiation(c.solar, c.solar_unit_code, true);
+  c.winter_radiation_south = winter_radiation(c.solar, c.solar_unit_code, false);
+  return c;
+}
+
+void rewind_climate(SimulationState& s) { s.climate_pos = ClimatePosition{}; }
+
+void read_climate_headers(SimulationState& s) {
+  const ClimateData& c = *s.climate_data;
+  ClimateHeaders& h = s.climate_headers;
+
+  HeaderValues p = read_header(c.precip, s.climate_pos.precip_line, 12);
+  h.precip_source_code = p.source_code;
+  h.precip_title = p.title;
+  h.precip_normals = p.values;
+  // Precipitation and temperature are always read as metric, whatever their
+  // headers say.
+  s.site.precip_data_units = 2;
+
+  HeaderValues t = read_header(c.temperature, s.climate_pos.temperature_line, 12);
+  h.temperature_source_code = t.source_code;
+  h.temp_title = t.title;
+  h.temperature_normals = t.values;
+  s.site.temp_data_units = 2;
+
+  HeaderValues r = read_header(c.solar, s.climate_pos.solar_line, 1);
+  h.solar_source_code = r.source_code;
+  s.site.solar_data_units = r.unit_code;
+  h.solar_title = r.title;
+  h.station_latitude = r.values[1];
+}
+
+void READCD(SimulationState& s, int& climate_year, int& days_in_year, int& leap_flag) {
+  const ClimateData& c = *s.climate_data;
+  ClimateYear& y = s.climate;
+  ClimatePosition& pos = s.climate_pos;
+  ClimateLine scratch;
+
+  // 1. Precipitation: days 1 to 370; the year of line 37 is the block's year.
+  require_block(c.precip, pos.precip_line);
+  for (int n = 1; n <= kBlockLines; ++n) {
+    const ClimateLine& l =
+        block_line(c.precip, c.precip_lines, pos.precip_line, n, precip_layout(), 2, true, scratch);
+    climate_year = l.year;
+    for (int k = 1; k <= 10; ++k) y.daily_precipitation[10 * (n - 1) + k] = l.day[k - 1];
+  }
+  pos.precip_line += kBlockLines;
+
+  // 2.
+  days_in_year = LEAP(climate_year, leap_flag);
+
+  // 3. Temperature and solar radiation, line by line: days 1 to 366.
+  const int solar_units = s.site.solar_data_units;
+  {
+    // The file that runs out first, line by line, is the one reported.
+    const int t_avail = c.temperature.line_count() - pos.temperature_line + 1;
+    const int s_avail = c.solar.line_count() - pos.solar_line + 1;
+    if (t_avail < kBlockLines || s_avail < kBlockLines) {
+      if (t_avail <= s_avail)
+        require_block(c.temperature, pos.temperature_line);
+      else
+        require_block(c.solar, pos.solar_line);
+    }
+  }
+  int temperature_year = 0, solar_year = 0;
+  for (int n = 1; n <= kBlockLines; ++n) {
+    const int last_day = std::min(10 * n, 366);
+    const ClimateLine& t = block_line(c.temperature, c.temperature_lines, pos.temperature_line, n,
+                                      temperature_layout(), 2, false, scratch);
+    temperature_year = t.year;
+    for (int d = 10 * (n - 1) + 1; d <= last_day; ++d)
+      y.daily_temperature[d] = t.day[d - 10 * (n - 1) - 1];
+    const ClimateLine& r =
+        block_line(c.solar, c.solar_lines, pos.solar_line, n, solar_layout(solar_units),
+                   solar_units == 1 ? 1 : 2, false, scratch);
+    solar_year = r.year;
+    for (int d = 10 * (n - 1) + 1; d <= last_day; ++d)
+      y.daily_solar_radiation[d] = r.day[d - 10 * (n - 1) - 1];
+  }
+  pos.temperature_line += kBlockLines;
+  pos.solar_line += kBlockLines;
+
+  // 4, 5. Year mismatches: a warning on the console, then in the report.
+  static const layout::Layout temperature_warning{
+      "(1X/' WARNING:  TEMPERATURE FOR YEAR',I5,' USED ','WITH PRECIPITATION FOR YEAR',I5/)"};
+  static const layout::Layout solar_warning{
+      "(1X/' WARNING:  SOLAR RADIATION FOR YEAR',I5,' USED ','WITH PRECIPITATION FOR "
+      "YEAR',I5/)"};
+  if (temperature_year != climate_year) {
+    layout::write(s.out.console, temperature_warning, temperature_year, climate_year);
+    layout::write(s.out.report, temperature_warning, temperature_year, climate_year);
+  }
+  if (solar_year != climate_year) {
+    layout::write(s.out.console, solar_warning, solar_year, climate_year);
+    layout::write(s.out.report, solar_warning, solar_year, climate_year);
+  }
+
+  // 6-8. Internal units: inches, degrees Fahrenheit, langleys.
+  for (int d = 1; d <= 366; ++d) y.daily_precipitation[d] = y.daily_precipitation[d] / 25.4f;
+  for (int d = 1; d <= 366; ++d) y.daily_temperature[d] = y.daily_temperature[d] * 1.8f + 32.0f;
+  if (solar_units != 1)
+    for (int d = 1; d <= 366; ++d) y.daily_solar_radiation[d] = y.daily_solar_radiation[d] * 23.89f;
+
+  y.climate_year = climate_year;
+  y.days_in_year = days_in_year;
+  y.leap_flag = leap_flag;
+}
+
+int LEAP(int year, int& leap_flag) {
+  // Every fourth year, without the century rule.
+  if (year % 4 == 0) {
+    leap_flag = 1;
+    return 366;
+  }
+  leap_flag = 0;
+  return 365;
+}
+
+int MONTH(int day, int leap_flag) {
+  static constexpr int month_last_day[12] = {31,  59,  90,  120, 151, 181,
+                                             212, 243, 273, 304, 334, 365};
+  const int j = day > 59 ? day - leap_flag : day;
+  for (int m = 1; m <= 12; ++m)
+    if (month_last_day[m - 1] >= j) return m;
+  return 1;
+}
+
+}  // namespace lysim

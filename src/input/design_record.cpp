@@ -1,0 +1,315 @@
+// The soil and design record of a grid cell: cell number and coordinates, the
+// site values of the evapotranspiration, the curve number and up to 20 layers,
+// six layer groups per line. Also the frozen-soil start values and the thaw
+// constants that come from the winter radiation of the site.
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "input/input.hpp"
+#include "state/errors.hpp"
+
+namespace lysim {
+namespace {
+
+constexpr int kGroupsPerLine = 6;
+constexpr std::size_t kMaxListedProblems = 100;
+
+// The record as it stands in the file.
+struct DesignRecord {
+  int cell_number = 0;
+  float x = 0, y = 0, latitude = 0, wind_speed = 0;
+  std::array<float, 4> humidity{};
+  int season_start = 0, season_end = 0, layers = 0;
+  float max_lai = 0, evap_zone_depth = 0, curve_number = 0;
+  struct LayerGroup {
+    int type = 0;
+    float thickness = 0, porosity = 0, field_capacity = 0, wilting_point = 0;
+    float sat_conductivity = 0, drain_length = 0, drain_slope = 0;
+  };
+  std::array<LayerGroup, kMaxLayers> layer{};
+
+  int first_line = 0;   // line of the file the record starts on
+  int lines_total = 1;  // lines the record takes, by its layer count
+  int lines_read = 0;   // lines taken from the file so far
+  bool count_known = false;
+};
+
+const layout::Layout& record_layout() {
+  static const layout::Layout L{"(I10,8F10.0,3I10,3F10.0,6(I10,7F10.0))"};
+  return L;
+}
+// A continuation line: the layout starts again at its layer group.
+const layout::Layout& continuation_layout() {
+  static const layout::Layout L{"(6(I10,7F10.0))"};
+  return L;
+}
+// The layer count alone (columns 111-120), needed to know how many layer
+// groups and lines the record has before they are read.
+const layout::Layout& layer_count_layout() {
+  static const layout::Layout L{"(110X,I10)"};
+  return L;
+}
+
+void push_group(std::vector<layout::Target>& t, DesignRecord::LayerGroup& g) {
+  t.emplace_back(g.type);
+  t.emplace_back(g.thickness);
+  t.emplace_back(g.porosity);
+  t.emplace_back(g.field_capacity);
+  t.emplace_back(g.wilting_point);
+  t.emplace_back(g.sat_conductivity);
+  t.emplace_back(g.drain_length);
+  t.emplace_back(g.drain_slope);
+}
+
+// Reads one record from `in`. The layer groups are read only when the layer
+// count is 1 to 20; otherwise the record's continuation lines are left for
+// the caller to pass over (r.lines_total - r.lines_read of them).
+void read_record(layout::LineSource& in, DesignRecord& r, std::string_view what) {
+  r = DesignRecord{};
+  const std::string first(in.next(what));
+  r.first_line = in.line_number();
+  r.lines_read = 1;
+  const std::string& file = in.name();
+
+  const std::array<layout::Target, 1> count{{r.layers}};
+  layer_count_layout().read_line(first, count, file, r.first_line, what);
+  r.count_known = true;
+  r.lines_total = r.layers > kGroupsPerLine ? 1 + (r.layers - 1) / kGroupsPerLine : 1;
+
+  std::vector<layout::Target> t;
+  t.reserve(15 + 8 * kGroupsPerLine);
+  t.emplace_back(r.cell_number);
+  t.emplace_back(r.x);
+  t.emplace_back(r.y);
+  t.emplace_back(r.latitude);
+  t.emplace_back(r.wind_speed);
+  for (float& h : r.humidity) t.emplace_back(h);
+  t.emplace_back(r.season_start);
+  t.emplace_back(r.season_end);
+  t.emplace_back(r.layers);
+  t.emplace_back(r.max_lai);
+  t.emplace_back(r.evap_zone_depth);
+  t.emplace_back(r.curve_number);
+  const bool layers_ok = r.layers >= 1 && r.layers <= kMaxLayers;
+  const int n = layers_ok ? r.layers : 0;
+  for (int k = 1; k <= std::min(n, kGroupsPerLine); ++k) push_group(t, r.layer[k - 1]);
+  record_layout().read_line(first, t, file, r.first_line, what);
+
+  // Layers 7 to 12 on the second line, 13 to 18 on the third, 19 and 20 on
+  // the fourth.
+  for (int k0 = kGroupsPerLine + 1; k0 <= n; k0 += kGroupsPerLine) {
+    const std::string_view line = in.next(what);
+    ++r.lines_read;
+    t.clear();
+    for (int k = k0; k <= std::min(n, k0 + kGroupsPerLine - 1); ++k) push_group(t, r.layer[k - 1]);
+    continuation_layout().read_line(line, t, file, in.line_number(), what);
+  }
+}
+
+bool is_liner(int type) { return type == 3 || type == 4; }
+
+// What the profile set-up cannot take: a layer count outside 1 to 20, a liner
+// as the first layer (the liner rules look at the layer above), more than
+// five liner groups (a liner below the fifth group would lie in the sixth
+// subprofile, which is cut with the soil rule only).
+std::vector<std::string> record_problems(const DesignRecord& r) {
+  std::vector<std::string> p;
+  if (r.layers < 1 || r.layers > kMaxLayers) {
+    p.push_back("layer count " + std::to_string(r.layers) +
+                " (columns 111-120) is outside 1 to 20");
+    return p;
+  }
+  if (is_liner(r.layer[0].type))
+    p.push_back("layer 1 is a liner (type " + std::to_string(r.layer[0].type) +
+                "): a liner needs a soil layer above it");
+  int groups = 0;
+  for (int j = 1; j <= r.layers; ++j)
+    if (is_liner(r.layer[j - 1].type) && (j == 1 || !is_liner(r.layer[j - 2].type))) {
+      ++groups;
+      if (groups == 6)
+        p.push_back("layer " + std::to_string(j) +
+                    " is a liner below the fifth liner group, in the sixth subprofile (at most "
+                    "five liner groups)");
+    }
+  return p;
+}
+
+std::string place(const std::string& file, int line, int cell) {
+  return file + ":" + std::to_string(line) + ": cell " + std::to_string(cell) + ": ";
+}
+
+void append_console_line(std::string& out, const std::string& line) {
+  out += line;
+  if (line.empty() || line.back() != '\n') out += '\n';
+}
+
+}  // namespace
+
+void read_cell_record(SimulationState& s, layout::LineSource& design) {
+  SiteDesign& site = s.site;
+  Layers& L = s.layers;
+
+  // 1. Values fixed for every cell.
+  site.precip_data_units = 2;
+  site.temp_data_units = 2;
+  site.solar_data_units = 2;
+  site.evap_data_units = 2;
+  site.design_data_units = 2;
+  site.cn_option = 1;
+  site.moisture_option = 0;
+  site.layer_count = 0;
+  site.initial_snow = 0.0f;
+  site.cell_area = 6.25f;
+  site.runoff_area_fraction = 100.0f;
+  for (int j = 1; j <= kMaxLayers; ++j) L.recirc_target_layer[j] = 0;
+
+  // 2. The record with its continuation lines.
+  DesignRecord r;
+  const std::string what = "cell " + std::to_string(s.calendar.cell_ordinal);
+  read_record(design, r, what);
+  const std::vector<std::string> problems = record_problems(r);
+  if (!problems.empty())
+    throw InputError(place(design.name(), r.first_line, r.cell_number) + problems.front());
+
+  site.cell_number = r.cell_number;
+  site.cell_x = r.x;
+  site.cell_y = r.y;
+  site.latitude = r.latitude;
+  site.wind_speed = r.wind_speed;
+  site.growing_season_start = r.season_start;
+  site.growing_season_end = r.season_end;
+  site.max_leaf_area_index = r.max_lai;
+  site.evap_zone_depth = r.evap_zone_depth;
+  site.curve_number = r.curve_number;
+  for (int k = 1; k <= r.layers; ++k) {
+    const DesignRecord::LayerGroup& g = r.layer[k - 1];
+    L.layer_type[k] = g.type;
+    L.thickness[k] = g.thickness;
+    L.porosity[k] = g.porosity;
+    L.field_capacity[k] = g.field_capacity;
+    L.wilting_point[k] = g.wilting_point;
+    L.sat_conductivity[k] = g.sat_conductivity;
+    L.drain_length[k] = g.drain_length;
+    L.drain_slope[k] = g.drain_slope;
+  }
+
+  // 3. The record is used even when its number is not the running count.
+  if (s.calendar.cell_ordinal != site.cell_number)
+    append_console_line(
+        s.out.console,
+        layout::free_format("Le nombre consecutif des mailles   ne est pas consistent  ",
+                            {s.calendar.cell_ordinal, site.cell_number}));
+
+  // 4. cm to inches, km/h to mph.
+  if (site.evap_data_units != 1) {
+    site.evap_zone_depth = site.evap_zone_depth / 2.54f;
+    site.wind_speed = site.wind_speed / 1.609f;
+  }
+
+  // 5. Daily relative humidity from the four quarterly values.
+  for (int d = 1; d <= 366; ++d) {
+    const int q = d <= 91 ? 0 : d <= 182 ? 1 : d <= 274 ? 2 : 3;
+    site.daily_humidity[d] = r.humidity[q];
+  }
+
+  // 6. The layers taken.
+  for (int j = 1; j <= r.layers; ++j) {
+    site.layer_count = site.layer_count + 1;
+    L.initial_water[j] = 0.0f;
+    L.texture_number[j] = 0;
+  }
+}
+
+void finish_cell_record(SimulationState& s) {
+  // 8. Frozen-soil history: no frost, the last 30 days at 33 F.
+  s.surface.soil_frozen = 0;
+  s.surface.temp_mean_30 = 33.0f;
+  s.surface.temp_sum_30 = 990.0f;
+  s.surface.temp_last_30.fill(33.0f);
+
+  // 9. Thaw constants from the mean winter radiation R (langleys/day) of the
+  // month around the winter solstice of the cell's hemisphere (latitude 0
+  // counts as north); R is the same for every cell and was computed when the
+  // solar file was loaded.
+  const ClimateData& c = *s.climate_data;
+  const float R = s.site.latitude >= 0.0f ? c.winter_radiation_north : c.winter_radiation_south;
+  const float days = 35.4f - 0.154f * R;
+  int needed = static_cast<int>(days);
+  if (needed <= 0) needed = 1;
+  s.site.thaw_days_needed = needed;
+  s.site.thaw_counter_limit = (needed + 2) / 3;
+
+  // 10. The solar file rewound and its header read again: its unit code and
+  // station latitude come back from the file.
+  s.climate_pos.solar_line = 1;
+  static const layout::Layout header{"(I2/I2/A40/12F6.2)"};
+  layout::LineCursor cur(c.solar);
+  cur.seek(s.climate_pos.solar_line);
+  const std::array<layout::Target, 4> t{{s.climate_headers.solar_source_code,
+                                         s.site.solar_data_units, s.climate_headers.solar_title,
+                                         s.climate_headers.station_latitude}};
+  header.read(cur, t, "header");
+  s.climate_pos.solar_line = cur.line_number() + 1;
+}
+
+void check_design_file(const std::string& path, int cell_count) {
+  if (cell_count <= 0) return;
+  layout::FileLines in(path, "soil and design file");
+  std::vector<std::string> bad;
+  int bad_records = 0, unlisted = 0;
+  auto note = [&](std::string m) {
+    if (bad.size() < kMaxListedProblems)
+      bad.push_back(std::move(m));
+    else
+      ++unlisted;
+  };
+  DesignRecord r;
+  for (int cell = 1; cell <= cell_count; ++cell) {
+    if (in.at_end()) {
+      note(in.name() + ": the file ends at line " + std::to_string(in.line_number()) + " after " +
+           std::to_string(cell - 1) + " records; the run asks for " + std::to_string(cell_count) +
+           " cells");
+      break;
+    }
+    const std::string what = "cell " + std::to_string(cell);
+    try {
+      read_record(in, r, what);
+    } catch (const InputError& e) {
+      ++bad_records;
+      note(e.what());
+      if (!r.count_known) {
+        note(in.name() + ": the records after line " + std::to_string(in.line_number()) +
+             " cannot be located (unreadable layer count)");
+        break;
+      }
+      // Pass over the rest of the record's lines to reach the next one.
+      while (r.lines_read < r.lines_total && !in.at_end()) {
+        in.next(what);
+        ++r.lines_read;
+      }
+      continue;
+    }
+    const std::vector<std::string> p = record_problems(r);
+    if (!p.empty()) {
+      ++bad_records;
+      for (const std::string& m : p) note(place(in.name(), r.first_line, r.cell_number) + m);
+      while (r.lines_read < r.lines_total && !in.at_end()) {
+        in.next(what);
+        ++r.lines_read;
+      }
+    }
+  }
+  if (bad.empty()) return;
+  std::string msg = "soil and design file " + path + ":";
+  if (bad_records > 0)
+    msg.insert(msg.size() - 1, ": " + std::to_string(bad_records) +
+                                   (bad_records == 1 ? " bad record" : " bad records"));
+  for (const std::string& m : bad) msg += "\n  " + m;
+  if (unlisted > 0) msg += "\n  (" + std::to_string(unlisted) + " more problems not listed)";
+  throw InputError(msg);
+}
+
+}  // namespace lysim

@@ -1,0 +1,54 @@
+#include "case_files.hpp"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace lysim::testing {
+
+std::vector<std::string> case_names() {
+  std::vector<std::string> names;
+  if (fs::is_directory(cases_root()))
+    for (const auto& e : fs::directory_iterator(cases_root()))
+      if (e.is_directory()) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string read_bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+ScratchDir::ScratchDir() {
+  std::string tmpl = (fs::temp_directory_path() / "lysim-case.XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot create a scratch folder");
+  path_ = tmpl;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+void copy_inputs(const fs::path& from, const fs::path& to) {
+  for (const auto& e : fs::directory_iterator(from)) {
+    const std::string name = e.path().filename().string();
+    if (!e.is_regular_file() || name == "answers" || name == "README.md") continue;
+    fs::copy_file(e.path(), to / name, fs::copy_options::overwrite_existing);
+  }
+}
+
+int answered_cell_count(const fs::path& case_dir) {
+  std::istringstream in(read_bytes(case_dir / "answers"));
+  int go = 0, cells = 0;
+  in >> go >> cells;
+  return cells;
+}
+
+}  // namespace lysim::testing

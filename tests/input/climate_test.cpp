@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "fixtures.hpp"
+#include "input/input.hpp"
+#include "state/errors.hpp"
+
+namespace lysim {
+namespace {
+
+using testing::climate_file;
+using testing::ClimateKind;
+using testing::ScratchDir;
+
+std::string message_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const InputError& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "no InputError";
+  return {};
+}
+
+// A cell state wired to a run's climate data, positioned after the headers
+// as at the start of a cell.
+struct Cell {
+  ClimateData data;
+  std::unique_ptr<SimulationState> s = std::make_unique<SimulationState>();
+  explicit Cell(ClimateData d) : data(std::move(d)) {
+    s->climate_data = &data;
+    rewind_climate(*s);
+    read_climate_headers(*s);
+  }
+  void readcd(int& year, int& days, int& leap) { READCD(*s, year, days, leap); }
+};
+
+TEST(Leap, EveryFourthYearWithoutCenturyRule) {
+  struct Case {
+    int year, days, flag;
+  } cases[] = {{2012, 366, 1}, {2013, 365, 0}, {1900, 366, 1}, {2000, 366, 1},
+               {-4, 366, 1},   {-3, 365, 0},   {0, 366, 1}};
+  for (const Case& c : cases) {
+    int flag = -1;
+    EXPECT_EQ(LEAP(c.year, flag), c.days) << c.year;
+    EXPECT_EQ(flag, c.flag) << c.year;
+  }
+}
+
+TEST(Month, DaysOfTheYear) {
+  struct Case {
+    int day, leap, month;
+  } cases[] = {{1, 0, 1},    {31, 0, 1},   {32, 0, 2},   {59, 0, 2},   {59, 1, 2},
+               {60, 1, 2},   {60, 0, 3},   {61, 1, 3},   {334, 0, 11}, {335, 0, 12},
+               {335, 1, 11}, {365, 0, 12}, {366, 1, 12}, {366, 0, 1},  {0, 0, 1}};
+  for (const Case& c : cases) EXPECT_EQ(MONTH(c.day, c.leap), c.month) << c.day << " " << c.leap;
+}
+
+TEST(Climate, ExampleHeadersAndFirstYear) {
+  const std::string dir = testing::example_dir();
+  Cell cell(load_climate(dir + "/SEA_PRECIP_4Y.DAT", dir + "/SEA_TEMPER_4Y.DAT",
+                         dir + "/SEA_SOLAR_4Y.DAT"));
+  const SimulationState& s = *cell.s;
+  const ClimateHeaders& h = s.climate_headers;
+  EXPECT_EQ(h.precip_source_code, 7);
+  EXPECT_EQ(h.temperature_source_code, 7);
+  EXPECT_EQ(h.solar_source_code, 7);
+  EXPECT_EQ(h.precip_title, "SEATTLE WA USA" + std::string(26, ' '));
+  EXPECT_EQ(h.solar_title.size(), 40u);
+  EXPECT_EQ(h.precip_normals[1], 116.50f);
+  EXPECT_EQ(h.precip_normals[2], 105.50f);
+  EXPECT_EQ(h.precip_normals[12], 155.68f);
+  EXPECT_EQ(h.temperature_normals[1], 5.46f);
+  EXPECT_EQ(h.temperature_normals[12], 5.76f);
+  EXPECT_EQ(h.station_latitude, 47.61f);
+  EXPECT_EQ(s.site.precip_data_units, 2);
+  EXPECT_EQ(s.site.temp_data_units, 2);
+  EXPECT_EQ(s.site.solar_data_units, 2);
+  EXPECT_EQ(s.climate_pos.precip_line, 5);
+
+  int year = 0, days = 0, leap = 0;
+  cell.readcd(year, days, leap);
+  EXPECT_EQ(year, 2012);
+  EXPECT_EQ(days, 366);
+  EXPECT_EQ(leap, 1);
+  const ClimateYear& y = s.climate;
+  // Line 5: "      2012 0.0010.90 0.8020.30 ..." (fields touch).
+  EXPECT_EQ(y.daily_precipitation[1], 0.0f);
+  EXPECT_EQ(y.daily_precipitation[2], 10.90f / 25.4f);
+  EXPECT_EQ(y.daily_precipitation[4], 20.30f / 25.4f);
+  // Line 40: "      201222.60 2.00 ..." : day 351.
+  EXPECT_EQ(y.daily_precipitation[351], 22.60f / 25.4f);
+  // Line 41: days 361-366 then blank days 367-370 (kept in mm).
+  EXPECT_EQ(y.daily_precipitation[361], 4.60f / 25.4f);
+  EXPECT_EQ(y.daily_precipitation[367], 0.0f);
+  EXPECT_EQ(y.daily_temperature[1], 8.9f * 1.8f + 32.0f);
+  EXPECT_EQ(y.daily_temperature[366], 1.1f * 1.8f + 32.0f);
+  EXPECT_EQ(y.daily_solar_radiation[1], 4.9f * 23.89f);
+  EXPECT_EQ(y.daily_solar_radiation[366], 3.7f * 23.89f);
+  EXPECT_TRUE(s.out.console.empty());
+
+  for (int expected : {2013, 2014, 2015}) {
+    cell.readcd(year, days, leap);
+    EXPECT_EQ(year, expected);
+    EXPECT_EQ(days, 365);
+  }
+  // Day 366 of a 365-day year is blank: zero.
+  EXPECT_EQ(y.daily_temperature[366], 0.0f * 1.8f + 32.0f);
+
+  // A fifth year is not in the files.
+  const std::string m = message_of([&] { cell.readcd(year, days, leap); });
+  EXPECT_NE(m.find("SEA_PRECIP_4Y.DAT"), std::string::npos) << m;
+  EXPECT_NE(m.find("year block 5 (lines 153-189) is missing: the file ends at line 152"),
+            std::string::npos)
+      << m;
+
+  // Rewound, the cell reads the first year again.
+  rewind_climate(*cell.s);
+  read_climate_headers(*cell.s);
+  cell.readcd(year, days, leap);
+  EXPECT_EQ(year, 2012);
+}
+
+TEST(Climate, ExampleWinterRadiation) {
+  // Expected values from an independent run of the same reads with a classic
+  // compiler (formatted reads of the winter layouts at seven-column positions).
+  const std::string dir = testing::example_dir();
+  const ClimateData c = load_climate(dir + "/SEA_PRECIP_4Y.DAT", dir + "/SEA_TEMPER_4Y.DAT",
+                                     dir + "/SEA_SOLAR_4Y.DAT");
+  std::uint32_t north_bits = 0;
+  std::memcpy(&north_bits, &c.winter_radiation_north, 4);
+  EXPECT_EQ(north_bits, 0x42B2C04Bu) << c.winter_radiation_north;  // 89.3755722
+  EXPECT_NEAR(c.winter_radiation_south, 594.957458f, 0.0001f);
+}
+
+// Each year block labelled with its own year; day values vary by day.
+double precip_value(int, int day) { return (day % 40) * 0.25; }
+double temperature_value(int block, int day) { return -5.0 + (day % 30) * 0.5 + block; }
+double solar_value(int, int day) { return 1.0 + (day % 20) * 0.5; }
+
+TEST(Climate, YearMismatchWarningsConsoleThenReport) {
+  ScratchDir dir;
+  const auto p = dir.write("p.dat", climate_file(ClimateKind::Precip, 2, {1987}, precip_value));
+  const auto t =
+      dir.write("t.dat", climate_file(ClimateKind::Temperature, 2, {1988}, temperature_value));
+  const auto r = dir.write("r.dat", climate_file(ClimateKind::SolarMetric, 2, {1989}, solar_value));
+  Cell cell(load_climate(p, t, r));
+  int year = 0, days = 0, leap = 0;
+  cell.readcd(year, days, leap);
+  EXPECT_EQ(year, 1987);
+  EXPECT_EQ(days, 365);
+  const std::string expected =
+      " \n WARNING:  TEMPERATURE FOR YEAR 1988 USED WITH PRECIPITATION FOR YEAR 1987\n\n"
+      " \n WARNING:  SOLAR RADIATION FOR YEAR 1989 USED WITH PRECIPITATION FOR YEAR 1987\n\n";
+  EXPECT_EQ(cell.s->out.console, expected);
+  EXPECT_EQ(cell.s->out.report, expected);
+  // The data are used as read.
+  EXPECT_EQ(cell.s->climate.daily_temperature[10], (-5.0f + 5.0f + 1.0f) * 1.8f + 32.0f);
+}
+
+TEST(Climate, OnlyTheYearOfLine37IsCompared) {
+  ScratchDir dir;
+  auto text = climate_file(ClimateKind::Temperature, 2, {1988}, temperature_value);
+  // Line 5 (the block's first line) labelled with another year.
+  text.replace(text.find(" 1988"), 5, " 1777");
+  const auto t = dir.write("t.dat", text);
+  const auto p = dir.write("p.dat", climate_file(ClimateKind::Precip, 2, {1988}, precip_value));
+  const auto r = dir.write("r.dat", climate_file(ClimateKind::SolarMetric, 2, {1988}, solar_value));
+  Cell cell(load_climate(p, t, r));
+  int year = 0, days = 0, leap = 0;
+  cell.readcd(year, days, leap);
+  EXPECT_EQ(year, 1988);
+  EXPECT_EQ(days, 366);
+  EXPECT_EQ(leap, 1);
+  EXPECT_TRUE(cell.s->out.console.empty()) << cell.s->out.console;
+}
+
+TEST(Climate, LangleyFileReadInSixColumnsWithoutConversion) {
+  ScratchDir dir;
+  const auto p = dir.write("p.dat", climate_file(ClimateKind::Precip, 2, {2001}, precip_value));
+  const auto t =
+      dir.write("t.dat", climate_file(ClimateKind::Temperature, 2, {2001}, temperature_value));
+  const auto r = dir.write("r.dat", climate_file(ClimateKind::SolarLangleys, 1, {2001},
+                                                 [](int, int day) { return 100.0 + day * 0.5; }));
+  Cell cell(load_climate(p, t, r));
+  EXPECT_EQ(cell.s->site.solar_data_units, 1);
+  int year = 0, days = 0, leap = 0;
+  cell.readcd(year, days, leap);
+  EXPECT_EQ(cell.s->climate.daily_solar_radiation[1], 100.5f);
+  EXPECT_EQ(cell.s->climate.daily_solar_radiation[17], 108.5f);
+  EXPECT_EQ(cell.s->climate.daily_solar_radiation[365], 282.5f);
+}
+
+TEST(Climate, ShortFileStopsAtTheMissingBlock) {
+  ScratchDir dir;
+  const auto p =
+      dir.write("p.dat", climate_file(ClimateKind::Precip, 2, {2001, 2002}, precip_value));
+  // The temperature file's second block ends after 20 lines.
+  const auto t = dir.write(
+      "t.dat", climate_file(ClimateKind::Temperature, 2, {2001, 2002}, temperature_value, 20));
+  const auto r =
+      dir.write("r.dat", climate_file(ClimateKind::SolarMetric, 2, {2001, 2002}, solar_value));
+  Cell cell(load_climate(p, t, r));
+  int year = 0, days = 0, leap = 0;
+  cell.readcd(year, days, leap);
+  const std::string m = message_of([&] { cell.readcd(year, days, leap); });
+  EXPECT_NE(m.find(t), std::string::npos) << m;
+  EXPECT_NE(m.find("year block 2 (lines 42-78) is cut short: the file ends at line 61"),
+            std::string::npos)
+      << m;
+}
+
+TEST(Climate, BadFieldFailsWhenLoaded) {
+  ScratchDir dir;
+  auto text = climate_file(ClimateKind::Precip, 2, {2001, 2002}, precip_value);
+  // Day 3 of block 2, line 2 (file line 43), columns 21-25.
+  std::size_t at = 0;
+  for (int line = 1; line < 43; ++line) at = text.find('\n', at) + 1;
+  text.replace(at + 20, 5, " 1.x0");
+  const auto p = dir.write("p.dat", text);
+  const auto t =
+      dir.write("t.dat", climate_file(ClimateKind::Temperature, 2, {2001}, temperature_value));
+  const auto r = dir.write("r.dat", climate_file(ClimateKind::SolarMetric, 2, {2001}, solar_value));
+  const std::string m = message_of([&] { load_climate(p, t, r); });
+  EXPECT_NE(m.find(p + ":43"), std::string::npos) << m;
+  EXPECT_NE(m.find("columns 21-25"), std::string::npos) << m;
+  EXPECT_NE(m.find("1.x0"), std::string::npos) << m;
+}
+
+TEST(Climate, MissingFileNamesItsRole) {
+  ScratchDir dir;
+  const auto p = dir.write("p.dat", climate_file(ClimateKind::Precip, 2, {2001}, precip_value));
+  const auto r = dir.write("r.dat", climate_file(ClimateKind::SolarMetric, 2, {2001}, solar_value));
+  const std::string m = message_of([&] { load_climate(p, dir.file("none.dat"), r); });
+  EXPECT_NE(m.find("temperature file"), std::string::npos) << m;
+  EXPECT_NE(m.find("none.dat"), std::string::npos) << m;
+}
+
+}  // namespace
+}  // namespace lysim
