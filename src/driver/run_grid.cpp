@@ -208,7 +208,8 @@ void flush_cell_output(CellOutput& out, RunFiles& files, std::ostream& console) 
   out.clear();
 }
 
-void run_grid(const RunParameters& p, RunFiles& files, std::ostream& console, BalanceWatch* watch) {
+void run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
+              const RunOptions& options) {
   if (p.cell_count > 0) check_design_file(files.design_path, p.cell_count);
 
   // One state for the whole run: each cell rebuilds or clears what it uses,
@@ -222,10 +223,11 @@ void run_grid(const RunParameters& p, RunFiles& files, std::ostream& console, Ba
   for (int cell = 1; cell <= p.cell_count; ++cell) {
     s.calendar.cell_ordinal = cell;
     console_line(s.out.console, layout::free_format("      maille     ", {cell}));
-    simulate_cell(s, design, watch);
+    simulate_cell(s, design, options.watch);
     s.out.console += '\n';
     flush_cell_output(s.out, files, console);
     console.flush();  // the running cell number is the run's progress
+    if (options.progress) options.progress(cell, p.cell_count);
   }
 
   files.report.flush();

@@ -1,6 +1,7 @@
 #pragma once
 // The grid run: cells one after another, each with its warm-up year and its
 // reported years, day by day in the fixed order of the water balance.
+#include <functional>
 #include <iosfwd>
 
 #include "driver/run_files.hpp"
@@ -29,8 +30,16 @@ struct BalanceWatch {
 // the order of the soil and design file. Each cell's console lines and file
 // lines are gathered in its state and appended to `console` and the run
 // files when the cell is done.
+struct RunOptions {
+  int threads = 1;                // cells simulated at once; 1: the plain serial run
+  BalanceWatch* watch = nullptr;  // largest water budget error met, if wanted
+  // Called on the calling thread after each cell's lines have been written,
+  // with the cells done so far and the cells of the run.
+  std::function<void(int cells_done, int cells_total)> progress;
+};
+
 void run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
-              BalanceWatch* watch = nullptr);
+              const RunOptions& options = {});
 
 // One cell, from its record to its final storage: set-up, warm-up year,
 // reported run and cell end. `s.run`, `s.climate_data` and

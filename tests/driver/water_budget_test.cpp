@@ -28,7 +28,9 @@ BalanceWatch run_folder(const fs::path& from, int cells) {
   auto files = open_run_files(p, work.path().string());
   p.cell_count = cells;
   BalanceWatch watch;
-  run_grid(p, *files, console, &watch);
+  RunOptions options;
+  options.watch = &watch;
+  run_grid(p, *files, console, options);
   return watch;
 }
 
