@@ -1,6 +1,7 @@
 // Grid series files: for one chosen year of the run, each cell gets one line
 // per water-balance component with 183 two-day totals, 12 monthly totals and
 // the annual total, in millimetres.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -95,8 +96,9 @@ void series_day(SimulationState& s) {
   const int days_in_year = s.climate.days_in_year;
 
   if (days_in_year != 365 && year_index == run.series_year) {
-    s.out.console += layout::free_format(kLeapSeriesYearNotice);
-    s.out.console += '\n';
+    // Written on every day of such a year: the line is formed once.
+    static const std::string notice_line = layout::free_format(kLeapSeriesYearNotice) + '\n';
+    s.out.console += notice_line;
   }
   if (year_index == run.series_year) store_day(s, day);
   if (year_index == run.year_count && day == days_in_year) write_cell_lines(s);

@@ -103,6 +103,8 @@ void MOUND(SimulationState& s, float& r, double k, int layer, float& y_max, floa
     // nearly flat layer
     R = r / k;
     if (std::isnan(R)) {
+      // a conductivity that is not a number (0/0 on a dry, flat layer that
+      // rounded its head to 0): no mound, as on a sloped layer
       y_max = 0;
       x_max = 0;
       return;
@@ -136,7 +138,7 @@ void MOUND(SimulationState& s, float& r, double k, int layer, float& y_max, floa
       const float E2 = std::atan((2 * R - 1) / A) / A;
       Y = std::exp(E1 - E2) * B;
     } else {
-      // R is not a number (a zero or invalid conductivity): no mound
+      // R is not a number (a conductivity that is not a number): no mound
       y_max = 0;
       x_max = 0;
       return;

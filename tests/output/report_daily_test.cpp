@@ -207,5 +207,36 @@ TEST(DailySection, YearEndTableForDeepSubprofiles) {
   }
 }
 
+// A leap year: 366 daily lines and a 366-row year-end table.
+TEST(DailySection, LeapYearTableHas366Rows) {
+  OutputCell c(2);
+  c.run.series_year = 5;
+  c.profile({1, 3, 1, 3, 1, 3, 1}, {2, 4, 6, 7});
+  c.s.climate.days_in_year = 366;
+  Daily d;
+  for (int day = 1; day <= 366; ++day) {
+    set_day(c, day);
+    c.s.sub.percolation[4] = 0.5 * day;  // inches
+    d.call(c);
+  }
+  const auto lines = lines_of(c.s.out.report);
+  std::size_t h = 0;
+  while (h < lines.size() && lines[h] != "  ---   ---------   ---------   ---------") ++h;
+  ASSERT_LT(h, lines.size());
+  ASSERT_EQ(lines.size(), h + 2 + 366 + 2);
+  EXPECT_EQ(lines[h - 1], "           CM          MM          MM    ");
+  // Day 366: leakage 183 in. = 4648.2 mm in G9.4.
+  EXPECT_EQ(lines[h + 367], "  366      0.0000   0.000       4648.    ");
+  EXPECT_EQ(lines[h + 369], " " + repeat('*', 41));
+  // 366 daily lines of 13 values above the table (the dash lines of the
+  // header are as wide), the last one day 366.
+  int daily = 0;
+  for (std::size_t i = 0; i < h; ++i) {
+    if (lines[i].size() == 130u && lines[i][4] != '-') ++daily;
+  }
+  EXPECT_EQ(daily, 366);
+  EXPECT_EQ(lines[h - 13].substr(0, 5), "  366");
+}
+
 }  // namespace
 }  // namespace lysim

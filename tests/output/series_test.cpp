@@ -143,5 +143,33 @@ TEST(SeriesFiles, DayValuesInMillimetres) {
   EXPECT_EQ(c.s.series.series_daily[8][1], 0.0);
 }
 
+// A series year outside the run stores no day: the lines of the last day
+// are written all the same, with every value 0.
+TEST(SeriesFiles, SeriesYearOutsideTheRunGivesZeroLines) {
+  for (int series_year : {0, 3}) {
+    OutputCell c(2, 2);
+    c.run.series_year = series_year;
+    for (int y = 1; y <= 2; ++y) {
+      c.s.calendar.year_index = y;
+      for (int d = 1; d <= 365; ++d) {
+        c.s.calendar.day_of_year = d;
+        c.s.climate.daily_precipitation[d] = 0.5f;
+        c.s.day.et_today = 0.1f;
+        output::series_day(c.s);
+      }
+    }
+    std::string expected = "     1     1000.5     2000.3";
+    for (int i = 1; i <= 183; ++i) expected += "    0.000000";
+    for (int m = 1; m <= 12; ++m) expected += "       0.0000";
+    expected += "         0.0000     FIN";
+    for (int comp : {1, 3}) {
+      const auto lines = lines_of(c.s.out.series[comp]);
+      ASSERT_EQ(lines.size(), 2u) << series_year;
+      EXPECT_EQ(lines[1], expected) << series_year;
+    }
+    EXPECT_TRUE(c.s.out.console.empty());
+  }
+}
+
 }  // namespace
 }  // namespace lysim

@@ -95,6 +95,25 @@ const std::vector<StepCase> kStepCases = {
       {2, 0.1f, 0.4f, 0.1f, 0.05f, 0.1f, 1, 10},
       kClay},
      {4, 20, 4, 4, 4, 4}},
+    // the two composite liners above subprofile 2 (soil 1.0 cm/s above,
+    // barrier 1e-7 cm/s) over a 0.002-inch drainage layer whose Q (1.7e-4)
+    // exceeds Kmin, so that T = 0.001 x 0.002 x 2.54 / (Kmin x 86400):
+    // membrane over barrier, Kl = 1e-7 x 0.001, Kmin = 2e-10, 1/T = 3.40 -> 8
+    {"membrane_over_barrier_above",
+     {{1, 10, 0.45f, 0.3f, 0.15f, 1.0f},
+      {4, 0.06f, 0, 0, 0, 2e-13f},
+      kClay,
+      thin_drain(0.002f),
+      kClay},
+     {4, 8, 4, 4, 4, 4}},
+    // barrier over membrane, Kl = 1e-7 x 0.004, Kmin = 8e-10, 1/T = 13.6 -> 28
+    {"barrier_over_membrane_above",
+     {{1, 10, 0.45f, 0.3f, 0.15f, 1.0f},
+      kClay,
+      {4, 0.06f, 0, 0, 0, 2e-13f},
+      thin_drain(0.002f),
+      kClay},
+     {4, 28, 4, 4, 4, 4}},
 };
 
 class DrainageSteps : public ::testing::TestWithParam<StepCase> {};

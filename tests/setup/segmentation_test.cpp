@@ -153,6 +153,24 @@ const std::vector<SegCase> kSegCases = {
      {2, 3, 3, 5},
      {8, 2, 1, 0, 0, 0},
      {0, 1, 0, 0, 0}},
+    // lone membrane on a tight soil (1e-5 cm/s, less permeable than above):
+    // type 6 proxy of the whole 15-inch layer below, case 3
+    {"lone_membrane_tighter_below_low_k",
+     {soil(10, 0.5f), soil(12, 0.5f), kMembrane, soil(15, 1e-5f)},
+     {11.9998f, 15, 15},
+     {1, 6, 1},
+     {2, 4, 4},
+     {9, 1, 0, 0, 0, 0},
+     {3, 0, 0, 0, 0}},
+    // lone membrane at the bottom under a tight soil (5e-5 cm/s): type 7,
+    // case 4, which a geotextile (placement quality 6) turns into 6
+    {"geotextile_membrane_under_tight_soil",
+     {kZone, soil(20, 5e-5f), {4, 0.06f, 0, 0, 0, 2e-13f, 0, 0, 6}},
+     {12, 7.9998f, 7.9998f},
+     {1, 1, 7},
+     {2, 2, 2},
+     {10, 0, 0, 0, 0, 0},
+     {6, 0, 0, 0, 0}},
     // membrane with a geotextile (placement quality 6): case 2 becomes 5
     {"geotextile_membrane",
      {kZone, soil(20), {4, 0.06f, 0, 0, 0, 2e-13f, 0, 0, 6}},
@@ -312,6 +330,41 @@ TEST(SubprofileBounds, FollowTheSegmentCounts) {
   EXPECT_EQ(sp.subprofile_drain_seg[3], 13);
   EXPECT_EQ(sp.subprofile_first_layer[3], 5);
   EXPECT_EQ(sp.subprofile_last_layer[3], 5);
+}
+
+TEST(SubprofileBounds, FiveLinerGroupsAndASixthSubprofile) {
+  // soil (the zone), then five times a barrier liner and a soil layer below
+  // it, the last soil layer 40 inches: it forms the sixth subprofile, cut
+  // with the soil rule into 12, 16 and 12 inches
+  auto s = make_state(10.0f, {kZone, kBarrier, soil(12), kBarrier, soil(12), kBarrier, soil(12),
+                              kBarrier, soil(12), kBarrier, soil(40)});
+  testing::segment(*s);
+  setup_detail::subprofile_bounds(*s);
+  const auto& sp = s->sub;
+  const auto& g = s->segs;
+  const int liner[6] = {2, 4, 6, 8, 10, 11};
+  const int counts[6] = {8, 2, 2, 2, 2, 3};
+  const int first[6] = {1, 9, 11, 13, 15, 17}, bottom[6] = {8, 10, 12, 14, 16, 19};
+  const int drain[6] = {7, 9, 11, 13, 15, 19};
+  const int first_layer[6] = {1, 3, 5, 7, 9, 11}, last_layer[6] = {2, 4, 6, 8, 10, 11};
+  for (int k = 1; k <= 6; ++k) {
+    EXPECT_EQ(sp.subprofile_liner_layer[k], liner[k - 1]) << k;
+    EXPECT_EQ(sp.subprofile_seg_count[k], counts[k - 1]) << k;
+    EXPECT_EQ(sp.subprofile_first_seg[k], first[k - 1]) << k;
+    EXPECT_EQ(sp.subprofile_bottom_seg[k], bottom[k - 1]) << k;
+    EXPECT_EQ(sp.subprofile_drain_seg[k], drain[k - 1]) << k;
+    EXPECT_EQ(sp.subprofile_first_layer[k], first_layer[k - 1]) << k;
+    EXPECT_EQ(sp.subprofile_last_layer[k], last_layer[k - 1]) << k;
+  }
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(sp.subprofile_liner_case[k], 0) << k;
+  ASSERT_EQ(g.seg_count, 19);
+  const float thickness[3] = {12, 16, 12};
+  for (int i = 17; i <= 19; ++i) {
+    EXPECT_EQ(g.seg_thickness[i], thickness[i - 17]) << i;
+    EXPECT_EQ(g.seg_type[i], 1) << i;
+    EXPECT_EQ(g.seg_owner_layer[i], 11) << i;
+  }
+  for (int i = 10; i <= 16; i += 2) EXPECT_EQ(g.seg_type[i], 3) << i;
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ TEST(Initia, SeasonWithinAndAcrossTheYear) {
       {120, 270, 1916.018798828125f, 0.0f, 0.0f},
       // across the new year: days 300..365 (216.31) then 1..100 (158.01)
       {300, 100, 374.3169860839844f, 0.5778774619102478f, 2.311509847640991f},
+      // S = E also runs across the new year: days 200..365, then 1..200
+      {200, 200, 2688.872802734375f, 0.5266852974891663f, 2.106741189956665f},
   };
   for (const auto& c : cases) {
     auto s = make_state(10.0f, {{1, 40.0f}});

@@ -127,7 +127,7 @@ TEST(MOUND, DepthAndDistanceOfTheMound) {
        1e-07f},
       {"metric: mm and metres, rate turned into inches", 2.54f, 100.0, 100.0f, 2.0f, 2,
        636.1133422851562f, 17.757732391357422f, 0.10000000149011612f},
-      {"R not a number", 0.01f, nan, 100.0f, 2.0f, 1, 0.0f, 0.0f, 0.01f},
+      {"R not a number on a sloped layer", 0.01f, nan, 100.0f, 2.0f, 1, 0.0f, 0.0f, 0.01f},
   };
   for (const auto& c : cases) {
     RunParameters run;
@@ -142,6 +142,21 @@ TEST(MOUND, DepthAndDistanceOfTheMound) {
     EXPECT_FLOAT_EQ(x, c.x_max) << c.name;
     EXPECT_FLOAT_EQ(r, c.r_after) << c.name;
   }
+}
+
+TEST(MOUND, NotANumberOnANearlyFlatLayer) {
+  // An R that is not a number gives no mound on a flat layer too, so that no
+  // report ever prints NaN.
+  RunParameters run;
+  run.output_units = 1;
+  SimulationState s;
+  s.run = &run;
+  s.layers.drain_length[4] = 100.0f;
+  s.layers.drain_slope[4] = 0.2f;
+  float r = 0.01f, y = -1, x = -1;
+  MOUND(s, r, std::numeric_limits<double>::quiet_NaN(), 4, y, x);
+  EXPECT_EQ(y, 0.0f);
+  EXPECT_EQ(x, 0.0f);
 }
 
 }  // namespace
