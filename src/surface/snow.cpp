@@ -66,6 +66,9 @@ float melt_factor(const SimulationState& s) {
   const float sine = std::sin(static_cast<float>(n * 2) * 3.1416f / 366.0f);
   const float standard = 0.5f * range * sine + (sf.melt_factor_max + sf.melt_factor_min) * 0.5f;
 
+  // v is the real fraction of a half-year (183 days) between the day and the
+  // melt season, so the high-latitude weight ramps from 0 at 0.48 to 1 at
+  // 0.70; divided in whole days it would be 0 on all days but one.
   float v;
   if (n >= 275)
     v = static_cast<float>(n - 275) / 183.0f;

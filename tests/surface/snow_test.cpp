@@ -176,6 +176,61 @@ TEST_F(Snow, MeltFactorByLatitude) {
   }
 }
 
+// A warm day melts more than the ice left after the ground melt: the whole
+// pack leaves with its lag, storage and the day's rain, and the ground melt
+// of the day is still reported apart.
+TEST_F(Snow, MeltBeyondTheIceEmptiesThePack) {
+  set_pack({.ice = 3.0f, .liquid = 0.02f, .index = -0.5f, .storage = 0.3f,
+            .lag = {0.1f, 0.05f, 0, 0}});
+  EXPECT_EQ(run(50.0f, 0.2f), 2);
+  // (2.5 + 0.02 - 0.5 / 3 x 0.02) + 0.15 + 0.3 + 5.08 mm
+  expect_close(s.day.snow_outflow, 0.3167978823184967, "outflow");
+  EXPECT_EQ(s.day.surface_water_input, s.day.snow_outflow);
+  expect_close(s.day.ground_melt, 0.01981627382338047, "ground melt");  // 0.50333 mm
+  EXPECT_EQ(s.surface.snow_ice, 0.0f);
+  EXPECT_EQ(s.surface.snow_liquid, 0.0f);
+  EXPECT_EQ(s.surface.snow_storage, 0.0f);
+  EXPECT_EQ(s.surface.snow_lag[1], 0.0f);
+  EXPECT_EQ(s.surface.snow_temp_index, 0.0f);
+  EXPECT_EQ(s.surface.snow_water, 0.0f);
+}
+
+// Melt that covers the heat deficit but not the holding capacity on top of
+// it: the deficit refreezes, the rest stays liquid, nothing leaves.
+TEST_F(Snow, MeltFillsTheDeficitAndStaysInThePack) {
+  set_pack({.ice = 100.0f, .deficit = 2.0f, .index = -1.0f});
+  EXPECT_EQ(run(33.0f, 0.0f), 2);
+  expect_close(s.surface.snow_ice, 98.72321319580078, "ice");
+  expect_close(s.surface.snow_liquid, 0.7767854928970337, "liquid");
+  EXPECT_EQ(s.surface.snow_heat_deficit, 0.0f);
+  EXPECT_EQ(s.surface.snow_temp_index, 0.0f);
+  EXPECT_EQ(s.day.snow_outflow, 0.0f);
+  expect_close(s.surface.snow_water, 3.917322874069214, "snow water");
+}
+
+// Day 250 of 2013 (n = 170): v = 105/183 = 0.574 lies on the ramp, so the
+// high-latitude weight is a = 0.426 and the factor 2.8329 at 60 degrees
+// (2.0 if v were counted in whole half-years); 55 degrees takes the mean of
+// it and the standard factor.
+TEST_F(Snow, HighLatitudeWeightRampsWithTheSeason) {
+  struct Case {
+    float latitude;
+    double ice, outflow;
+  } cases[] = {
+      {60.0f, 85.33538818359375, 0.46441352367401123},
+      {55.0f, 82.53234100341797, 0.5781788229942322},
+  };
+  for (const Case& c : cases) {
+    fill_surface_cell(s);
+    s.calendar.day_of_year = 250;
+    s.site.latitude = c.latitude;
+    set_pack({.ice = 100.0f});
+    EXPECT_EQ(run(41.0f, 0.0f), 2);
+    expect_close(s.surface.snow_ice, c.ice, "ice");
+    expect_close(s.day.snow_outflow, c.outflow, "outflow");
+  }
+}
+
 // Two days: rain on a ripe pack splits the excess between today and
 // tomorrow through the lag slots and the storage; the next, cold day
 // releases what waited and builds a heat deficit again.
