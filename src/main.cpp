@@ -1,13 +1,13 @@
-// lysim: daily soil-water balance of every cell of a grid. Runs in the
-// folder given as the only argument, or in the current folder.
+// lysim: daily soil-water balance of every cell of a grid. `lysim --help`
+// tells the options; the exit status is 0 when done, 1 on bad input or a
+// file that cannot be read or written, 2 on a bad command line.
+#include <unistd.h>
+
 #include <iostream>
 
-#include "driver/program.hpp"
+#include "driver/cli.hpp"
 
 int main(int argc, char** argv) {
-  if (argc > 2) {
-    std::cerr << "usage: lysim [DIR]\n";
-    return 2;
-  }
-  return lysim::run_program(argc == 2 ? argv[1] : ".", std::cin, std::cout, std::cerr);
+  std::ios::sync_with_stdio(false);
+  return lysim::lysim_main(argc, argv, std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
 }

@@ -2,6 +2,7 @@
 // output files, the continue/stop question and the number of cells.
 #include <array>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -56,9 +57,19 @@ int read_answer(std::istream& in, const char* question) {
                    "': expected an integer, found the end of the input");
 }
 
+// The answer given beforehand, echoed as the line a user would have typed,
+// or else the answer read from the console.
+int answer(const std::optional<int>& given, std::istream& in, std::ostream& console,
+           const char* question) {
+  if (!given) return read_answer(in, question);
+  console << *given << '\n';
+  return *given;
+}
+
 }  // namespace
 
-bool console_dialogue(RunParameters& p, std::istream& in, std::ostream& console) {
+bool console_dialogue(RunParameters& p, std::istream& in, std::ostream& console,
+                      const DialogueAnswers& answers) {
   // 5.
   stars(console);
   stars(console);
@@ -67,7 +78,8 @@ bool console_dialogue(RunParameters& p, std::istream& in, std::ostream& console)
   console.flush();
 
   // 6.
-  if (read_answer(in, "TAPPER 1 POUR CONTINUER - 2 POUR ARRETER") == 2) return false;
+  if (answer(answers.go, in, console, "TAPPER 1 POUR CONTINUER - 2 POUR ARRETER") == 2)
+    return false;
 
   // 7.
   static const layout::Layout precip{"('PRECIPITATIONS JOURNALIERES      =  ',A30)"};
@@ -124,7 +136,7 @@ bool console_dialogue(RunParameters& p, std::istream& in, std::ostream& console)
   console.flush();
 
   // 12.
-  p.cell_count = read_answer(in, "Tapper le nombre de mailles");
+  p.cell_count = answer(answers.cells, in, console, "Tapper le nombre de mailles");
   return true;
 }
 

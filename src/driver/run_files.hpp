@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "input/input.hpp"
@@ -28,9 +29,18 @@ struct RunFiles {
 };
 std::unique_ptr<RunFiles> open_run_files(const RunParameters& p, const std::string& dir);
 
+// Answers given on the command line instead of at the console. A given
+// answer is not read; it is echoed as a line after its question, so that a
+// log of the run reads like a console session.
+struct DialogueAnswers {
+  std::optional<int> go;     // the continue (1) / stop (2) question
+  std::optional<int> cells;  // the number of cells
+};
+
 // The file lists, the continue/stop question and the cell count. Returns
 // false when the user answers 2 (orderly stop). A non-integer answer throws
 // InputError.
-bool console_dialogue(RunParameters& p, std::istream& in, std::ostream& console);
+bool console_dialogue(RunParameters& p, std::istream& in, std::ostream& console,
+                      const DialogueAnswers& answers = {});
 
 }  // namespace lysim

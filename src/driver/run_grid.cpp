@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "driver/cli_checks.hpp"
+#include "driver/parallel_run.hpp"
 #include "input/input.hpp"
 #include "output/output.hpp"
 #include "setup/setup.hpp"
@@ -49,12 +51,6 @@ void finish_warm_up(SimulationState& s) {
     g.seg_change_d[i] = 0;
     g.seg_prev_change_d[i] = 0;
   }
-}
-
-// Appends one free-format console line, ended once.
-void console_line(std::string& out, const std::string& line) {
-  out += line;
-  if (line.empty() || line.back() != '\n') out += '\n';
 }
 
 void copy_segment_water(SimulationState& s, int first, int last) {
@@ -133,6 +129,7 @@ void simulate_day(SimulationState& s, int& daily_header_done, int& daily_column_
     month_end = c.month != c.current_month;
   }
   if (month_end) month_end_head_statistics(s);
+  check_day_finite(s);  // a NaN or infinity stops the run before it reaches a file
 }
 
 // Year end (steps 1 to 7); the warm-up transition is the caller's.
@@ -212,22 +209,23 @@ void run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
               const RunOptions& options) {
   if (p.cell_count > 0) check_design_file(files.design_path, p.cell_count);
 
-  // One state for the whole run: each cell rebuilds or clears what it uses,
-  // and what lies beyond its layers and segments is never read.
-  auto state = std::make_unique<SimulationState>();  // large tables: not on the stack
-  SimulationState& s = *state;
-  s.run = &p;
-  s.climate_data = &files.climate;
-
   layout::FileLines design(files.design_path, "soil and design file");
-  for (int cell = 1; cell <= p.cell_count; ++cell) {
-    s.calendar.cell_ordinal = cell;
-    console_line(s.out.console, layout::free_format("      maille     ", {cell}));
-    simulate_cell(s, design, options.watch);
-    s.out.console += '\n';
-    flush_cell_output(s.out, files, console);
-    console.flush();  // the running cell number is the run's progress
-    if (options.progress) options.progress(cell, p.cell_count);
+  if (options.threads > 1) {
+    // Workers with states of their own; the lines written are the same bytes.
+    run_cells_in_parallel(p, files, console, options, design);
+  } else {
+    // One state for the whole run: each cell rebuilds or clears what it uses,
+    // and what lies beyond its layers and segments is never read.
+    auto state = std::make_unique<SimulationState>();  // large tables: not on the stack
+    SimulationState& s = *state;
+    s.run = &p;
+    s.climate_data = &files.climate;
+    for (int cell = 1; cell <= p.cell_count; ++cell) {
+      simulate_numbered_cell(s, cell, design, options.watch);
+      flush_cell_output(s.out, files, console);
+      console.flush();  // the running cell number is the run's progress
+      if (options.progress) options.progress(cell, p.cell_count);
+    }
   }
 
   files.report.flush();

@@ -2,6 +2,8 @@
 // options) with the console lines that echo the options, and the opening of
 // every file of the run.
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -54,12 +56,12 @@ RunParameters read_run_parameters(const std::string& dir, std::ostream& console)
   auto read_name = [&](std::string& name) {
     std::string field;
     const std::array<layout::Target, 1> t{{field}};
-    name_line.read(in, t);
+    name_line.read(in, t, "file name");
     name = trim_right(field);
   };
-  auto read_int = [&](const layout::Layout& L, int& v) {
+  auto read_int = [&](const layout::Layout& L, int& v, const char* field) {
     const std::array<layout::Target, 1> t{{v}};
-    L.read(in, t);
+    L.read(in, t, field);
   };
 
   // 1. Lines 1 to 21.
@@ -71,8 +73,8 @@ RunParameters read_run_parameters(const std::string& dir, std::ostream& console)
   read_name(p.annual_file_name);
   read_name(p.report_file_name);
   for (std::string& n : p.series_file_names) read_name(n);
-  read_int(units_line, p.output_units);
-  read_int(years_line, p.year_count);
+  read_int(units_line, p.output_units, "output units");
+  read_int(years_line, p.year_count, "number of years");
 
   // 2.
   console << '\n';
@@ -82,24 +84,24 @@ RunParameters read_run_parameters(const std::string& dir, std::ostream& console)
   require_range(p.year_count, 1, kMaxYears, 21, file.name(), "number of years");
 
   // 3.
-  read_int(years_line, p.series_year);
+  read_int(years_line, p.series_year, "year of the grid series");
   console_line(console, "DONNEES JOUNALIERES SONT CALCULEES POUR L,AN   ", {p.series_year});
   console_line(console, "ATTENTION: cette annee doit avoir 365 jours");
   console << '\n';
 
   // 4. The first averaged year is shown as typed and kept minus 1.
   int first_average_year = 0;
-  read_int(years_line, first_average_year);
+  read_int(years_line, first_average_year, "first averaged year");
   console_line(console, "MOYENNES & ECARTYPES CALCULES A PARTIR DE AN   ", {first_average_year});
   console_line(console, "(si = 1 moyennes seront calculees pour tous les annees");
   console << '\n' << '\n';
   // The averages divide by the number of averaged years.
   require_range(first_average_year, 1, p.year_count, 23, file.name(), "first averaged year");
   p.average_skip_years = first_average_year - 1;
-  read_int(switch_line, p.daily_output_switch);
-  read_int(switch_line, p.monthly_output_switch);
-  read_int(switch_line, p.annual_output_switch);
-  read_int(switch_line, p.summary_output_switch);
+  read_int(switch_line, p.daily_output_switch, "daily output switch");
+  read_int(switch_line, p.monthly_output_switch, "monthly output switch");
+  read_int(switch_line, p.annual_output_switch, "annual output switch");
+  read_int(switch_line, p.summary_output_switch, "summary output switch");
   return p;
 }
 
@@ -108,8 +110,11 @@ std::unique_ptr<RunFiles> open_run_files(const RunParameters& p, const std::stri
   f->dir = dir;
   auto create = [&](std::ofstream& out, const std::string& name, const std::string& role) {
     const std::string path = join_path(dir, name);
+    errno = 0;
     out.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!out) throw InputError("cannot create the " + role + " '" + path + "'");
+    if (!out)
+      throw InputError("cannot create the " + role + " '" + path + "'" +
+                       (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()));
   };
   create(f->report, p.report_file_name, "detailed report");
   create(f->annual, p.annual_file_name, "annual totals file");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "input/input.hpp"
 #include "state/errors.hpp"
@@ -17,6 +18,7 @@ constexpr int kHeaderLines = 4;
 constexpr int kBlockLines = 37;
 constexpr int kFirstBlockLine = kHeaderLines + 1;
 constexpr int kMaxWinterYears = 100;
+constexpr std::size_t kMaxListedProblems = 100;
 
 const layout::Layout& header_layout() {
   static const layout::Layout L{"(I2/I2/A40/12F6.2)"};
@@ -56,8 +58,19 @@ void read_block_line(const layout::TextFile& f, int n, const layout::Layout& L, 
   const std::array<layout::Target, 11> t{
       {out.year, d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8], d[9]}};
   const std::string what = block_name(n - (n - kFirstBlockLine) % kBlockLines);
-  L.read_line(f.line(n), std::span(t.data(), static_cast<std::size_t>(values + 1)), f.name(), n,
-              what);
+  const auto targets = std::span(t.data(), static_cast<std::size_t>(values + 1));
+  try {
+    L.read_line(f.line(n), targets, f.name(), n, what);
+  } catch (const InputError&) {
+    // Read again with the fields named, for the message: the year, then the
+    // days of the line.
+    std::array<std::string, 11> names;
+    names[0] = "year";
+    const int first_day = 10 * ((n - kFirstBlockLine) % kBlockLines) + 1;
+    for (int k = 1; k <= 10; ++k) names[k] = "day " + std::to_string(first_day + k - 1);
+    L.read_line(f.line(n), targets, f.name(), n, what, names);
+    throw;
+  }
 }
 
 // Day fields read from line n (1..37) of a block: all ten, except in the
@@ -72,9 +85,26 @@ ClimateBlockLines parse_block_lines(const layout::TextFile& f, const layout::Lay
   b.unit_code = unit_code;
   const int count = std::max(0, f.line_count() - kHeaderLines);
   b.lines.resize(static_cast<std::size_t>(count));
+  // Every bad line is listed at once, before the first cell.
+  std::vector<std::string> bad;
+  int unlisted = 0;
   for (int i = 0; i < count; ++i) {
     const int line = kFirstBlockLine + i;
-    read_block_line(f, line, L, day_fields(i % kBlockLines + 1, full_last_line), b.lines[i]);
+    try {
+      read_block_line(f, line, L, day_fields(i % kBlockLines + 1, full_last_line), b.lines[i]);
+    } catch (const InputError& e) {
+      if (bad.size() < kMaxListedProblems)
+        bad.emplace_back(e.what());
+      else
+        ++unlisted;
+    }
+  }
+  if (bad.size() == 1) throw InputError(bad.front());
+  if (!bad.empty()) {
+    std::string m = f.name() + ": " + std::to_string(bad.size() + unlisted) + " bad lines:";
+    for (const std::string& x : bad) m += "\n  " + x;
+    if (unlisted > 0) m += "\n  (" + std::to_string(unlisted) + " more not listed)";
+    throw InputError(m);
   }
   return b;
 }
@@ -168,20 +198,44 @@ ClimateData load_climate(const std::string& precip_path, const std::string& temp
   c.temperature = layout::TextFile::load(temperature_path, "temperature file");
   c.solar = layout::TextFile::load(solar_path, "solar radiation file");
 
-  int pos = 1;
-  read_header(c.precip, pos, 12);
-  pos = 1;
-  read_header(c.temperature, pos, 12);
-  pos = 1;
-  c.solar_unit_code = read_header(c.solar, pos, 1).unit_code;
+  // The problems of all three files are listed at once, one per line.
+  std::string problems;
+  auto collect = [&](auto&& step) {
+    try {
+      step();
+    } catch (const InputError& e) {
+      if (!problems.empty()) problems += '\n';
+      problems += e.what();
+    }
+  };
+  collect([&] {
+    int pos = 1;
+    read_header(c.precip, pos, 12);
+  });
+  collect([&] {
+    int pos = 1;
+    read_header(c.temperature, pos, 12);
+  });
+  bool solar_header_read = false;
+  collect([&] {
+    int pos = 1;
+    c.solar_unit_code = read_header(c.solar, pos, 1).unit_code;
+    solar_header_read = true;
+  });
 
   // Precipitation and temperature are always read as metric; the solar file
   // with the layout of its own unit code (the one its header gives back to
   // every cell before the first year is read).
-  c.precip_lines = parse_block_lines(c.precip, precip_layout(), true, 2);
-  c.temperature_lines = parse_block_lines(c.temperature, temperature_layout(), false, 2);
-  c.solar_lines = parse_block_lines(c.solar, solar_layout(c.solar_unit_code), false,
-                                    c.solar_unit_code == 1 ? 1 : 2);
+  collect([&] { c.precip_lines = parse_block_lines(c.precip, precip_layout(), true, 2); });
+  collect([&] {
+    c.temperature_lines = parse_block_lines(c.temperature, temperature_layout(), false, 2);
+  });
+  if (solar_header_read)
+    collect([&] {
+      c.solar_lines = parse_block_lines(c.solar, solar_layout(c.solar_unit_code), false,
+                                        c.solar_unit_code == 1 ? 1 : 2);
+    });
+  if (!problems.empty()) throw InputError(problems);
 
   c.winter_radiation_north = winter_radiation(c.solar, c.solar_unit_code, true);
   c.winter_radiation_south = winter_radiation(c.solar, c.solar_unit_code, false);

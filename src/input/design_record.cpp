@@ -53,6 +53,21 @@ const layout::Layout& layer_count_layout() {
   return L;
 }
 
+// Names of the fields, for the messages of a bad field.
+constexpr std::array<const char*, 15> kSiteFieldNames{
+    "cell number",          "x coordinate",        "y coordinate",
+    "latitude",             "wind speed",          "humidity of quarter 1",
+    "humidity of quarter 2", "humidity of quarter 3", "humidity of quarter 4",
+    "growing season start", "growing season end",  "layer count",
+    "maximum leaf area index", "evaporative zone depth", "curve number"};
+constexpr std::array<const char*, 8> kLayerFieldNames{
+    "type",         "thickness",       "porosity",        "field capacity",
+    "wilting point", "conductivity", "drainage length", "drainage slope"};
+
+void push_group_names(std::vector<std::string>& names, int k) {
+  for (const char* f : kLayerFieldNames) names.push_back("layer " + std::to_string(k) + " " + f);
+}
+
 void push_group(std::vector<layout::Target>& t, DesignRecord::LayerGroup& g) {
   t.emplace_back(g.type);
   t.emplace_back(g.thickness);
@@ -75,7 +90,8 @@ void read_record(layout::LineSource& in, DesignRecord& r, std::string_view what)
   const std::string& file = in.name();
 
   const std::array<layout::Target, 1> count{{r.layers}};
-  layer_count_layout().read_line(first, count, file, r.first_line, what);
+  const std::array<std::string, 1> count_name{{kSiteFieldNames[11]}};
+  layer_count_layout().read_line(first, count, file, r.first_line, what, count_name);
   r.count_known = true;
   r.lines_total = r.layers > kGroupsPerLine ? 1 + (r.layers - 1) / kGroupsPerLine : 1;
 
@@ -95,8 +111,12 @@ void read_record(layout::LineSource& in, DesignRecord& r, std::string_view what)
   t.emplace_back(r.curve_number);
   const bool layers_ok = r.layers >= 1 && r.layers <= kMaxLayers;
   const int n = layers_ok ? r.layers : 0;
-  for (int k = 1; k <= std::min(n, kGroupsPerLine); ++k) push_group(t, r.layer[k - 1]);
-  record_layout().read_line(first, t, file, r.first_line, what);
+  std::vector<std::string> names(kSiteFieldNames.begin(), kSiteFieldNames.end());
+  for (int k = 1; k <= std::min(n, kGroupsPerLine); ++k) {
+    push_group(t, r.layer[k - 1]);
+    push_group_names(names, k);
+  }
+  record_layout().read_line(first, t, file, r.first_line, what, names);
 
   // Layers 7 to 12 on the second line, 13 to 18 on the third, 19 and 20 on
   // the fourth.
@@ -104,8 +124,12 @@ void read_record(layout::LineSource& in, DesignRecord& r, std::string_view what)
     const std::string_view line = in.next(what);
     ++r.lines_read;
     t.clear();
-    for (int k = k0; k <= std::min(n, k0 + kGroupsPerLine - 1); ++k) push_group(t, r.layer[k - 1]);
-    continuation_layout().read_line(line, t, file, in.line_number(), what);
+    names.clear();
+    for (int k = k0; k <= std::min(n, k0 + kGroupsPerLine - 1); ++k) {
+      push_group(t, r.layer[k - 1]);
+      push_group_names(names, k);
+    }
+    continuation_layout().read_line(line, t, file, in.line_number(), what, names);
   }
 }
 
@@ -224,8 +248,10 @@ void read_cell_record(SimulationState& s, layout::LineSource& design) {
 }
 
 void finish_cell_record(SimulationState& s) {
-  // 8. Frozen-soil history: no frost, the last 30 days at 33 F.
+  // 8. Frozen-soil history: no frost, the last 30 days at 33 F, and the
+  // thaw counter at 0 (a cell never inherits the counter of the cell before).
   s.surface.soil_frozen = 0;
+  s.surface.thaw_counter = 0;
   s.surface.temp_mean_30 = 33.0f;
   s.surface.temp_sum_30 = 990.0f;
   s.surface.temp_last_30.fill(33.0f);

@@ -150,10 +150,13 @@ class Layout {
   // columns and the text found; `what` names the record (e.g. "cell 12").
   void read(LineSource& in, std::span<const Target> targets,
             std::string_view what = {}) const;
-  // Reads one line of text (the layout must not contain '/').
+  // Reads one line of text (the layout must not contain '/'). When given,
+  // `field_names[i]` names target i in the message of a bad field (e.g.
+  // "layer 3 conductivity").
   void read_line(std::string_view line, std::span<const Target> targets,
                  std::string_view file = {}, int line_number = 0,
-                 std::string_view what = {}) const;
+                 std::string_view what = {},
+                 std::span<const std::string> field_names = {}) const;
 
   const std::string& text() const { return text_; }
 

@@ -1,4 +1,6 @@
 // Text files as sequences of lines: held in memory, or streamed from disk.
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -10,7 +12,9 @@ namespace lysim::layout {
 namespace {
 
 [[noreturn]] void cannot_open(const std::string& path, const std::string& role) {
-  throw InputError("cannot open the " + role + " '" + path + "'");
+  const int err = errno;
+  throw InputError("cannot open the " + role + " '" + path + "'" +
+                   (err != 0 ? std::string(": ") + std::strerror(err) : std::string()));
 }
 
 [[noreturn]] void ran_out(const std::string& name, int last, std::string_view what) {
@@ -40,6 +44,7 @@ TextFile::TextFile(std::string name, std::string_view content)
 }
 
 TextFile TextFile::load(const std::string& path, const std::string& role) {
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) cannot_open(path, role);
   std::ostringstream all;
@@ -59,6 +64,7 @@ std::string_view LineCursor::next(std::string_view what) {
 }
 
 FileLines::FileLines(const std::string& path, const std::string& role) : name_(path) {
+  errno = 0;
   auto* s = new std::ifstream(path, std::ios::binary);
   if (!*s) {
     delete s;

@@ -2,6 +2,7 @@
 // worked out by hand with binary fractions, so that they are exact in 32-bit.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,57 @@ TEST(EvapZoneFloor, RefillsUntilTheRefillExceedsTheDaysEt) {
     EXPECT_EQ(s->cell.min_evap_zone_water, k.zone_sum / 7.0f);
     EXPECT_EQ(s->cell.max_evap_zone_water, k.zone_sum / 7.0f);
   }
+}
+
+// "sum += w + c/2" adds the segment's value w + c/2, formed in 64-bit, to the
+// 32-bit sum and rounds once; it is not (sum + w) + c/2. The values below sit
+// on a 32-bit rounding tie, so the two readings differ: with
+// w = 2^-24 + 2^-53 and c/2 = 2^-53, 1 + (w + c/2) = 1 + 2^-24 + 2^-52 is
+// exact and rounds up to 1 + 2^-23, while (1 + w) rounds to the tie 1 + 2^-24
+// first and then to 1. The refill is read the same way:
+// refill + ((wp - w) - c/2).
+TEST(EvapZoneFloor, EachSegmentValueIsAddedWhole) {
+  const double tie = std::ldexp(1.0, -24) + std::ldexp(1.0, -53);
+  const float up = 1.0f + std::ldexp(1.0f, -23);
+  {
+    auto s = fresh_state();
+    auto& g = s->segs;
+    g.seg_water_d[1] = 1.0;
+    g.seg_water_d[2] = tie;
+    g.seg_change_d[2] = std::ldexp(1.0, -52);
+    s->site.evap_zone_depth = 1;
+    s->cell.min_evap_zone_water = 2;
+    evap_zone_floor(*s);  // no segment below wilting point (0)
+    EXPECT_EQ(s->day.wp_refill, 0.0f);
+    EXPECT_EQ(s->day.evap_zone_water, up);
+  }
+  {
+    // Segment 1 dry (refilled by 1), segment 2 just below its wilting point.
+    auto s = fresh_state();
+    auto& g = s->segs;
+    g.seg_wp_storage_d[1] = 1.0;
+    g.seg_wp_storage_d[2] = tie;
+    g.seg_change_d[2] = -std::ldexp(1.0, -52);
+    s->site.evap_zone_depth = 1;
+    s->day.et_today = 1.0f;  // the refill after segment 1 is not above it
+    s->cell.min_evap_zone_water = 2;
+    evap_zone_floor(*s);
+    EXPECT_EQ(s->day.wp_refill, up);
+    EXPECT_EQ(g.seg_water_d[2], std::ldexp(1.0, -24) + std::ldexp(1.0, -52));
+    // 1 + (2^-24 + 2^-53): a 64-bit tie rounded to even, then a 32-bit tie.
+    EXPECT_EQ(s->day.evap_zone_water, 1.0f);
+  }
+}
+
+TEST(YearEndBalance, EachSegmentValueIsAddedWhole) {
+  auto s = fresh_state();
+  auto& g = s->segs;
+  g.seg_count = 1;
+  g.seg_water_d[1] = std::ldexp(1.0, -24) + std::ldexp(1.0, -53);
+  g.seg_change_d[1] = std::ldexp(1.0, -52);
+  s->sub.subprofile_excess[2] = 1.0f;
+  year_end_balance(*s);
+  EXPECT_EQ(s->year.end_storage, 1.0f + std::ldexp(1.0f, -23));
 }
 
 TEST(RouteSurfaceExcess, RunoffShareThenSnowCoverOrNextDay) {
@@ -186,6 +238,30 @@ TEST(MonthEndHeadStatistics, FullMonthOfEqualHeadsAndOneDayMonth) {
   month_end_head_statistics(*s);
   EXPECT_EQ(y.monthly_head[1][1], 0.5f);
   EXPECT_EQ(y.monthly_head_sd[1][1], 0.0f);
+}
+
+// Equal daily heads do not always give a deviation of 0: the 32-bit sums
+// leave n Q - S^2 a little above or below 0, and only a variance that is not
+// above 0 gives 0. 30 days of 0.1f: S = 0x1.7ffffap+1, variance about
+// 4.38e-9, deviation 0x1.15bc1cp-14; 30 days of 0.3f: the variance is
+// negative and the deviation 0 (worked out with 32-bit rounding in Python).
+TEST(MonthEndHeadStatistics, EqualHeadsRoundedSums) {
+  struct Case {
+    float head, sum, mean, sd;
+  };
+  for (const Case& k : {Case{0.1f, 0x1.7ffffap+1f, 0x1.999994p-4f, 0x1.15bc1cp-14f},
+                        Case{0.3f, 0x1.200006p+3f, 0x1.33333ap-2f, 0.0f}}) {
+    auto s = fresh_state();
+    auto& y = s->year;
+    s->calendar.days_in_month_so_far = 30;
+    s->calendar.month_index = 4;
+    s->calendar.current_month = 4;
+    for (int d = 1; d <= 30; ++d) y.daily_heads[1][d] = k.head;
+    y.monthly_head[1][4] = k.sum;
+    month_end_head_statistics(*s);
+    EXPECT_EQ(y.monthly_head[1][4], k.mean) << k.head;
+    EXPECT_EQ(y.monthly_head_sd[1][4], k.sd) << k.head;
+  }
 }
 
 // A profile of three segments with 3.625 inches of water counted (half of

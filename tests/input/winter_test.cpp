@@ -39,6 +39,9 @@ void expect_thaw(const ClimateData& data, std::initializer_list<Thaw> cases) {
     read_climate_headers(*s);
     s->site.latitude = c.latitude;
     s->site.solar_data_units = 2;  // as the fixed design values leave it
+    // What an earlier cell may have left: a frozen soil and a thaw count.
+    s->surface.soil_frozen = 1;
+    s->surface.thaw_counter = 5;
     finish_cell_record(*s);
     EXPECT_EQ(s->site.thaw_days_needed, c.days_needed) << "latitude " << c.latitude;
     EXPECT_EQ(s->site.thaw_counter_limit, c.counter_limit) << "latitude " << c.latitude;
@@ -49,6 +52,7 @@ void expect_thaw(const ClimateData& data, std::initializer_list<Thaw> cases) {
     EXPECT_EQ(s->climate_pos.solar_line, 5);
     // Frozen-soil history.
     EXPECT_EQ(s->surface.soil_frozen, 0);
+    EXPECT_EQ(s->surface.thaw_counter, 0);
     EXPECT_EQ(s->surface.temp_mean_30, 33.0f);
     EXPECT_EQ(s->surface.temp_sum_30, 990.0f);
     for (int d = 1; d <= 30; ++d) EXPECT_EQ(s->surface.temp_last_30[d], 33.0f);

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Throughput benchmark of lysim: whole runs of a Release build, the console
+# answers fed on standard input, timed from start to end. Reports cell-years
+# per second (reported years; the warm-up year of each cell is not counted)
+# and the peak resident memory of each run.
+#
+#   bench/run.sh                      both profiles, 1 and 2 threads, best of 3
+#   bench/run.sh -t "1 2 4" -r 5      other thread counts and repeats
+#   bench/run.sh -p example           one profile: example or drainage
+#   bench/run.sh --callgrind          instruction counts instead (one thread,
+#                                     10 cells of the example, 1 of drainage)
+#
+# Profiles, on the 20-year Seattle climate of bench/data:
+#   example   the 40 cells of the Seattle example
+#   drainage  10 cells of a drainage-heavy profile: a thin, very permeable
+#             drainage layer on a clay liner, so that subprofile 1 runs 288
+#             drainage steps a day
+# The build goes to build-bench (LYSIM_BENCH_BUILD to change it), or
+# LYSIM_BIN names a program to time instead; runs happen in scratch folders
+# that are removed afterwards.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+threads="1 2"
+repeat=3
+profiles="example drainage"
+callgrind=0
+while (($#)); do
+  case "$1" in
+    -t) threads=$2; shift 2 ;;
+    -r) repeat=$2; shift 2 ;;
+    -p) profiles=$2; shift 2 ;;
+    --callgrind) callgrind=1; shift ;;
+    *) echo "usage: bench/run.sh [-t THREADS] [-r REPEAT] [-p PROFILES] [--callgrind]" >&2; exit 2 ;;
+  esac
+done
+
+if [ -n "${LYSIM_BIN:-}" ]; then
+  lysim=$LYSIM_BIN  # a program built elsewhere, e.g. of an older commit
+else
+  build=${LYSIM_BENCH_BUILD:-$root/build-bench}
+  # -g only adds the line tables callgrind_annotate needs; the code is the same.
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g -DLYSIM_TESTS=OFF >/dev/null
+  cmake --build "$build" --target lysim -j"$(nproc)" >/dev/null
+  lysim=$build/src/lysim
+fi
+data=$root/bench/data
+# A program from before the command line options takes none: it runs one
+# thread, and draws no progress line.
+options=1
+if ! "$lysim" --help 2>/dev/null | grep -q -- --threads; then
+  options=0
+  threads=1
+fi
+years=$(sed -n 21p "$data/OUTPARAM.DAT" | tr -d ' ')
+
+calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
+
+# Records of a design file: a record takes one line per six layers (layer
+# count in columns 111-120).
+records() {
+  awk '{ if (skip > 0) { skip--; next } n++; skip = int((substr($0,111,10)+0-1)/6) } END { print n }' "$1"
+}
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/lysim-bench.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# A run folder for a profile with its first `cells` records.
+prepare() {
+  local profile=$1 dir=$2
+  mkdir -p "$dir"
+  cp "$data"/OUTPARAM.DAT "$data"/SEA_*_20Y.DAT "$dir"/
+  cp "$data/$profile/DESIGN.DAT" "$dir"/
+}
+
+echo "lysim benchmark: $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?')" \
+  "$(git -C "$root" diff --quiet 2>/dev/null || echo '(with local changes)'), $(nproc) cores," \
+  "load $(cut -d' ' -f1-3 /proc/loadavg)"
+
+if ((callgrind)); then
+  for profile in $profiles; do
+    dir=$scratch/$profile
+    prepare "$profile" "$dir"
+    cells=10
+    [ "$profile" = drainage ] && cells=1
+    out=${TMPDIR:-/tmp}/lysim-callgrind.$profile.out  # kept for callgrind_annotate
+    args=()
+    ((options)) && args=(--quiet --threads 1)
+    (cd "$dir" && printf '1\n%s\n' "$cells" |
+      valgrind --tool=callgrind --callgrind-out-file="$out" "$lysim" "${args[@]}" . \
+        >/dev/null 2>"$dir/valgrind.log")
+    echo
+    echo "== $profile: $cells cells x $years years, one thread ($out)"
+    python3 "$root/bench/callgrind_summary.py" "$out" $((cells * years))
+  done
+  exit 0
+fi
+
+printf '%-9s %5s %7s %8s %9s %16s %8s %10s\n' profile cells threads best_s median_s cell-years/s speedup peak_RSS
+for profile in $profiles; do
+  dir=$scratch/$profile
+  prepare "$profile" "$dir"
+  cells=$(records "$dir/DESIGN.DAT")
+  base=""
+  for t in $threads; do
+    times=()
+    rss=0
+    args=()
+    ((options)) && args=(--quiet --threads "$t")
+    for ((i = 0; i < repeat; i++)); do
+      start=$(date +%s.%N)
+      if ! (cd "$dir" && printf '1\n%s\n' "$cells" |
+        /usr/bin/time -f %M -o "$dir/rss" "$lysim" "${args[@]}" . >/dev/null 2>"$dir/err"); then
+        cat "$dir/err" >&2
+        exit 1
+      fi
+      end=$(date +%s.%N)
+      times+=("$(calc "$end - $start")")
+      r=$(tail -1 "$dir/rss")
+      ((r > rss)) && rss=$r
+    done
+    sorted=$(printf '%s\n' "${times[@]}" | sort -g)
+    best=$(echo "$sorted" | head -1)
+    median=$(echo "$sorted" | sed -n "$(((repeat + 1) / 2))p")
+    rate=$(calc "$cells * $years / $best")
+    [ -z "$base" ] && base=$rate
+    printf '%-9s %5d %7d %8.2f %9.2f %16.1f %7.2fx %7d KB\n' "$profile" "$cells" "$t" "$best" \
+      "$median" "$rate" "$(calc "$rate / $base")" "$rss"
+  done
+done

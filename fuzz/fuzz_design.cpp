@@ -1,0 +1,31 @@
+// The soil and design file: the record count of `--cells all`, the check of
+// every record before the run, the soil-water curves of the layers, and the
+// records read one by one as the cells read them.
+#include <memory>
+
+#include "driver/cli_checks.hpp"
+#include "fuzz_common.hpp"
+#include "input/input.hpp"
+#include "setup/setup.hpp"
+#include "state/errors.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace lysim;
+  const std::string path = fuzz::write_file("DESIGN.DAT", fuzz::as_text(data, size));
+  const int records = count_design_records(path);
+  const int cells = records < 4 ? records : 4;
+  try {
+    check_design_file(path, cells);
+    check_soil_curves(path, cells);
+    layout::FileLines in(path, "soil and design file");
+    auto s = std::make_unique<SimulationState>();
+    for (int cell = 1; cell <= cells; ++cell) {
+      s->calendar.cell_ordinal = cell;
+      read_cell_record(*s, in);
+      layer_soil_characteristics(*s);
+      s->out.clear();
+    }
+  } catch (const InputError&) {
+  }
+  return 0;
+}

@@ -1,0 +1,17 @@
+// The run parameter file OUTPARAM.DAT: 27 lines of file names and options.
+#include <sstream>
+
+#include "driver/run_files.hpp"
+#include "fuzz_common.hpp"
+#include "state/errors.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace lysim;
+  fuzz::write_file("OUTPARAM.DAT", fuzz::as_text(data, size));
+  std::ostringstream console;
+  try {
+    read_run_parameters(fuzz::scratch_dir(), console);
+  } catch (const InputError&) {
+  }
+  return 0;
+}

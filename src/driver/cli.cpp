@@ -1,0 +1,91 @@
+// The command line: the working folder, the answers to the two console
+// questions, the number of threads and the progress line.
+#include "driver/cli.hpp"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "driver/program.hpp"
+
+#ifndef LYSIM_VERSION
+#define LYSIM_VERSION "unknown"
+#endif
+
+namespace lysim {
+namespace {
+
+// A whole number of cells (0 or more), or "all"; empty when it is neither.
+std::string cells_problem(const std::string& text) {
+  if (text == "all") return {};
+  int n = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, n);
+  if (ec != std::errc() || ptr != end || n < 0)
+    return "expected a whole number of cells (0 or more) or 'all', found '" + text + "'";
+  return {};
+}
+
+int default_threads() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : static_cast<int>(n);
+}
+
+}  // namespace
+
+int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream& out,
+               std::ostream& err, bool err_is_terminal) {
+  CLI::App app{
+      "lysim: daily soil-water balance of every cell of a grid.\n"
+      "Runs in DIR, which holds OUTPARAM.DAT and the files it names. Without --yes and\n"
+      "--cells it asks its two questions on the console (standard input).",
+      "lysim"};
+  app.footer(
+      "Exit status: 0 done (or stopped by answer 2), 1 bad input or a file that cannot be\n"
+      "read or written, 2 bad command line.\n"
+      "\n"
+      "Example: run every cell of the design file in runs/seattle with 2 threads,\n"
+      "keeping the console lines in a log:\n"
+      "  lysim --yes --cells all --threads 2 runs/seattle > seattle.log");
+  app.set_version_flag("--version", std::string("lysim ") + LYSIM_VERSION);
+
+  ProgramOptions o;
+  std::string cells;
+  bool yes = false, quiet = false;
+  o.threads = default_threads();
+  app.add_option("DIR", o.dir, "Working folder (default: the current folder)");
+  app.add_option("--cells", cells,
+                 "Answer to \"Tapper le nombre de mailles\": N cells, or all records of the "
+                 "design file")
+      ->type_name("N|all")
+      ->check(CLI::Validator(
+          [](std::string& t) { return cells_problem(t); }, "", "cell count"));
+  app.add_flag("--yes", yes, "Answer 1 (continue) to \"TAPPER 1 POUR CONTINUER - 2 POUR ARRETER\"");
+  app.add_option("--threads", o.threads,
+                 "Cells simulated at once, 1 to 4096 (default: all cores, here " +
+                     std::to_string(o.threads) + ")")
+      ->type_name("N")
+      ->check(CLI::Range(1, 4096).description(""));
+  app.add_flag("--quiet", quiet, "No progress line");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e, out, err), kExitDone;  // --help, --version
+    err << "lysim: " << e.what() << "\nRun 'lysim --help' for the options.\n";
+    return kExitBadCommand;
+  }
+
+  if (yes) o.answers.go = 1;
+  if (cells == "all")
+    o.all_cells = true;
+  else if (!cells.empty())
+    o.answers.cells = std::stoi(cells);
+  o.progress = err_is_terminal && !quiet;
+  o.summary = true;
+  return run_program(o, in, out, err);
+}
+
+}  // namespace lysim

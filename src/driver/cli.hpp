@@ -1,0 +1,18 @@
+#pragma once
+// The command line of lysim: `lysim [options] [DIR]`.
+#include <iosfwd>
+
+namespace lysim {
+
+// Exit statuses.
+inline constexpr int kExitDone = 0;       // the run is done, or stopped by answer 2
+inline constexpr int kExitBadInput = 1;   // bad input, or a file that cannot be read or written
+inline constexpr int kExitBadCommand = 2; // bad command line
+
+// Parses the command line (argv[0] is the program) and runs the program
+// with the console on `in`/`out` and messages on `err`. `err_is_terminal`
+// decides whether the progress line is drawn. Returns the exit status.
+int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream& out,
+               std::ostream& err, bool err_is_terminal);
+
+}  // namespace lysim

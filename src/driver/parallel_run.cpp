@@ -1,0 +1,244 @@
+// Cells in parallel with the bytes of the serial run: ordered record
+// reading, per-worker states, and a bounded window of finished cells that
+// wait for their turn to be written.
+#include "driver/parallel_run.hpp"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <stdexcept>
+#include <thread>
+
+#include "state/errors.hpp"
+
+namespace lysim {
+
+namespace {
+
+constexpr int kGroupsPerLine = 6;  // layer groups on a line of the design file
+
+// The layer count alone (columns 111-120), as the record reading takes it
+// first to know how many lines the record has.
+const layout::Layout& layer_count_layout() {
+  static const layout::Layout L{"(110X,I10)"};
+  return L;
+}
+
+}  // namespace
+
+std::string_view RecordLines::next(std::string_view what) {
+  if (next_ < lines_.size()) return lines_[next_++];
+  if (!file_ended_)
+    throw std::logic_error(name_ + ": a record was read with more lines than its layer count gives");
+  // The file ended inside the record: the error of reading past its end.
+  std::string m = name_ + ":" + std::to_string(line_number() + 1) + ": ";
+  if (!what.empty()) {
+    m += what;
+    m += ": ";
+  }
+  m += "expected a line, found the end of the file";
+  throw InputError(m);
+}
+
+RecordLines read_record_lines(layout::LineSource& design) {
+  RecordLines r;
+  r.name_ = design.name();
+  r.before_ = design.line_number();
+  auto take = [&]() {
+    try {
+      r.lines_.emplace_back(design.next());
+    } catch (const InputError&) {
+      r.file_ended_ = true;
+      return false;
+    }
+    return true;
+  };
+  if (!take()) return r;
+  int layers = 0;
+  try {
+    const std::array<layout::Target, 1> t{{layers}};
+    layer_count_layout().read_line(r.lines_.front(), t);
+  } catch (const InputError&) {
+    return r;  // the cell's reading reports the unreadable count
+  }
+  // Layers 7 to 12 on the second line, 13 to 18 on the third, 19 and 20 on
+  // the fourth; no layer groups are read with a count outside 1 to 20.
+  const int n = layers >= 1 && layers <= kMaxLayers ? layers : 0;
+  for (int first = kGroupsPerLine + 1; first <= n; first += kGroupsPerLine)
+    if (!take()) break;
+  return r;
+}
+
+void simulate_numbered_cell(SimulationState& s, int cell, layout::LineSource& design,
+                            BalanceWatch* watch) {
+  s.calendar.cell_ordinal = cell;
+  const std::string line = layout::free_format("      maille     ", {cell});
+  s.out.console += line;
+  if (line.empty() || line.back() != '\n') s.out.console += '\n';
+  simulate_cell(s, design, watch);
+  s.out.console += '\n';
+}
+
+void merge_balance_watch(BalanceWatch& run, const BalanceWatch& cell) {
+  // A later year replaces the worst only when strictly worse, in the cell as
+  // in the run: the first of equal ratios stays.
+  if (cell.reported.ratio > run.reported.ratio) run.reported = cell.reported;
+  if (cell.warm_up.ratio > run.warm_up.ratio) run.warm_up = cell.warm_up;
+  run.cell_years += cell.cell_years;
+}
+
+namespace {
+
+// A cell done by a worker, waiting to be written.
+struct FinishedCell {
+  bool ready = false;
+  CellOutput out;
+  BalanceWatch watch;
+  std::exception_ptr error;
+};
+
+class ParallelRun {
+ public:
+  ParallelRun(const RunParameters& p, RunFiles& files, std::ostream& console,
+              const RunOptions& options, layout::LineSource& design)
+      : p_(p),
+        files_(files),
+        console_(console),
+        options_(options),
+        design_(design),
+        total_(p.cell_count),
+        workers_(std::max(1, std::min(options.threads, p.cell_count))),
+        window_(2 * workers_ + 2),
+        slots_(static_cast<std::size_t>(window_)) {}
+
+  void run() {
+    // The states first: a state that cannot be had fails the run before any
+    // cell is started.
+    std::vector<std::unique_ptr<SimulationState>> states;
+    for (int w = 0; w < workers_; ++w) {
+      states.push_back(std::make_unique<SimulationState>());  // large: not on the stack
+      states.back()->run = &p_;
+      states.back()->climate_data = &files_.climate;
+    }
+
+    std::vector<std::thread> threads;
+    // Whatever ends the run (done, a failed cell, a failed write), no
+    // further cell is started and every worker is joined before leaving.
+    struct Joiner {
+      ParallelRun& r;
+      std::vector<std::thread>& t;
+      ~Joiner() {
+        {
+          std::lock_guard<std::mutex> lk(r.m_);
+          r.stop_ = true;
+        }
+        r.room_.notify_all();
+        for (auto& x : t)
+          if (x.joinable()) x.join();
+      }
+    } joiner{*this, threads};
+    for (int w = 0; w < workers_; ++w)
+      threads.emplace_back([this, s = states[static_cast<std::size_t>(w)].get()] { work(*s); });
+
+    for (int cell = 1; cell <= total_; ++cell) {
+      FinishedCell f;
+      {
+        std::unique_lock<std::mutex> lk(m_);
+        FinishedCell& slot = slot_of(cell);
+        done_.wait(lk, [&] { return slot.ready; });
+        f = std::move(slot);
+        slot = FinishedCell{};
+      }
+      if (f.error) std::rethrow_exception(f.error);
+      flush_cell_output(f.out, files_, console_);
+      console_.flush();  // the running cell number is the run's progress
+      if (options_.watch) merge_balance_watch(*options_.watch, f.watch);
+      {
+        std::lock_guard<std::mutex> lk(m_);
+        written_ = cell;
+        spare_.push_back(std::move(f.out));  // emptied, its capacity kept for a later cell
+      }
+      room_.notify_all();
+      if (options_.progress) options_.progress(cell, total_);
+    }
+  }
+
+ private:
+  FinishedCell& slot_of(int cell) { return slots_[static_cast<std::size_t>((cell - 1) % window_)]; }
+
+  // A worker: takes the next cell and its record in file order, simulates it
+  // on its own state and leaves it in the window.
+  void work(SimulationState& s) {
+    for (;;) {
+      int cell = 0;
+      RecordLines record;
+      std::exception_ptr error;
+      {
+        std::unique_lock<std::mutex> lk(m_);
+        room_.wait(lk, [&] { return stop_ || next_cell_ > total_ || next_cell_ - 1 - written_ < window_; });
+        if (stop_ || next_cell_ > total_) return;
+        cell = next_cell_++;
+        try {
+          record = read_record_lines(design_);
+        } catch (...) {
+          error = std::current_exception();
+        }
+        if (!spare_.empty()) {
+          s.out = std::move(spare_.back());
+          spare_.pop_back();
+        }
+      }
+      BalanceWatch watch;
+      if (!error) {
+        try {
+          simulate_numbered_cell(s, cell, record, options_.watch ? &watch : nullptr);
+        } catch (...) {
+          error = std::current_exception();
+        }
+      }
+      {
+        std::lock_guard<std::mutex> lk(m_);
+        FinishedCell& slot = slot_of(cell);
+        slot.out = std::move(s.out);
+        slot.watch = watch;
+        slot.error = error;
+        slot.ready = true;
+        if (error) stop_ = true;  // the cells before it are running or done already
+      }
+      s.out.clear();
+      done_.notify_one();
+    }
+  }
+
+  const RunParameters& p_;
+  RunFiles& files_;
+  std::ostream& console_;
+  const RunOptions& options_;
+  layout::LineSource& design_;  // read by one worker at a time, under m_
+  const int total_;
+  const int workers_;
+  const int window_;  // cells read and not yet written, at most
+
+  std::mutex m_;
+  std::condition_variable room_;  // workers wait for room in the window
+  std::condition_variable done_;  // the calling thread waits for the next cell
+  int next_cell_ = 1;             // next cell to start
+  int written_ = 0;               // cells written so far
+  bool stop_ = false;             // start no further cell
+  std::vector<FinishedCell> slots_;  // cell c waits in slots_[(c - 1) % window_]
+  std::vector<CellOutput> spare_;    // written cells' sinks, emptied, for reuse
+};
+
+}  // namespace
+
+void run_cells_in_parallel(const RunParameters& p, RunFiles& files, std::ostream& console,
+                           const RunOptions& options, layout::LineSource& design) {
+  if (p.cell_count <= 0) return;
+  ParallelRun(p, files, console, options, design).run();
+}
+
+}  // namespace lysim

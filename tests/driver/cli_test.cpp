@@ -1,0 +1,396 @@
+// The command line in-process: answers from flags or from standard input,
+// exit statuses, the messages of malformed inputs and of output files that
+// cannot be written, the progress line and the summary.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <sstream>
+
+#include "case_files.hpp"
+#include "driver/cli.hpp"
+#include "driver/cli_checks.hpp"
+#include "driver/cli_progress.hpp"
+#include "driver/run_files.hpp"
+#include "driver/run_grid.hpp"
+#include "state/errors.hpp"
+
+namespace lysim::testing {
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+Outcome run_cli(const std::vector<std::string>& args, const std::string& input = "",
+                bool terminal = false) {
+  std::vector<const char*> argv{"lysim"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  Outcome o;
+  o.status = lysim_main(static_cast<int>(argv.size()), argv.data(), in, out, err, terminal);
+  o.out = out.str();
+  o.err = err.str();
+  return o;
+}
+
+const std::vector<std::string> kOutputs = {
+    "REPORT.OUT",         "ANNUAL.OUT",          "S01_PRECIPITATION.OUT", "S02_RUNOFF.OUT",
+    "S03_EVAPOTRANSPIRATION.OUT", "S04_DRAINAGE_1.OUT", "S05_PERCOLATION_1.OUT",
+    "S06_DRAINAGE_2.OUT", "S07_PERCOLATION_2.OUT", "S08_DRAINAGE_3.OUT",
+    "S09_PERCOLATION_3.OUT", "S10_SURFACE_EVAP.OUT", "S11_TRANSPIRATION.OUT",
+    "S12_SUBSURFACE_EVAP.OUT"};
+
+// A scratch copy of the Seattle example (40 cells, 3 years).
+struct Example {
+  ScratchDir dir;
+  Example() { copy_inputs(example_dir(), dir.path()); }
+  std::string path() const { return dir.path().string(); }
+  fs::path file(const std::string& name) const { return dir.path() / name; }
+
+  // Replaces line n (1-based) of `name`; an empty `text` with `cut` ends
+  // the file before line n.
+  void set_line(const std::string& name, int n, const std::string& text, bool cut = false) const {
+    std::istringstream in(read_bytes(file(name)));
+    std::string line, all;
+    for (int i = 1; std::getline(in, line); ++i) {
+      if (i == n && cut) break;
+      all += (i == n ? text : line) + "\n";
+    }
+    std::ofstream(file(name), std::ios::binary) << all;
+  }
+  // Overwrites columns [first, first + text.size()) of line n of `name`.
+  void set_columns(const std::string& name, int n, int first, const std::string& text) const {
+    std::istringstream in(read_bytes(file(name)));
+    std::string line, all;
+    for (int i = 1; std::getline(in, line); ++i) {
+      if (i == n) line.replace(static_cast<std::size_t>(first - 1), text.size(), text);
+      all += line + "\n";
+    }
+    std::ofstream(file(name), std::ios::binary) << all;
+  }
+};
+
+// The console of a run answered from standard input, with the answers
+// inserted as the lines a run answered from flags echoes.
+std::string with_echoed_answers(std::string console, const std::string& go,
+                                const std::string& cells) {
+  auto insert_after = [&](const std::string& prompt, const std::string& answer) {
+    const std::size_t at = console.find(prompt);
+    if (at == std::string::npos) return;
+    console.insert(console.find('\n', at) + 1, answer + "\n");
+  };
+  insert_after("TAPPER 1 POUR CONTINUER - 2 POUR ARRETER", go);
+  insert_after("Tapper le nombre de mailles", cells);
+  return console;
+}
+
+TEST(CommandLine, AnswersFromFlagsGiveTheFilesOfAnswersTyped) {
+  Example typed, flagged, mixed;
+  const Outcome a = run_cli({typed.path()}, "1\n40\n");
+  const Outcome b = run_cli({"--yes", "--cells", "all", flagged.path()});
+  const Outcome c = run_cli({"--cells", "5", mixed.path()}, "1\n");
+  const Outcome c_typed = run_cli({mixed.path()}, "1\n5\n");
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  ASSERT_EQ(c.status, 0) << c.err;
+  for (const std::string& f : kOutputs) {
+    const std::string want = read_bytes(typed.file(f));
+    EXPECT_FALSE(want.empty()) << f;
+    EXPECT_EQ(read_bytes(flagged.file(f)), want) << f;
+  }
+  ASSERT_EQ(c_typed.status, 0) << c_typed.err;
+  EXPECT_EQ(b.out, with_echoed_answers(a.out, "1", "40"));
+  // --cells alone: the first answer is read, the second echoed.
+  std::string c_want = c_typed.out;
+  const std::size_t at = c_want.find("Tapper le nombre de mailles");
+  c_want.insert(c_want.find('\n', at) + 1, "5\n");
+  EXPECT_EQ(c.out, c_want);
+}
+
+TEST(CommandLine, ExitStatuses) {
+  Example ex;
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string message;  // in standard output or standard error
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, "", 0, "Example:"},
+      {{"--version"}, "", 0, "lysim "},
+      {{"--cells", "x", ex.path()}, "", 2,
+       "lysim: --cells: expected a whole number of cells (0 or more) or 'all', found 'x'"},
+      {{"--cells", "-1", ex.path()}, "", 2, "--cells"},
+      {{"--threads", "0", ex.path()}, "", 2, "--threads"},
+      {{"--threads"}, "", 2, "--threads"},
+      {{"--frobnicate"}, "", 2, "--frobnicate"},
+      {{ex.path(), "second"}, "", 2, "second"},
+      {{"/nonexistent/run"}, "", 1,
+       "lysim: cannot open the run parameter file '/nonexistent/run/OUTPARAM.DAT': No such file "
+       "or directory"},
+      {{ex.path()}, "x\n", 1,
+       "console answer to 'TAPPER 1 POUR CONTINUER - 2 POUR ARRETER': expected an integer, "
+       "found 'x'"},
+      {{ex.path()}, "1\n", 1, "expected an integer, found the end of the input"},
+      {{ex.path()}, "2\n", 0, ""},
+      {{"--yes", "--cells", "0", ex.path()}, "", 0, "lysim: 0 cells"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = run_cli(c.args, c.input);
+    std::string args;
+    for (const std::string& a : c.args) args += a + " ";
+    EXPECT_EQ(o.status, c.status) << args << "\n" << o.err;
+    const std::string where = o.out + o.err;
+    EXPECT_NE(where.find(c.message), std::string::npos) << args << "\n" << o.err << o.out;
+  }
+}
+
+TEST(CommandLine, StopAtThePromptLeavesTheOutputFilesEmpty) {
+  Example ex;
+  const Outcome o = run_cli({ex.path()}, "2\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, "");
+  for (const std::string& f : kOutputs) {
+    EXPECT_TRUE(fs::exists(ex.file(f))) << f;
+    EXPECT_EQ(fs::file_size(ex.file(f)), 0u) << f;
+  }
+}
+
+// Each malformed input gives its own message, naming the file, the line,
+// the field and its columns, what was expected and what was found.
+TEST(CommandLine, MalformedInputsAreNamed) {
+  struct Case {
+    const char* name;
+    std::function<void(const Example&)> spoil;
+    std::vector<std::string> extra_args;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      {"letters in the number of years",
+       [](const Example& e) { e.set_line("OUTPARAM.DAT", 21, "  x3"); },
+       {},
+       {"OUTPARAM.DAT:21: number of years (columns 1-4): expected an integer, found 'x3'"}},
+      {"run parameter file cut short",
+       [](const Example& e) { e.set_line("OUTPARAM.DAT", 22, "", true); },
+       {},
+       {"OUTPARAM.DAT:22: year of the grid series: expected a line, found the end of the file"}},
+      {"missing precipitation file",
+       [](const Example& e) { e.set_line("OUTPARAM.DAT", 1, "NOPE.DAT"); },
+       {},
+       {"cannot open the precipitation file '", "/NOPE.DAT': No such file or directory"}},
+      {"two bad precipitation values and a bad temperature",
+       [](const Example& e) {
+         e.set_columns("SEA_PRECIP_4Y.DAT", 6, 21, " 0.8X");
+         e.set_columns("SEA_PRECIP_4Y.DAT", 100, 11, "1,2  ");
+         e.set_columns("SEA_TEMPER_4Y.DAT", 7, 6, "  xx.x");
+       },
+       {},
+       {"SEA_PRECIP_4Y.DAT: 2 bad lines:",
+        "SEA_PRECIP_4Y.DAT:6: year block 1, day 13 (columns 21-25): expected a number, found "
+        "'0.8X'",
+        "SEA_PRECIP_4Y.DAT:100: year block 3, day 211 (columns 11-15): expected a number, "
+        "found '1,2'",
+        "SEA_TEMPER_4Y.DAT:7: year block 1, day 21 (columns 6-11): expected a number, found "
+        "'xx.x'"}},
+      {"temperature file cut short",
+       [](const Example& e) { e.set_line("SEA_TEMPER_4Y.DAT", 100, "", true); },
+       {},
+       {"SEA_TEMPER_4Y.DAT: year block 3 (lines 79-115) is cut short: the file ends at line 99"}},
+      {"bad conductivity and bad layer count",
+       [](const Example& e) {
+         e.set_columns("DESIGN.DAT", 1, 201, "   1.0E-0X");
+         e.set_columns("DESIGN.DAT", 2, 111, "        25");
+       },
+       {"--cells", "all"},
+       {"DESIGN.DAT:1: cell 1, layer 1 conductivity (columns 201-210): expected a number, "
+        "found '1.0E-0X'",
+        "DESIGN.DAT:2: cell 2: layer count 25 (columns 111-120) is outside 1 to 20"}},
+      {"degenerate soil-water curve",
+       [](const Example& e) {
+         // Porosity 0.85, field capacity = wilting point = 0.117 in layer 2.
+         e.set_columns("DESIGN.DAT", 3, 251, "     0.850     0.117     0.117");
+       },
+       {"--cells", "all"},
+       {"1 layer with a degenerate soil-water curve",
+        "DESIGN.DAT:3: cell 3, layer 2: field capacity 0.117 (columns 261-270) and wilting "
+        "point 0.117 (columns 271-280) with porosity 0.85 (columns 251-260): expected a field "
+        "capacity far enough above the wilting point"}},
+      {"more cells asked than records",
+       [](const Example&) {},
+       {"--cells", "41"},
+       {"the file ends at line 45 after 40 records; the run asks for 41 cells"}},
+  };
+  for (const Case& c : cases) {
+    Example ex;
+    c.spoil(ex);
+    std::vector<std::string> args = c.extra_args;
+    if (args.empty()) args = {"--cells", "3"};
+    args.push_back("--yes");
+    args.push_back(ex.path());
+    const Outcome o = run_cli(args);
+    EXPECT_EQ(o.status, 1) << c.name;
+    for (const std::string& m : c.messages)
+      EXPECT_NE(o.err.find(m), std::string::npos)
+          << c.name << "\nwant: " << m << "\ngot: " << o.err;
+    // Nothing was simulated: the files were created, and are empty.
+    if (fs::exists(ex.file("REPORT.OUT"))) {
+      EXPECT_EQ(fs::file_size(ex.file("REPORT.OUT")), 0u) << c.name;
+    }
+  }
+}
+
+TEST(CommandLine, OutputPathThatCannotBeCreated) {
+  {
+    // A report path through a regular file: no user can create it.
+    Example ex;
+    ex.set_line("OUTPARAM.DAT", 7, "DESIGN.DAT/REPORT.OUT");
+    const Outcome o = run_cli({"--yes", "--cells", "3", ex.path()});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("cannot create the detailed report '"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("/DESIGN.DAT/REPORT.OUT': Not a directory"), std::string::npos) << o.err;
+  }
+}
+
+TEST(CommandLine, OutputFolderThatCannotBeWritten) {
+  {
+    // The outputs in a read-only folder (not read-only for the superuser).
+    Example ex;
+    const fs::path out = ex.dir.path() / "out";
+    fs::create_directory(out);
+    for (int n = 6; n <= 19; ++n) {
+      std::istringstream in(read_bytes(ex.file("OUTPARAM.DAT")));
+      std::string line;
+      for (int i = 1; i <= n; ++i) std::getline(in, line);
+      ex.set_line("OUTPARAM.DAT", n, "out/" + line.substr(0, line.find_last_not_of(' ') + 1));
+    }
+    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec);
+    if (access(out.c_str(), W_OK) == 0) {
+      fs::permissions(out, fs::perms::owner_all);
+      GTEST_SKIP() << "running as a user who may write into a read-only folder";
+    }
+    const Outcome o = run_cli({"--yes", "--cells", "3", ex.path()});
+    fs::permissions(out, fs::perms::owner_all);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("/out/REPORT.OUT': Permission denied"), std::string::npos) << o.err;
+  }
+}
+
+TEST(CommandLine, FullDiskIsReportedNotTruncatedSilently) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const char* name : {"REPORT.OUT", "S01_PRECIPITATION.OUT"}) {
+    Example ex;
+    fs::create_symlink("/dev/full", ex.file(name));
+    const Outcome o = run_cli({"--yes", "--cells", "10", ex.path()});
+    EXPECT_EQ(o.status, 1) << name;
+    EXPECT_NE(o.err.find(std::string(name) + ": writing the "), std::string::npos) << o.err;
+    // The system's reason ("No space left on device") comes with it when
+    // the system still tells it.
+    EXPECT_NE(o.err.find("; the file is incomplete"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("lysim: 10 cells"), std::string::npos) << "no summary of a failed run";
+  }
+}
+
+TEST(CommandLine, ProgressLineOnlyOnATerminal) {
+  Example a, b, c;
+  const Outcome term = run_cli({"--yes", "--cells", "3", a.path()}, "", true);
+  const Outcome pipe = run_cli({"--yes", "--cells", "3", b.path()}, "", false);
+  const Outcome quiet = run_cli({"--yes", "--cells", "3", "--quiet", c.path()}, "", true);
+  for (const Outcome* o : {&term, &pipe, &quiet}) {
+    ASSERT_EQ(o->status, 0) << o->err;
+    EXPECT_NE(o->err.find("lysim: 3 cells, 9 simulated years (after 3 warm-up years), wall time "),
+              std::string::npos)
+        << o->err;
+    EXPECT_NE(o->err.find("lysim: largest annual water budget balance: "), std::string::npos);
+    EXPECT_EQ(o->out, pipe.out) << "the console lines do not depend on the progress line";
+  }
+  EXPECT_NE(term.err.find("\rcells 3/3 (100%)"), std::string::npos) << term.err;
+  EXPECT_EQ(pipe.err.find('\r'), std::string::npos);
+  EXPECT_EQ(quiet.err.find('\r'), std::string::npos);
+}
+
+TEST(Progress, Texts) {
+  // 28 cells left at 12 / 4 s = 3 cells/s: 9.33 s left.
+  EXPECT_EQ(progress_text(12, 40, 4.0), "cells 12/40 (30%), 3.0 cells/s, 0:00:09 left");
+  EXPECT_EQ(progress_text(0, 40, 0.5), "cells 0/40 (0%)");
+  // 1 cell per 100 s, 9999 left: 999900 s = 277 h 45 min.
+  EXPECT_EQ(progress_text(1, 10000, 100.0), "cells 1/10000 (0%), 0.0 cells/s, 277:45:00 left");
+  EXPECT_EQ(duration_text(12.34), "12.3 s");
+  EXPECT_EQ(duration_text(3725.4), "1:02:05");
+  BalanceWatch w;
+  w.cell_years = 6;
+  w.reported = {0.25f, 2.0f, 17, 2013};
+  EXPECT_EQ(summary_text(2, w, 1.0),
+            "lysim: 2 cells, 6 simulated years (after 2 warm-up years), wall time 1.0 s\n"
+            "lysim: largest annual water budget balance: 50.8 mm (25% of the year's "
+            "precipitation) in cell 17, year 2013\n");
+}
+
+TEST(DayGuard, NonFiniteValueNamesCellYearDayAndQuantity) {
+  auto s = std::make_unique<SimulationState>();
+  s->site.cell_number = 17;
+  s->calendar.cell_ordinal = 5;
+  s->climate.climate_year = 2013;
+  s->calendar.day_of_year = 45;
+  s->site.moisture_option = 2;
+  s->segs.seg_count = 3;
+  s->sub.subprofile_seg_count[1] = 3;
+  EXPECT_NO_THROW(check_day_finite(*s));
+  s->segs.seg_water_d[2] = std::numeric_limits<double>::quiet_NaN();
+  try {
+    check_day_finite(*s);
+    FAIL() << "no error";
+  } catch (const InputError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("cell 17 (record 5), year 2013, day 45: water of "
+                                          "segment 2: expected a finite number, found nan",
+                                          0),
+              0u)
+        << e.what();
+  }
+  s->segs.seg_water_d[2] = 1.0;
+  s->sub.percolation[1] = std::numeric_limits<double>::infinity();
+  s->site.moisture_option = 0;
+  EXPECT_THROW(
+      {
+        try {
+          check_day_finite(*s);
+        } catch (const InputError& e) {
+          EXPECT_NE(std::string(e.what()).find("warm-up year 2013, day 45: percolation of "
+                                               "subprofile 1: expected a finite number, found inf"),
+                    std::string::npos)
+              << e.what();
+          throw;
+        }
+      },
+      InputError);
+}
+
+// Without the check before the run, a degenerate soil-water curve turns the
+// cell's water into NaN; the daily guard stops the run before a line of the
+// cell reaches a file.
+TEST(DayGuard, StopsADegenerateCellBeforeItsLinesAreWritten) {
+  Example ex;
+  ex.set_columns("DESIGN.DAT", 1, 171, "     0.850     0.117     0.117");
+  std::ostringstream console;
+  RunParameters p = read_run_parameters(ex.path(), console);
+  auto files = open_run_files(p, ex.path());
+  p.cell_count = 1;
+  try {
+    run_grid(p, *files, console);
+    FAIL() << "the run went through";
+  } catch (const InputError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("cell 1 (record 1), warm-up year 2012, day ", 0), 0u)
+        << e.what();
+  }
+  files.reset();
+  for (const std::string& f : kOutputs) EXPECT_EQ(fs::file_size(ex.file(f)), 0u) << f;
+}
+
+}  // namespace
+}  // namespace lysim::testing

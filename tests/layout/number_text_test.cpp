@@ -1,0 +1,123 @@
+// Fixed-point and G fields round the exact binary value of the number to
+// nearest, ties to even, as C's printf does: checked against printf on many
+// floats and doubles of every size, on exact ties and on the values where the
+// rounding carries into one more digit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "layout/layout.hpp"
+
+namespace lysim::layout {
+namespace {
+
+std::string printf_text(const char* format, int d, double v) {
+  char b[600];
+  std::snprintf(b, sizeof b, format, d, v);
+  return b;
+}
+
+// Fw.d from printf: the zero before the point goes when the text would not
+// fit otherwise; a text that still does not fit is w stars.
+std::string fixed_reference(double v, int w, int d) {
+  std::string s = printf_text("%.*f", d, v);
+  if (d == 0) s += '.';
+  if (static_cast<int>(s.size()) > w) {
+    const std::size_t z = s[0] == '-' ? 1 : 0;
+    if (s.compare(z, 2, "0.") == 0) s.erase(z, 1);
+  }
+  if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
+  return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
+}
+
+// Ew.d from printf: [-]0.DDDDE+XX, the zero dropped when the text would not
+// fit otherwise.
+std::string exp_reference(double v, int w, int d) {
+  const std::string e = printf_text("%.*E", d - 1, std::fabs(v));  // D.DDDE+XX
+  std::string digits = e.substr(0, 1) + e.substr(2, static_cast<std::size_t>(d - 1));
+  int x = std::atoi(e.c_str() + e.find('E') + 1) + 1;
+  if (v == 0 || digits.find_first_not_of('0') == std::string::npos) x = 0;
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "E%c%02d", x < 0 ? '-' : '+', x < 0 ? -x : x);
+  std::string s = std::string(std::signbit(v) ? "-" : "") + "0." + digits + tail;
+  if (static_cast<int>(s.size()) > w) s.erase(s[0] == '-' ? 1 : 0, 1);
+  if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
+  return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
+}
+
+// Gw.d from printf: the fixed form with 4 blanks when the value rounded to d
+// significant digits lies in [0.1, 10^d) or is 0, else Ew.d.
+std::string gen_reference(double v, int w, int d) {
+  int decimals = d - 1;
+  if (v != 0) {
+    const std::string e = printf_text("%.*e", d - 1, v);
+    const int k = std::atoi(std::strchr(e.c_str(), 'e') + 1) + 1;
+    if (k < 0 || k > d) return exp_reference(v, w, d);
+    decimals = d - k;
+  }
+  const std::string f = fixed_reference(v, w - 4, decimals);
+  if (f.find('*') != std::string::npos) return std::string(static_cast<std::size_t>(w), '*');
+  return f + "    ";
+}
+
+std::vector<double> values() {
+  std::vector<double> v = {0.0,     -0.0,     0.125,    -0.125,    2.5,     3.5,     0.5,
+                           1.5,     0.0625,   0.03125,  9.99995,   9.9995,  0.099995,
+                           0.09995, 99999.5,  999.95,   -999.95,   1e-9,    -1e-9,
+                           1e15,    9.007e15, 1.0e16,   123456789.0, 0.1,  0.3,
+                           1.0 / 3, 2.0 / 3,  4503599627370495.5};
+  std::mt19937_64 rng(12345);
+  std::uniform_real_distribution<double> mant(1.0, 10.0);
+  std::uniform_int_distribution<int> expo(-9, 9);
+  for (int i = 0; i < 20000; ++i) {
+    const double x = mant(rng) * std::pow(10.0, expo(rng)) * (i % 3 == 0 ? -1 : 1);
+    v.push_back(x);
+    v.push_back(static_cast<double>(static_cast<float>(x)));  // a float, as most values are
+  }
+  // Just around the powers of ten, where rounding to d significant digits
+  // carries into one more digit, or does not.
+  for (int j = -4; j <= 9; ++j)
+    for (int d : {4, 5, 7})
+      for (int m = -30; m <= 30; ++m) {
+        const double x = std::pow(10.0, j) * (1 + m * std::pow(10.0, -d - 2));
+        v.push_back(x);
+        v.push_back(-x);
+        v.push_back(static_cast<double>(static_cast<float>(x)));
+      }
+  // Ties of the decimal rounding: multiples of 2^-k just at a half unit.
+  for (int i = 1; i < 2000; ++i) v.push_back(i / 8.0 + 0.0625), v.push_back(-i / 16.0);
+  return v;
+}
+
+TEST(NumberText, FixedFieldsRoundAsPrintf) {
+  const std::vector<std::pair<int, int>> fields = {{5, 2}, {7, 3}, {8, 4}, {9, 4}, {10, 0},
+                                                   {12, 6}, {15, 4}, {25, 17}, {40, 20}};
+  for (auto [w, d] : fields) {
+    const Layout L("(F" + std::to_string(w) + "." + std::to_string(d) + ")");
+    for (double v : values()) {
+      std::string got;
+      L.write(got, std::vector<Value>{Value(v)});
+      ASSERT_EQ(got, fixed_reference(v, w, d) + "\n") << "F" << w << "." << d << " of " << v;
+    }
+  }
+}
+
+TEST(NumberText, GeneralFieldsRoundAsPrintf) {
+  for (auto [w, d] : std::vector<std::pair<int, int>>{{9, 4}, {12, 5}, {14, 7}, {24, 17}}) {
+    const Layout L("(G" + std::to_string(w) + "." + std::to_string(d) + ")");
+    for (double v : values()) {
+      const std::string want = gen_reference(v, w, d);
+      std::string got;
+      L.write(got, std::vector<Value>{Value(v)});
+      ASSERT_EQ(got, want + "\n") << "G" << w << "." << d << " of " << v;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lysim::layout
