@@ -146,6 +146,21 @@ std::vector<std::string> record_problems(const DesignRecord& r) {
                 " (columns 111-120) is outside 1 to 20");
     return p;
   }
+  for (int j = 1; j <= r.layers; ++j) {
+    const int type = r.layer[j - 1].type;
+    if (type < 1 || type > 4) {
+      // Layer groups: six on the first line after the 150 columns of the
+      // cell fields, then six per continuation line.
+      const int on_line = (j - 1) / kGroupsPerLine;
+      const int first = (on_line == 0 ? 151 : 1) + 80 * ((j - 1) % kGroupsPerLine);
+      p.push_back("layer " + std::to_string(j) + " type (line " +
+                  std::to_string(r.first_line + on_line) + ", columns " + std::to_string(first) +
+                  "-" + std::to_string(first + 9) +
+                  "): expected 1 (vertical percolation), 2 (lateral drainage), 3 (barrier soil) "
+                  "or 4 (membrane), found " +
+                  std::to_string(type));
+    }
+  }
   if (is_liner(r.layer[0].type))
     p.push_back("layer 1 is a liner (type " + std::to_string(r.layer[0].type) +
                 "): a liner needs a soil layer above it");

@@ -288,6 +288,23 @@ TEST(DesignRecord, CheckListsEveryBadRecordAtOnce) {
             std::string::npos);
 }
 
+TEST(DesignRecord, CheckRejectsUnknownLayerTypes) {
+  // Types 0 and 5 are no layer kind: layer 2 on the first line (columns
+  // 231-240) and layer 7 on the continuation line (columns 1-10).
+  ScratchDir dir;
+  std::vector<LayerSpec> layers;
+  for (int k = 1; k <= 7; ++k) layers.push_back(soil(k));
+  layers[1].type = 0;
+  layers[6].type = 5;
+  const auto path = dir.write("d.dat", record(1, {soil(1)}) + record(2, layers));
+  const std::string m = message_of([&] { check_design_file(path, 2); });
+  EXPECT_NE(m.find(path + ":2: cell 2: layer 2 type (line 2, columns 231-240): expected 1"),
+            std::string::npos)
+      << m;
+  EXPECT_NE(m.find("layer 7 type (line 3, columns 1-10)"), std::string::npos) << m;
+  EXPECT_NE(m.find("found 5"), std::string::npos) << m;
+}
+
 TEST(DesignRecord, CheckNamesAFileShorterThanTheRun) {
   ScratchDir dir;
   const auto path = dir.write("d.dat", record(1, {soil(1)}) + record(2, {soil(1)}));
