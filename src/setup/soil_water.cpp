@@ -228,6 +228,7 @@ void reset_day_values(SimulationState& s) {
     sp.liner_head[k] = 0.0;
   }
   for (int k = 1; k <= kMaxLiners; ++k) sp.recirc_drained[k] = 0.0;
+  s.drain_memo = DrainageMemo{};  // the drainage step's pow results start afresh
   s.day.surface_excess = 0.0f;
   for (int k = 2; k <= kMaxSubprofiles; ++k) sp.subprofile_excess[k] = 0.0f;
 }

@@ -130,6 +130,48 @@ struct Segments {
   Table<double, kMaxSegments> seg_recirc_in;
 };
 
+// ---- Drainage-step memo (subsurface/) ----
+// The drainage step calls pow up to 288 times a day for every segment, most
+// often with the same operands as in the step before (the conductivity at a
+// lower limit that is the segment's field capacity, an unchanged suction of
+// the segment below). Each entry keeps the operands and result of the last
+// call of one pow of one segment; the result is reused only when both
+// operands are bit-identical, so the values are those of calling pow again.
+// Cleared at every cell set-up, so that no cell keeps another's entries.
+struct PowMemo {
+  double base = 0, exponent = 0, result = 1;  // pow(0, 0) = 1: a true entry
+};
+struct SegmentPowMemo {
+  PowMemo conductivity_at_lower_limit;  // ((LL - res) / (sat - res))^x of K(LL)
+  PowMemo conductivity_at_w, conductivity_at_w2;  // the same of K(W) and K(W2)
+  PowMemo suction_below;                // u^(-1/lambda) of the segment below
+  PowMemo lower_limit_ratio;            // (hb / psi)^lambda of the segment itself
+  PowMemo newton_constant;              // (1 / (sat - res))^x of the Newton iteration
+};
+// atan, sin and cos of a drainage layer's slope (its last slope operand).
+struct SlopeMemo {
+  double slope = 0, alpha = 0, sin_alpha = 0, cos_alpha = 1;  // atan(0), sin(0), cos(0)
+};
+// Values of a segment that stay the same over a day's drainage steps, formed
+// by DRAIN for its segments before the first step, with exactly the
+// operations the step would use.
+struct SegmentStepConstants {
+  double span = 0;            // sat - res: storage between residual and saturation, inches
+  double x = 0;               // 2 / lambda + 3: exponent of the unsaturated conductivity
+  double Ks_dt = 0;           // Ks * dt: saturated conductivity over one step, inches
+  double neg_inv_lambda = 0;  // -1 / lambda: exponent of the suction
+  float u_wp = 0;             // (wp - res) / span: relative saturation at wilting point
+};
+struct StepConstants {
+  double dt = 0;  // the step, days
+  Table<SegmentStepConstants, kMaxSegments> seg;
+};
+struct DrainageMemo {
+  Table<SegmentPowMemo, kMaxSegments> seg;
+  Table<SlopeMemo, kMaxLayers> slope;
+  StepConstants step;  // of the subprofile being drained
+};
+
 // The top seven segments that divide the evaporative zone.
 struct EvapZone {
   Table<float, kZoneSegments> ez_seg_depth_mm;
@@ -290,6 +332,7 @@ struct SimulationState {
   SiteDesign site;
   Layers layers;
   Segments segs;
+  DrainageMemo drain_memo;  // drainage step: pow/atan/sin/cos reuse, the day's constants (subsurface/)
   EvapZone ez;
   Subprofiles sub;
   SurfaceState surface;

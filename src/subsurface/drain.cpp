@@ -77,6 +77,9 @@ void DRAIN(SimulationState& s, float inflow, double& lateral_drainage, double& p
     recirc[i] = dt * g.seg_recirc_in[i];
   }
 
+  StepConstants& constants = s.drain_memo.step;  // of these segments over the day's steps
+  step_constants(g, dt, first, L, constants);
+
   excess = 0;
   double carried = 0;  // excess of the previous step, offered again
   liner_head = 0;
@@ -104,7 +107,7 @@ void DRAIN(SimulationState& s, float inflow, double& lateral_drainage, double& p
       }
     }
 
-    AVROUT(s, extraction, sub_inflow, recirc, dt, liner, lateral, first, L, B, k, p, q);
+    AVROUT(s, constants, extraction, sub_inflow, recirc, liner, lateral, first, L, B, k, p, q);
 
     if (liner != LinerKind::None) {
       percolation += bf[B + 1];

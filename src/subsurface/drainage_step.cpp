@@ -4,7 +4,9 @@
 #include "subsurface/drainage_step.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "layout/layout.hpp"
 
@@ -12,37 +14,52 @@ namespace lysim {
 
 namespace {
 
+// pow(base, exponent), reusing the result of the memo's last call when both
+// operands are bit-identical to its operands (see DrainageMemo).
+double memo_pow(PowMemo& m, double base, double exponent) {
+  if (std::bit_cast<std::uint64_t>(base) != std::bit_cast<std::uint64_t>(m.base) ||
+      std::bit_cast<std::uint64_t>(exponent) != std::bit_cast<std::uint64_t>(m.exponent)) {
+    m.base = base;
+    m.exponent = exponent;
+    m.result = std::pow(base, exponent);
+  }
+  return m.result;
+}
+
 // Water content of segment i at the suction of segment j = i + 1 below it
 // (Brooks-Corey retention of both segments), limited to wilting point ..
-// field capacity of segment i. 32-bit working values.
-float equilibrium_lower_limit(const Segments& g, int i) {
+// field capacity of segment i. 32-bit working values. The suction of the
+// segment below changes only when its water does, so both pow calls usually
+// repeat the previous step's operands (memo of segment i).
+float equilibrium_lower_limit(const Segments& g, const StepConstants& sc, SegmentPowMemo& memo,
+                              int i) {
   const int j = i + 1;
+  const SegmentStepConstants& cj = sc.seg[j];
   const double res_j = g.seg_residual_storage_d[j];
-  const double span_j = g.seg_sat_storage_d[j] - res_j;
-  const float u_wp = (g.seg_wp_storage_d[j] - res_j) / span_j;
   const double S_j = g.seg_start_water_d[j] + g.seg_prev_change_d[j] / 2;
-  float u = (S_j - res_j) / span_j;
-  if (u < u_wp) u = u_wp;
+  float u = (S_j - res_j) / cj.span;
+  if (u < cj.u_wp) u = cj.u_wp;
   // suction of segment j, cm; never below the bubbling pressure of segment i
-  float psi = g.seg_bubbling_pressure_d[j] * std::pow(u, -1 / g.seg_pore_size_index_d[j]);
+  float psi = g.seg_bubbling_pressure_d[j] * memo_pow(memo.suction_below, u, cj.neg_inv_lambda);
   if (psi < g.seg_bubbling_pressure_d[i]) psi = g.seg_bubbling_pressure_d[i];
-  const float v = std::pow(g.seg_bubbling_pressure_d[i] / psi, g.seg_pore_size_index_d[i]);
-  float ll = g.seg_residual_storage_d[i] +
-             (g.seg_sat_storage_d[i] - g.seg_residual_storage_d[i]) * v;
+  const float v = memo_pow(memo.lower_limit_ratio, g.seg_bubbling_pressure_d[i] / psi,
+                           g.seg_pore_size_index_d[i]);
+  float ll = g.seg_residual_storage_d[i] + sc.seg[i].span * v;  // span: sat - res
   if (ll < g.seg_wp_storage_d[i]) ll = g.seg_wp_storage_d[i];
   if (ll > g.seg_fc_storage_d[i]) ll = g.seg_fc_storage_d[i];
   return ll;
 }
 
 // Water below which segment i passes nothing downward during this step.
-float lower_limit(const SimulationState& s, int i, int L) {
+float lower_limit(SimulationState& s, const StepConstants& sc, int i, int L) {
   const Segments& g = s.segs;
+  SegmentPowMemo& memo = s.drain_memo.seg[i];
   const auto& bf = g.boundary_flow_d;
   const int n = g.seg_count;
   float ll;
   if (i <= kZoneSegments) {
     ll = g.seg_wp_storage_d[i];
-    if (i < L && bf[i] == 0) ll = equilibrium_lower_limit(g, i);
+    if (i < L && bf[i] == 0) ll = equilibrium_lower_limit(g, sc, memo, i);
     if (i == L || i == n) ll = g.seg_fc_storage_d[i];
     if (i == n && bf[i] > 0) ll = g.seg_wp_storage_d[i];
     // a frozen evaporative zone holds all its water up to saturation
@@ -52,7 +69,7 @@ float lower_limit(const SimulationState& s, int i, int L) {
   } else if (i == n) {
     ll = bf[i] > 0 ? g.seg_wp_storage_d[i] : g.seg_fc_storage_d[i];
   } else {
-    ll = equilibrium_lower_limit(g, i);
+    ll = equilibrium_lower_limit(g, sc, memo, i);
   }
   return ll;
 }
@@ -65,23 +82,47 @@ void note_no_convergence(SimulationState& s, int L) {
 
 }  // namespace
 
+void step_constants(const Segments& g, double dt, int first, int last, StepConstants& sc) {
+  sc.dt = dt;
+  for (int i = first; i <= last; ++i) {
+    const double res = g.seg_residual_storage_d[i];
+    const double span = g.seg_sat_storage_d[i] - res;
+    SegmentStepConstants& c = sc.seg[i];
+    c.span = span;
+    c.x = 2 / g.seg_pore_size_index_d[i] + 3;
+    c.Ks_dt = g.seg_sat_conductivity_d[i] * dt;
+    c.neg_inv_lambda = -1 / g.seg_pore_size_index_d[i];
+    c.u_wp = (g.seg_wp_storage_d[i] - res) / span;
+  }
+}
+
 void AVROUT(SimulationState& s, const StepTable& extraction, const StepTable& sub_inflow,
             const StepTable& recirc, double dt, LinerKind liner, bool lateral, int F, int L,
             int B, int k, double p, double q) {
+  StepConstants sc;
+  step_constants(s.segs, dt, F, L, sc);
+  AVROUT(s, sc, extraction, sub_inflow, recirc, liner, lateral, F, L, B, k, p, q);
+}
+
+void AVROUT(SimulationState& s, const StepConstants& sc, const StepTable& extraction,
+            const StepTable& sub_inflow, const StepTable& recirc, LinerKind liner, bool lateral,
+            int F, int L, int B, int k, double p, double q) {
   Segments& g = s.segs;
   auto& bf = g.boundary_flow_d;
   const int drain_layer = k <= kMaxLiners ? s.sub.subprofile_drain_layer[k] : 0;
   bool note_written = false;
 
   for (int i = F; i <= L; ++i) {
+    const SegmentStepConstants& c = sc.seg[i];
     const double sat = g.seg_sat_storage_d[i];
     const double res = g.seg_residual_storage_d[i];
-    const double Ks = g.seg_sat_conductivity_d[i];
+    const double span = c.span;    // sat - res
+    const double Ks_dt = c.Ks_dt;  // Ks * dt
     const double start = g.seg_start_water_d[i];
     const double prev = g.seg_prev_change_d[i];
     const double S = start + prev / 2;  // water at the start of the step
 
-    const float LL = lower_limit(s, i, L);
+    const float LL = lower_limit(s, sc, i, L);
 
     // water the segment holds after the step's inputs and extraction
     const double supplied = S + bf[i] + sub_inflow[i] + recirc[i] - extraction[i];
@@ -94,9 +135,9 @@ void AVROUT(SimulationState& s, const StepTable& extraction, const StepTable& su
       if (H <= 0) {
         bf[L + 1] = 0;
         bf[B + 1] = 0;
-      } else if ((p + q) * dt <= H) {
-        bf[L + 1] = (p + q) * dt;
-        bf[B + 1] = p * dt;
+      } else if ((p + q) * sc.dt <= H) {
+        bf[L + 1] = (p + q) * sc.dt;
+        bf[B + 1] = p * sc.dt;
       } else if (!lateral) {
         bf[L + 1] = H;
         bf[B + 1] = H;
@@ -110,19 +151,27 @@ void AVROUT(SimulationState& s, const StepTable& extraction, const StepTable& su
 
     // Gravity drainage at the unsaturated conductivity over the step.
     A = std::max(A, 0.0);
-    const double x = 2 / g.seg_pore_size_index_d[i] + 3;
-    const auto K = [&](double w) { return Ks * dt * std::pow((w - res) / (sat - res), x); };
+    const double x = c.x;  // 2 / lambda + 3
+    // Drainage over the step at the unsaturated conductivity of water content
+    // w. Each K below keeps its own memo: the lower limit is most often the
+    // same as in the previous step (field capacity, wilting point or an
+    // unchanged equilibrium), and W and W2 repeat while a segment is saturated
+    // or drains at a steady rate (the same water from step to step).
+    SegmentPowMemo& memo = s.drain_memo.seg[i];
+    const auto K = [&](PowMemo& m, double w) {
+      return Ks_dt * memo_pow(m, (w - res) / span, x);
+    };
     double O;
-    if (K(LL) > A) {
+    if (K(memo.conductivity_at_lower_limit, LL) > A) {
       O = A;
     } else {
       const double W = std::min(supplied, sat);
       if (W <= LL) {
         O = 0;
       } else {
-        const double K1 = std::min(K(W), A);
+        const double K1 = std::min(K(memo.conductivity_at_w, W), A);
         const double W2 = std::max(W - K1, static_cast<double>(LL));
-        const double K2 = std::min(K(W2), A);
+        const double K2 = std::min(K(memo.conductivity_at_w2, W2), A);
         const double W3 = std::min(supplied - K2, sat);
         if (W3 <= W2) {
           O = A;
@@ -130,17 +179,18 @@ void AVROUT(SimulationState& s, const StepTable& extraction, const StepTable& su
           // Newton iteration on the mid-step water X.
           const double Q = 2 * (start - res) + prev + bf[i] + sub_inflow[i] + recirc[i] -
                            extraction[i];
-          const double c = Ks * dt * std::pow(1 / (sat - res), x);
-          const double tau = 0.003f * (sat - res);
+          // constant of the segment for a given step length
+          const double cK = Ks_dt * memo_pow(memo.newton_constant, 1 / span, x);
+          const double tau = 0.003f * span;
           double X = (W2 + W3) / 2;
           bool stopped = false;
           for (int it = 1; it <= 100; ++it) {
-            const double f = Q - c * std::pow(X, x) - 2 * X;
+            const double f = Q - cK * std::pow(X, x) - 2 * X;
             if (f <= 0.3f * tau) {
               stopped = true;
               break;
             }
-            const double d = -2 - c * x * std::pow(X, x - 1);
+            const double d = -2 - cK * x * std::pow(X, x - 1);
             if (std::abs(d) < 0.001f) {
               stopped = true;
               break;
@@ -166,20 +216,20 @@ void AVROUT(SimulationState& s, const StepTable& extraction, const StepTable& su
 
     // Limits: saturated conductivity above the drainage layer, the water
     // available, and the room the segment below can make in one step.
-    if (g.seg_owner_layer[i] < drain_layer) O = std::min(O, Ks * dt);
+    if (g.seg_owner_layer[i] < drain_layer) O = std::min(O, Ks_dt);
     O = std::min(O, A);
     O = std::max(O, 0.0);
     if (i < L && g.seg_owner_layer[i + 1] < drain_layer) {
-      const double Ks_below = g.seg_sat_conductivity_d[i + 1];
-      if (O > Ks_below * dt) {
-        const float Se = (S - res) / (sat - res);
+      const double Ks_below_dt = sc.seg[i + 1].Ks_dt;
+      if (O > Ks_below_dt) {
+        const float Se = (S - res) / span;
         const float R = g.seg_thickness_d[i] / g.seg_thickness_d[i + 1];
         const double S_below = g.seg_start_water_d[i + 1] + g.seg_prev_change_d[i + 1] / 2;
         const double room =
-            std::min(g.seg_sat_storage_d[i + 1] - S_below + Ks_below * dt + extraction[i + 1] -
+            std::min(g.seg_sat_storage_d[i + 1] - S_below + Ks_below_dt + extraction[i + 1] -
                          sub_inflow[i + 1] - recirc[i + 1],
                      A);
-        const double limit = std::min(std::min(Ks_below * dt * (Se * R + 1), room), A);
+        const double limit = std::min(std::min(Ks_below_dt * (Se * R + 1), room), A);
         O = std::min(O, limit);
         O = std::max(O, 0.0);
       }

@@ -13,6 +13,10 @@ enum class LinerKind { None, Soil, Membrane };
 // Per-step amounts of each segment, inches per step.
 using StepTable = Table<double, kMaxSegments>;
 
+// The constants of segments first..last for steps of dt days (StepConstants:
+// the values of a segment that stay the same over the day's steps).
+void step_constants(const Segments& g, double dt, int first, int last, StepConstants& sc);
+
 // Routes one step of subprofile k over segments F..L (L = B - 1 with a liner,
 // L = B without). extraction, sub_inflow and recirc are the step's
 // evapotranspiration, subsurface inflow and recirculated inflow per segment;
@@ -22,5 +26,10 @@ using StepTable = Table<double, kMaxSegments>;
 void AVROUT(SimulationState& s, const StepTable& extraction, const StepTable& sub_inflow,
             const StepTable& recirc, double dt, LinerKind liner, bool lateral, int F, int L,
             int B, int k, double p, double q);
+// The same with the constants of segments F..L formed beforehand (DRAIN forms
+// them once a day).
+void AVROUT(SimulationState& s, const StepConstants& sc, const StepTable& extraction,
+            const StepTable& sub_inflow, const StepTable& recirc, LinerKind liner, bool lateral,
+            int F, int L, int B, int k, double p, double q);
 
 }  // namespace lysim

@@ -1,6 +1,8 @@
 // Head on a liner and lateral drainage along the sloped drainage layer above
 // it. Heads and depths in inches, conductivities in inches/day.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "subsurface/subsurface.hpp"
 
@@ -8,6 +10,20 @@ namespace lysim {
 
 namespace {
 constexpr double kPi = 3.141592654;
+
+// Angle of a drainage layer's slope with its sine and cosine. The slope is
+// fixed for the cell, so they are computed again only when the slope operand
+// differs (bit for bit) from that of the last call for the layer.
+const SlopeMemo& slope_angle(SlopeMemo& m, double slope) {
+  if (std::bit_cast<std::uint64_t>(slope) != std::bit_cast<std::uint64_t>(m.slope)) {
+    const double alpha = std::atan(slope);
+    m.slope = slope;
+    m.alpha = alpha;
+    m.sin_alpha = std::sin(alpha);
+    m.cos_alpha = std::cos(alpha);
+  }
+  return m;
+}
 }
 
 void HEAD(SimulationState& s, double& h, int first, int last) {
@@ -54,9 +70,12 @@ void LATFLO(SimulationState& s, int layer, double h, double k_lat, double& rate)
     rate = 0;
     return;
   }
-  const double alpha = std::atan(slope);
+  const SlopeMemo& angle = slope_angle(s.drain_memo.slope[layer], slope);
+  const double alpha = angle.alpha;
+  const double sin_a = angle.sin_alpha;
+  const double cos_a = angle.cos_alpha;
   const double y = h / L;
-  const double R0 = 2 * y * std::sin(alpha) * std::cos(alpha);
+  const double R0 = 2 * y * sin_a * cos_a;
   if (alpha <= 0) {
     const double t = 4 * y / kPi;
     rate = t * t * k_lat;  // flat layer
@@ -66,8 +85,6 @@ void LATFLO(SimulationState& s, int layer, double h, double k_lat, double& rate)
     rate = R0 * k_lat;  // thin saturated zone
     return;
   }
-  const double sin_a = std::sin(alpha);
-  const double cos_a = std::cos(alpha);
   const double c1 = (kPi / 4) / cos_a;
   const double c2 = 1.2649110640673518 / kPi;
   const double c3 = 0.4f * (sin_a * sin_a);
@@ -102,9 +119,9 @@ void MOUND(SimulationState& s, float& r, double k, int layer, float& y_max, floa
   if (sigma < 0.004f) {
     // nearly flat layer
     R = r / k;
-    if (std::isnan(R)) {
-      // a conductivity that is not a number (0/0 on a dry, flat layer that
-      // rounded its head to 0): no mound, as on a sloped layer
+    if (!std::isfinite(R)) {
+      // a conductivity of 0 or not a number (a peak head that rounded to 0
+      // in 32-bit under a positive drainage): no mound, as on a sloped layer
       y_max = 0;
       x_max = 0;
       return;
@@ -116,6 +133,12 @@ void MOUND(SimulationState& s, float& r, double k, int layer, float& y_max, floa
     }
   } else {
     R = r / k / (sigma * sigma);
+    if (std::isinf(R)) {
+      // a conductivity of 0 under a positive drainage: no mound
+      y_max = 0;
+      x_max = 0;
+      return;
+    }
     float Y;
     if (R < 0.25f) {
       const float A = std::sqrt(1 - 4 * R);

@@ -159,5 +159,22 @@ TEST(MOUND, NotANumberOnANearlyFlatLayer) {
   EXPECT_EQ(x, 0.0f);
 }
 
+TEST(MOUND, ZeroConductivityGivesNoMound) {
+  // A peak head that rounds to 0 in 32-bit gives a conductivity of 0 under a
+  // positive drainage: R is infinite on a flat and on a sloped layer.
+  RunParameters run;
+  run.output_units = 1;
+  SimulationState s;
+  s.run = &run;
+  s.layers.drain_length[4] = 100.0f;
+  for (float slope : {0.2f, 3.0f}) {
+    s.layers.drain_slope[4] = slope;
+    float r = 0.01f, y = -1, x = -1;
+    MOUND(s, r, 0.0, 4, y, x);
+    EXPECT_EQ(y, 0.0f) << slope;
+    EXPECT_EQ(x, 0.0f) << slope;
+  }
+}
+
 }  // namespace
 }  // namespace lysim
