@@ -207,8 +207,6 @@ void flush_cell_output(CellOutput& out, RunFiles& files, std::ostream& console) 
 
 void run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
               const RunOptions& options) {
-  if (p.cell_count > 0) check_design_file(files.design_path, p.cell_count);
-
   layout::FileLines design(files.design_path, "soil and design file");
   if (options.threads > 1) {
     // Workers with states of their own; the lines written are the same bytes.

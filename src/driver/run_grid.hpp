@@ -26,7 +26,8 @@ struct BalanceWatch {
   void record(const SimulationState& s);
 };
 
-// The whole simulation after the console dialogue: every cell of the run in
+// The whole simulation after the console dialogue and the checks of the
+// design file (the caller's: see run_program): every cell of the run in
 // the order of the soil and design file. Each cell's console lines and file
 // lines are gathered in its state and appended to `console` and the run
 // files when the cell is done.
