@@ -3,8 +3,8 @@
 // records read one by one as the cells read them.
 #include <memory>
 
-#include "driver/cli_checks.hpp"
 #include "fuzz_common.hpp"
+#include "input/design_checks.hpp"
 #include "input/input.hpp"
 #include "setup/setup.hpp"
 #include "state/errors.hpp"

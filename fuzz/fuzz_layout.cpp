@@ -44,10 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool text_first = L.text().find('A') != std::string::npos;
   for (int i = 0; i < 64; ++i) {
     switch ((i + (text_first ? 0 : 1)) % 4) {
-      case 0: t.emplace_back(texts[i / 4]); break;
-      case 1: t.emplace_back(ints[i / 4]); break;
-      case 2: t.emplace_back(floats[i / 4]); break;
-      default: t.emplace_back(doubles[i / 4]); break;
+      case 0:
+        t.emplace_back(texts[i / 4]);
+        break;
+      case 1:
+        t.emplace_back(ints[i / 4]);
+        break;
+      case 2:
+        t.emplace_back(floats[i / 4]);
+        break;
+      default:
+        t.emplace_back(doubles[i / 4]);
+        break;
     }
   }
   const std::array<std::string, 3> names{{"first", "second", ""}};

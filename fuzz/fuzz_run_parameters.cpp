@@ -1,7 +1,7 @@
 // The run parameter file OUTPARAM.DAT: 27 lines of file names and options.
 #include <sstream>
 
-#include "driver/run_files.hpp"
+#include "driver/run_parameters.hpp"
 #include "fuzz_common.hpp"
 #include "state/errors.hpp"
 

@@ -29,7 +29,7 @@ flags=(-std=c++20 -g -O1 -ffp-contract=off -fno-fast-math
 # parameters, the pre-run checks and the soil-water set-up.
 sources=("$root"/src/layout/*.cpp "$root"/src/state/*.cpp "$root"/src/input/*.cpp
          "$root"/src/setup/*.cpp "$root/src/driver/run_parameters.cpp"
-         "$root/src/driver/cli_checks.cpp")
+         )
 objects=()
 for src in "${sources[@]}"; do
   obj="$out/obj/$(basename "$(dirname "$src")")_$(basename "$src" .cpp).o"

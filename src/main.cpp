@@ -5,7 +5,7 @@
 
 #include <iostream>
 
-#include "driver/cli.hpp"
+#include "cli/cli.hpp"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);

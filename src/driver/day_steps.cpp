@@ -4,7 +4,7 @@
 // annual water balance.
 #include <cmath>
 
-#include "driver/run_grid.hpp"
+#include "driver/cell.hpp"
 
 namespace lysim {
 

@@ -6,9 +6,10 @@
 #include <ostream>
 #include <string>
 
-#include "driver/run_files.hpp"
+#include "driver/run_parameters.hpp"
 #include "layout/layout.hpp"
 #include "state/errors.hpp"
+#include "state/simulation_state.hpp"
 
 namespace lysim {
 namespace {

@@ -1,15 +1,15 @@
 // The run parameter file OUTPARAM.DAT (27 lines: 19 file names and eight
-// options) with the console lines that echo the options, and the opening of
-// every file of the run.
+// options) with the console lines that echo the options.
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <ostream>
 #include <string>
 
-#include "driver/run_files.hpp"
+#include "driver/run_parameters.hpp"
 #include "layout/layout.hpp"
 #include "state/errors.hpp"
+#include "state/simulation_state.hpp"
 
 namespace lysim {
 namespace {
@@ -103,33 +103,6 @@ RunParameters read_run_parameters(const std::string& dir, std::ostream& console)
   read_int(switch_line, p.annual_output_switch, "annual output switch");
   read_int(switch_line, p.summary_output_switch, "summary output switch");
   return p;
-}
-
-std::unique_ptr<RunFiles> open_run_files(const RunParameters& p, const std::string& dir) {
-  auto f = std::make_unique<RunFiles>();
-  f->dir = dir;
-  auto create = [&](std::ofstream& out, const std::string& name, const std::string& role) {
-    const std::string path = join_path(dir, name);
-    errno = 0;
-    out.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!out)
-      throw InputError("cannot create the " + role + " '" + path + "'" +
-                       (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()));
-  };
-  create(f->report, p.report_file_name, "detailed report");
-  create(f->annual, p.annual_file_name, "annual totals file");
-  for (int c = 1; c <= kSeriesComponents; ++c)
-    create(f->series[c - 1], p.series_file_names[c - 1], "grid series file " + std::to_string(c));
-
-  f->climate =
-      load_climate(join_path(dir, p.precip_file_name), join_path(dir, p.temperature_file_name),
-                   join_path(dir, p.solar_file_name));
-  f->design_path = join_path(dir, p.design_file_name);
-  {
-    // Must exist; the records are streamed later.
-    layout::FileLines design(f->design_path, "soil and design file");
-  }
-  return f;
 }
 
 }  // namespace lysim

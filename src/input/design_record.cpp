@@ -54,14 +54,23 @@ const layout::Layout& layer_count_layout() {
 }
 
 // Names of the fields, for the messages of a bad field.
-constexpr std::array<const char*, 15> kSiteFieldNames{
-    "cell number",          "x coordinate",        "y coordinate",
-    "latitude",             "wind speed",          "humidity of quarter 1",
-    "humidity of quarter 2", "humidity of quarter 3", "humidity of quarter 4",
-    "growing season start", "growing season end",  "layer count",
-    "maximum leaf area index", "evaporative zone depth", "curve number"};
+constexpr std::array<const char*, 15> kSiteFieldNames{"cell number",
+                                                      "x coordinate",
+                                                      "y coordinate",
+                                                      "latitude",
+                                                      "wind speed",
+                                                      "humidity of quarter 1",
+                                                      "humidity of quarter 2",
+                                                      "humidity of quarter 3",
+                                                      "humidity of quarter 4",
+                                                      "growing season start",
+                                                      "growing season end",
+                                                      "layer count",
+                                                      "maximum leaf area index",
+                                                      "evaporative zone depth",
+                                                      "curve number"};
 constexpr std::array<const char*, 8> kLayerFieldNames{
-    "type",         "thickness",       "porosity",        "field capacity",
+    "type",          "thickness",    "porosity",        "field capacity",
     "wilting point", "conductivity", "drainage length", "drainage slope"};
 
 void push_group_names(std::vector<std::string>& names, int k) {

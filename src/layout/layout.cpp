@@ -6,8 +6,8 @@
 #include <bit>
 #include <cerrno>
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -281,7 +281,8 @@ int scaled_text(char* b, bool negative, U128 n, int d) {
   char* start = end;
   if ((n >> 64) == 0) {
     char t[24];
-    const auto len = static_cast<std::size_t>(std::to_chars(t, t + sizeof t, static_cast<std::uint64_t>(n)).ptr - t);
+    const auto len = static_cast<std::size_t>(
+        std::to_chars(t, t + sizeof t, static_cast<std::uint64_t>(n)).ptr - t);
     start -= len;
     std::memcpy(start, t, len);
   } else {
@@ -304,7 +305,8 @@ int scaled_text(char* b, bool negative, U128 n, int d) {
 // Fixed form of v with d decimals, as to_chars writes it.
 int fixed_digits(char* b, double v, int d) {
   Binary x;
-  if (d <= kMaxExactDecimals && binary_of(v, x)) return scaled_text(b, std::signbit(v), scaled(x, d), d);
+  if (d <= kMaxExactDecimals && binary_of(v, x))
+    return scaled_text(b, std::signbit(v), scaled(x, d), d);
   // to_chars rounds the exact binary value to nearest, ties to even, as
   // printf does.
   return static_cast<int>(std::to_chars(b, b + kBuf - 2, v, std::chars_format::fixed, d).ptr - b);
@@ -458,8 +460,8 @@ struct Writer {
   std::string& out;
   std::span<const Value> values;
   std::size_t next = 0;
-  int pending = 0;     // blanks of nX not yet written
-  bool text = false;   // anything but nX written on this line
+  int pending = 0;    // blanks of nX not yet written
+  bool text = false;  // anything but nX written on this line
 
   void begin_chars() {
     if (pending > 0) out.append(static_cast<std::size_t>(pending), ' ');
@@ -573,15 +575,16 @@ struct Reader {
   std::span<const std::string> names = {};  // names of the targets, if given
 
   void new_line() {
-    if (src == nullptr)
-      throw std::invalid_argument("layout reads past its single line");
+    if (src == nullptr) throw std::invalid_argument("layout reads past its single line");
     line = src->next(what);
     line_no = src->line_number();
     pos = 0;
   }
 
-  [[noreturn]] void bad(std::size_t col, int w, std::string_view found, const char* expected) const {
-    while (!found.empty() && (found.front() == ' ' || found.front() == '\t')) found.remove_prefix(1);
+  [[noreturn]] void bad(std::size_t col, int w, std::string_view found,
+                        const char* expected) const {
+    while (!found.empty() && (found.front() == ' ' || found.front() == '\t'))
+      found.remove_prefix(1);
     while (!found.empty() && (found.back() == ' ' || found.back() == '\t')) found.remove_suffix(1);
     std::string m;
     if (!file.empty()) m += file;
@@ -590,7 +593,8 @@ struct Reader {
       m += std::to_string(line_no);
     }
     if (!m.empty()) m += ": ";
-    std::string cols = "columns " + std::to_string(col + 1) + '-' + std::to_string(col + static_cast<std::size_t>(w));
+    std::string cols = "columns " + std::to_string(col + 1) + '-' +
+                       std::to_string(col + static_cast<std::size_t>(w));
     // The field being read is target next - 1.
     const bool named = next >= 1 && next - 1 < names.size() && !names[next - 1].empty();
     if (named) cols = names[next - 1] + " (" + cols + ")";
@@ -648,8 +652,10 @@ struct Reader {
     long ex = 0;
     if (i < n) {
       char c = s[i];
-      if (c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q') ++i;
-      else if (c != '+' && c != '-') return false;
+      if (c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q')
+        ++i;
+      else if (c != '+' && c != '-')
+        return false;
       bool eneg = false;
       if (i < n && (s[i] == '+' || s[i] == '-')) eneg = s[i++] == '-';
       if (i >= n) return false;
@@ -672,10 +678,17 @@ struct Reader {
     if (n < 0) bad(pos, it.w, f, expected);
     if (n == 0) {
       switch (t.kind) {
-        case Target::Kind::Int: *static_cast<int*>(t.p) = 0; break;
-        case Target::Kind::Real32: *static_cast<float*>(t.p) = 0.0f; break;
-        case Target::Kind::Real64: *static_cast<double*>(t.p) = 0.0; break;
-        default: break;
+        case Target::Kind::Int:
+          *static_cast<int*>(t.p) = 0;
+          break;
+        case Target::Kind::Real32:
+          *static_cast<float*>(t.p) = 0.0f;
+          break;
+        case Target::Kind::Real64:
+          *static_cast<double*>(t.p) = 0.0;
+          break;
+        default:
+          break;
       }
       return;
     }
@@ -698,9 +711,14 @@ struct Reader {
             bad(pos, it.w, f, expected);
           *static_cast<int*>(t.p) = static_cast<int>(v);
           break;
-        case Target::Kind::Real32: *static_cast<float*>(t.p) = static_cast<float>(v); break;
-        case Target::Kind::Real64: *static_cast<double*>(t.p) = static_cast<double>(v); break;
-        default: break;
+        case Target::Kind::Real32:
+          *static_cast<float*>(t.p) = static_cast<float>(v);
+          break;
+        case Target::Kind::Real64:
+          *static_cast<double*>(t.p) = static_cast<double>(v);
+          break;
+        default:
+          break;
       }
       return;
     }
@@ -726,12 +744,14 @@ struct Reader {
         *static_cast<int*>(t.p) = static_cast<int>(v);  // truncates toward zero
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 
   void field(const Layout::Item& it, const Target& t) {
-    std::size_t w = it.w < 0 ? (pos < line.size() ? line.size() - pos : 0) : static_cast<std::size_t>(it.w);
+    std::size_t w =
+        it.w < 0 ? (pos < line.size() ? line.size() - pos : 0) : static_cast<std::size_t>(it.w);
     std::string_view f = pos < line.size() ? line.substr(pos, w) : std::string_view{};
     if (t.kind == Target::Kind::Text) {
       auto& s = *static_cast<std::string*>(t.p);
@@ -785,8 +805,8 @@ void Layout::read(LineSource& in, std::span<const Target> targets, std::string_v
   }
 }
 
-void Layout::read_line(std::string_view line, std::span<const Target> targets, std::string_view file,
-                       int line_number, std::string_view what,
+void Layout::read_line(std::string_view line, std::span<const Target> targets,
+                       std::string_view file, int line_number, std::string_view what,
                        std::span<const std::string> field_names) const {
   Reader rd{items_, targets, nullptr, line, file, line_number, what};
   rd.names = field_names;
@@ -818,7 +838,10 @@ std::string free_format(std::string_view text, std::initializer_list<Value> valu
         double r = static_cast<double>(static_cast<float>(v.r));
         int n;
         if (!std::isfinite(r)) {
-          n = std::snprintf(b, sizeof b, "%s", std::isnan(r) ? "NaN" : r < 0 ? "-Infinity" : "Infinity");
+          n = std::snprintf(b, sizeof b, "%s",
+                            std::isnan(r) ? "NaN"
+                            : r < 0       ? "-Infinity"
+                                          : "Infinity");
           put_text(out, std::string_view(b, static_cast<std::size_t>(n)), 17);
           break;
         }

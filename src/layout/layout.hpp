@@ -148,14 +148,12 @@ class Layout {
   // Reads consecutive lines from `in` into `targets`, left to right. A field
   // that is not a number throws InputError naming the file, the line, the
   // columns and the text found; `what` names the record (e.g. "cell 12").
-  void read(LineSource& in, std::span<const Target> targets,
-            std::string_view what = {}) const;
+  void read(LineSource& in, std::span<const Target> targets, std::string_view what = {}) const;
   // Reads one line of text (the layout must not contain '/'). When given,
   // `field_names[i]` names target i in the message of a bad field (e.g.
   // "layer 3 conductivity").
-  void read_line(std::string_view line, std::span<const Target> targets,
-                 std::string_view file = {}, int line_number = 0,
-                 std::string_view what = {},
+  void read_line(std::string_view line, std::span<const Target> targets, std::string_view file = {},
+                 int line_number = 0, std::string_view what = {},
                  std::span<const std::string> field_names = {}) const;
 
   const std::string& text() const { return text_; }
@@ -190,7 +188,8 @@ template <class T>
 concept Iterable = requires(const T& t) {
   t.begin();
   t.end();
-} && !std::is_convertible_v<T, std::string_view>;
+}
+&&!std::is_convertible_v<T, std::string_view>;
 
 inline void push(std::vector<Value>& v, const Value& x) { v.push_back(x); }
 template <Iterable T>

@@ -63,12 +63,11 @@ void annual_file_year_line(SimulationState& s) {
 
   if (s.site.cell_number == 1 && year < 1961) layout::write(s.out.annual, header);
   layout::write(s.out.annual, line, s.site.cell_number, s.site.cell_x, s.site.cell_y, year,
-                y.annual_precipitation, y.annual_runoff, y.annual_et,
-                sub.subprofile_drain_layer[1], y.annual_lateral_drainage[1],
-                sub.subprofile_drain_layer[2], y.annual_lateral_drainage[2],
-                sub.subprofile_drain_layer[3], y.annual_lateral_drainage[3],
-                sub.subprofile_liner_layer[1], y.annual_percolation[1],
-                sub.subprofile_liner_layer[2], y.annual_percolation[2],
+                y.annual_precipitation, y.annual_runoff, y.annual_et, sub.subprofile_drain_layer[1],
+                y.annual_lateral_drainage[1], sub.subprofile_drain_layer[2],
+                y.annual_lateral_drainage[2], sub.subprofile_drain_layer[3],
+                y.annual_lateral_drainage[3], sub.subprofile_liner_layer[1],
+                y.annual_percolation[1], sub.subprofile_liner_layer[2], y.annual_percolation[2],
                 sub.subprofile_liner_layer[3], y.annual_percolation[3]);
 }
 
@@ -78,16 +77,14 @@ void annual_file_summary_lines(SimulationState& s, const AnnualStats& mean, cons
   static const layout::Layout deviation{"(29X,'   s     ',3F10.3,4X,6(F10.3,4X))"};
   const auto& sub = s.sub;
   layout::write(s.out.annual, average, s.site.cell_number, s.site.cell_x, s.site.cell_y,
-                mean.precipitation, mean.runoff, mean.et,
-                sub.subprofile_drain_layer[1], mean.lateral_drainage[1],
-                sub.subprofile_drain_layer[2], mean.lateral_drainage[2],
+                mean.precipitation, mean.runoff, mean.et, sub.subprofile_drain_layer[1],
+                mean.lateral_drainage[1], sub.subprofile_drain_layer[2], mean.lateral_drainage[2],
                 sub.subprofile_drain_layer[3], mean.lateral_drainage[3],
-                sub.subprofile_liner_layer[1], mean.percolation[1],
-                sub.subprofile_liner_layer[2], mean.percolation[2],
-                sub.subprofile_liner_layer[3], mean.percolation[3]);
-  layout::write(s.out.annual, deviation, sd.precipitation, sd.runoff, sd.et,
-                sd.lateral_drainage[1], sd.lateral_drainage[2], sd.lateral_drainage[3],
-                sd.percolation[1], sd.percolation[2], sd.percolation[3]);
+                sub.subprofile_liner_layer[1], mean.percolation[1], sub.subprofile_liner_layer[2],
+                mean.percolation[2], sub.subprofile_liner_layer[3], mean.percolation[3]);
+  layout::write(s.out.annual, deviation, sd.precipitation, sd.runoff, sd.et, sd.lateral_drainage[1],
+                sd.lateral_drainage[2], sd.lateral_drainage[3], sd.percolation[1],
+                sd.percolation[2], sd.percolation[3]);
 }
 
 }  // namespace lysim::output

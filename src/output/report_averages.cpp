@@ -140,8 +140,7 @@ void monthly_section(SimulationState& s, const MonthlyStats& mean, const Monthly
       "(1X/'   RUNOFF'/3X,6('-')/4X,' TOTALS',13X,6(1X,F8.3)/24X,6(1X,F8.3))"};
   static const layout::Layout et{
       "(1X/'   EVAPOTRANSPIRATION'/3X,18('-')/4X,' TOTALS',13X,6(1X,F8.3)/24X,6(1X,F8.3))"};
-  static const layout::Layout depth_sd{
-      "(1X/4X,' STD. DEVIATIONS',4X,6(1X,F8.3)/24X,6(1X,F8.3))"};
+  static const layout::Layout depth_sd{"(1X/4X,' STD. DEVIATIONS',4X,6(1X,F8.3)/24X,6(1X,F8.3))"};
   static const layout::Layout layer_sd{"(1X/4X,' STD. DEVIATIONS',5X,6F9.4/25X,6F9.4)"};
   static const layout::Layout inflow{
       "(1X/'   SUBSURFACE INFLOW INTO',' LAYER',I3/3X,31('-')/4X,' TOTALS',14X,6F9.4/25X,6F9.4)"};
@@ -229,8 +228,7 @@ void annual_section(SimulationState& s, const AnnualStats& mean, const AnnualSta
       "(1X/6X,'AVERAGE ANNUAL TOTALS & (STD. DEVIATIONS) FOR',' YEARS',I5,' THROUGH',I5/1X,"
       "79('-')/37X,'   MM   ',11X,'CU. METERS',5X,'PERCENT'/31X,20('-'),5X,11('-'),3X,9('-')/2X,"
       "'PRECIPITATION',15X,F8.2,4X,'(',F8.3,')',2X,F11.1,3X,F8.2)"};
-  static const layout::Layout runoff{
-      "(1X/2X,'RUNOFF',23X,F8.3,3X,'(',F8.4,')',3X,F11.2,3X,F8.3)"};
+  static const layout::Layout runoff{"(1X/2X,'RUNOFF',23X,F8.3,3X,'(',F8.4,')',3X,F11.2,3X,F8.3)"};
   static const layout::Layout et{
       "(1X/2X,'EVAPOTRANSPIRATION',11X,F8.3,3X,'(',F8.4,')',3X,F11.2,3X,F8.3)"};
   static const layout::Layout inflow{

@@ -184,9 +184,15 @@ void write_year_end(SimulationState& s, int columns, int year) {
       header = en ? &table4_english : &table4_metric;
       closing = &stars41;
       break;
-    case 13: closing = &stars130; break;
-    case 10: closing = &stars100; break;
-    default: closing = &stars70; break;
+    case 13:
+      closing = &stars130;
+      break;
+    case 10:
+      closing = &stars100;
+      break;
+    default:
+      closing = &stars70;
+      break;
   }
   if (header != nullptr) {
     layout::write(out, *header, year);

@@ -43,11 +43,20 @@ void write_layer(SimulationState& s, int l) {
 
   layout::write(out, title, l);
   switch (ly.layer_type[l]) {
-    case 1: layout::write(out, type1); break;
-    case 2: layout::write(out, type2); break;
-    case 3: layout::write(out, type3); break;
-    case 4: layout::write(out, type4); break;
-    default: break;
+    case 1:
+      layout::write(out, type1);
+      break;
+    case 2:
+      layout::write(out, type2);
+      break;
+    case 3:
+      layout::write(out, type3);
+      break;
+    case 4:
+      layout::write(out, type4);
+      break;
+    default:
+      break;
   }
   layout::write(out, texture, ly.texture_number[l]);
   layout::write(out, thickness, ly.thickness[l] * 2.54f);
@@ -65,13 +74,26 @@ void write_layer(SimulationState& s, int l) {
   if (ly.layer_type[l] == 4) {
     layout::write(out, holes, ly.pinhole_density[l] * 2.471f, ly.install_defects[l] * 2.471f);
     switch (ly.placement_quality[l]) {
-      case 1: layout::write(out, quality1); break;
-      case 2: layout::write(out, quality2); break;
-      case 3: layout::write(out, quality3); break;
-      case 4: layout::write(out, quality4); break;
-      case 5: layout::write(out, quality5); break;
-      case 6: layout::write(out, quality6, ly.geotextile_transmissivity[l]); break;
-      default: break;
+      case 1:
+        layout::write(out, quality1);
+        break;
+      case 2:
+        layout::write(out, quality2);
+        break;
+      case 3:
+        layout::write(out, quality3);
+        break;
+      case 4:
+        layout::write(out, quality4);
+        break;
+      case 5:
+        layout::write(out, quality5);
+        break;
+      case 6:
+        layout::write(out, quality6, ly.geotextile_transmissivity[l]);
+        break;
+      default:
+        break;
     }
   }
 
@@ -93,15 +115,32 @@ void write_origin_line(std::string& out, int code) {
   static const layout::Layout origin8{"(19X,'WAS CONVERTED FROM A KOVA V.2 DATA FILE.')"};
   static const layout::Layout origin9{"(19X,'WAS ENTERED FROM CANADIAN ENVIRONMENTAL DATA.')"};
   switch (code) {
-    case 1: layout::write(out, origin1); break;
-    case 3: layout::write(out, origin3); break;
-    case 4: layout::write(out, origin4); break;
-    case 5: layout::write(out, origin5); break;
-    case 6: layout::write(out, origin6); break;
-    case 7: layout::write(out, origin7); break;
-    case 8: layout::write(out, origin8); break;
-    case 9: layout::write(out, origin9); break;
-    default: break;
+    case 1:
+      layout::write(out, origin1);
+      break;
+    case 3:
+      layout::write(out, origin3);
+      break;
+    case 4:
+      layout::write(out, origin4);
+      break;
+    case 5:
+      layout::write(out, origin5);
+      break;
+    case 6:
+      layout::write(out, origin6);
+      break;
+    case 7:
+      layout::write(out, origin7);
+      break;
+    case 8:
+      layout::write(out, origin8);
+      break;
+    case 9:
+      layout::write(out, origin9);
+      break;
+    default:
+      break;
   }
 }
 

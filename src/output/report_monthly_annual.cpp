@@ -272,8 +272,7 @@ void OUTMO(SimulationState& s) {
 }
 
 void OUTMO1(SimulationState& s) {
-  static const layout::Layout title{
-      "(1X/19X,'MONTHLY TOTALS (IN INCHES) FOR YEAR',I5/1X,79('-'))"};
+  static const layout::Layout title{"(1X/19X,'MONTHLY TOTALS (IN INCHES) FOR YEAR',I5/1X,79('-'))"};
   static const layout::Layout precipitation{
       "(1X/' PRECIPITATION         ',10X,F5.2,5(3X,F5.2)/30X,6(3X,F5.2))"};
   static const layout::Layout runoff{"(1X/' RUNOFF         ',15X,6(2X,F6.3)/31X,6(2X,F6.3))"};

@@ -37,8 +37,7 @@ void OUTPEK(SimulationState& s) {
   static const layout::Layout page{"(1X,A1/1X,78('*'))"};
   static const layout::Layout title{
       "(1X/17X,'PEAK DAILY VALUES FOR YEARS',I5,' THROUGH',I5/4X,72('-'))"};
-  static const layout::Layout units_metric{
-      "(51X,'(MM)',7X,'(CU. METERS)'/48X,10('-'),4X,12('-'))"};
+  static const layout::Layout units_metric{"(51X,'(MM)',7X,'(CU. METERS)'/48X,10('-'),4X,12('-'))"};
   static const layout::Layout units_english{
       "(49X,'(INCHES)',6X,'(CU. FT.)'/48X,10('-'),3X,13('-'))"};
   static const layout::Layout precipitation{"(7X,'PRECIPITATION',24X,F10.2,4X,F14.3)"};
@@ -59,10 +58,8 @@ void OUTPEK(SimulationState& s) {
       "(1X/7X,'MAXIMUM HEAD ON TOP OF LAYER',I3,8X,F9.3//7X,'LOCATION OF MAXIMUM HEAD IN "
       "LAYER',I3/13X,'(DISTANCE FROM DRAIN)    ',8X,F7.1,' METERS')"};
   static const layout::Layout snow{"(1X/7X,'SNOW WATER',26X,F11.2,4X,F15.4)"};
-  static const layout::Layout zone_max{
-      "(1X//7X,'MAXIMUM VEG. ','SOIL WATER (VOL/VOL)',17X,F7.4)"};
-  static const layout::Layout zone_min{
-      "(1X/7X,'MINIMUM VEG. SOIL WATER ','(VOL/VOL)',17X,F7.4)"};
+  static const layout::Layout zone_max{"(1X//7X,'MAXIMUM VEG. ','SOIL WATER (VOL/VOL)',17X,F7.4)"};
+  static const layout::Layout zone_min{"(1X/7X,'MINIMUM VEG. SOIL WATER ','(VOL/VOL)',17X,F7.4)"};
   static const layout::Layout method_note{
       "(1X//8X,'***  Maximum heads are computed using McEnroe','''s',' equations.  ***'//13X,"
       "'Reference:  Maximum Saturated ','Depth over Landfill Liner'/25X,'Bruce M. McEnroe, "
@@ -133,8 +130,7 @@ void OUTPEK(SimulationState& s) {
 
 void OUTSW(SimulationState& s) {
   static const layout::Layout page{"(1X,A1/1X,78('*'))"};
-  static const layout::Layout title{
-      "(1X/20X,'FINAL WATER STORAGE AT END OF YEAR',I5/5X,70('-'))"};
+  static const layout::Layout title{"(1X/20X,'FINAL WATER STORAGE AT END OF YEAR',I5/5X,70('-'))"};
   static const layout::Layout units_english{
       "(21X,'LAYER',8X,'(INCHES)',7X,'(VOL/VOL)'/21X,5('-'),8X,8('-'),7X,9('-'))"};
   static const layout::Layout units_metric{

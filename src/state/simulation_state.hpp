@@ -28,8 +28,8 @@ inline constexpr int kSeriesComponents = 12;
 struct ClimateHeaders {
   int precip_source_code = 0, temperature_source_code = 0, solar_source_code = 0;
   std::string precip_title, temp_title, solar_title;  // 40 columns as read
-  Table<float, 12> precip_normals;       // mm per month, as read
-  Table<float, 12> temperature_normals;  // degrees C, as read
+  Table<float, 12> precip_normals;                    // mm per month, as read
+  Table<float, 12> temperature_normals;               // degrees C, as read
   float station_latitude = 0;
 };
 
@@ -57,8 +57,8 @@ struct Calendar {
 struct SiteDesign {
   int cell_number = 0;
   float cell_x = 0, cell_y = 0;
-  float latitude = 0;    // degrees, negative south
-  float wind_speed = 0;  // mph
+  float latitude = 0;                // degrees, negative south
+  float wind_speed = 0;              // mph
   Table<float, 366> daily_humidity;  // percent
   int growing_season_start = 0, growing_season_end = 0;
   float max_leaf_area_index = 0;
@@ -69,10 +69,10 @@ struct SiteDesign {
   float cn_user_value = 0, surface_slope = 0, slope_length = 0;
   int cn_texture = 0, vegetation_class = 0;
   float max_retention_normal = 0, max_retention_frozen = 0;  // inches
-  int moisture_option = 0;  // 0 warm-up year, 2 reported run
+  int moisture_option = 0;                                   // 0 warm-up year, 2 reported run
   int layer_count = 0;
-  float cell_area = 0;             // hectares
-  float runoff_area_fraction = 0;  // percent as read, fraction after SGMNT
+  float cell_area = 0;                           // hectares
+  float runoff_area_fraction = 0;                // percent as read, fraction after SGMNT
   float initial_snow = 0, start_snow_water = 0;  // inches
   float total_subsurface_inflow = 0;             // inches/day
   float root_channel_factor = 0;
@@ -142,11 +142,11 @@ struct PowMemo {
   double base = 0, exponent = 0, result = 1;  // pow(0, 0) = 1: a true entry
 };
 struct SegmentPowMemo {
-  PowMemo conductivity_at_lower_limit;  // ((LL - res) / (sat - res))^x of K(LL)
+  PowMemo conductivity_at_lower_limit;            // ((LL - res) / (sat - res))^x of K(LL)
   PowMemo conductivity_at_w, conductivity_at_w2;  // the same of K(W) and K(W2)
-  PowMemo suction_below;                // u^(-1/lambda) of the segment below
-  PowMemo lower_limit_ratio;            // (hb / psi)^lambda of the segment itself
-  PowMemo newton_constant;              // (1 / (sat - res))^x of the Newton iteration
+  PowMemo suction_below;                          // u^(-1/lambda) of the segment below
+  PowMemo lower_limit_ratio;                      // (hb / psi)^lambda of the segment itself
+  PowMemo newton_constant;                        // (1 / (sat - res))^x of the Newton iteration
 };
 // atan, sin and cos of a drainage layer's slope (its last slope operand).
 struct SlopeMemo {
@@ -183,8 +183,7 @@ struct EvapZone {
 struct Subprofiles {
   Table<int, kMaxSubprofiles> subprofile_seg_count;  // 0: the subprofile does not exist
   Table<int, kMaxSubprofiles> subprofile_first_seg, subprofile_drain_seg, subprofile_bottom_seg;
-  Table<int, kMaxSubprofiles> subprofile_first_layer, subprofile_last_layer,
-      subprofile_liner_layer;
+  Table<int, kMaxSubprofiles> subprofile_first_layer, subprofile_last_layer, subprofile_liner_layer;
   Table<int, kMaxLiners> subprofile_drain_layer, subprofile_fml_quality, subprofile_liner_case;
   Table<int, kMaxSubprofiles> drain_steps;
   Table<float, kMaxSubprofiles> subprofile_inflow;
@@ -195,11 +194,11 @@ struct Subprofiles {
 
 struct SurfaceState {
   // snow cover
-  float snow_water = 0;  // inches
+  float snow_water = 0;                                                          // inches
   float snow_ice = 0, snow_heat_deficit = 0, snow_liquid = 0, snow_storage = 0;  // mm
-  Table<float, 4> snow_lag;                                                       // mm
-  float snow_total = 0;       // mm
-  float snow_temp_index = 0;  // degrees C
+  Table<float, 4> snow_lag;                                                      // mm
+  float snow_total = 0;                                                          // mm
+  float snow_temp_index = 0;                                                     // degrees C
   // snow constants of the cell
   float melt_factor_max = 0, melt_factor_min = 0, neg_melt_factor = 0, temp_index_weight = 0;
   float wind_function = 0, melt_base_temp = 0, snow_temp_threshold = 0;
@@ -296,7 +295,8 @@ struct SeriesAccumulators {
 // leakage of subprofile 6 (in the report's units), printed as one table at
 // the year end and overwritten the next year.
 struct ReportWork {
-  Table2<float, 366, 7> deep_daily_rows;  // [day][head4, drain4, leak4, head5, drain5, leak5, leak6]
+  Table2<float, 366, 7>
+      deep_daily_rows;  // [day][head4, drain4, leak4, head5, drain5, leak5, leak6]
 };
 
 // Everything one cell writes, gathered while it runs and flushed by the run
@@ -332,7 +332,8 @@ struct SimulationState {
   SiteDesign site;
   Layers layers;
   Segments segs;
-  DrainageMemo drain_memo;  // drainage step: pow/atan/sin/cos reuse, the day's constants (subsurface/)
+  DrainageMemo
+      drain_memo;  // drainage step: pow/atan/sin/cos reuse, the day's constants (subsurface/)
   EvapZone ez;
   Subprofiles sub;
   SurfaceState surface;
@@ -344,7 +345,9 @@ struct SimulationState {
 
   CellOutput out;  // this cell's console lines, report, annual and series lines
 
-  SimulationState() { site.top_segment_weights = {{0.085f, 0.334f, 0.252f, 0.151f, 0.091f, 0.054f, 0.033f}}; }
+  SimulationState() {
+    site.top_segment_weights = {{0.085f, 0.334f, 0.252f, 0.151f, 0.091f, 0.054f, 0.033f}};
+  }
 };
 
 }  // namespace lysim

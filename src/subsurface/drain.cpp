@@ -22,22 +22,22 @@ void PROFIL(SimulationState& s, double& excess_out, int first, int last) {
     if (E > 0) {
       // end the step exactly at saturation; the overflow goes on upward and
       // reduces the flow that entered the segment from above
-      g.seg_change_d[m] = g.seg_sat_storage_d[m] - g.seg_start_water_d[m] - g.seg_prev_change_d[m] / 2;
+      g.seg_change_d[m] =
+          g.seg_sat_storage_d[m] - g.seg_start_water_d[m] - g.seg_prev_change_d[m] / 2;
       g.seg_water_d[m] = g.seg_sat_storage_d[m] - g.seg_change_d[m] / 2;
       g.boundary_flow_d[m] -= E;
     } else {
       E = 0;
       g.seg_change_d[m] += E0;  // keeps what the segment below refused
-      g.seg_water_d[m] =
-          g.seg_start_water_d[m] + (g.seg_prev_change_d[m] + g.seg_change_d[m]) / 2;
+      g.seg_water_d[m] = g.seg_start_water_d[m] + (g.seg_prev_change_d[m] + g.seg_change_d[m]) / 2;
     }
   }
   excess_out = E;
 }
 
 void DRAIN(SimulationState& s, float inflow, double& lateral_drainage, double& percolation,
-           double& liner_head, float& excess, int subprofile_number, int first_seg,
-           int bottom_seg, int first_layer, int last_layer) {
+           double& liner_head, float& excess, int subprofile_number, int first_seg, int bottom_seg,
+           int first_layer, int last_layer) {
   Segments& g = s.segs;
   auto& bf = g.boundary_flow_d;
   const int k = subprofile_number;

@@ -97,8 +97,8 @@ void step_constants(const Segments& g, double dt, int first, int last, StepConst
 }
 
 void AVROUT(SimulationState& s, const StepTable& extraction, const StepTable& sub_inflow,
-            const StepTable& recirc, double dt, LinerKind liner, bool lateral, int F, int L,
-            int B, int k, double p, double q) {
+            const StepTable& recirc, double dt, LinerKind liner, bool lateral, int F, int L, int B,
+            int k, double p, double q) {
   StepConstants sc;
   step_constants(s.segs, dt, F, L, sc);
   AVROUT(s, sc, extraction, sub_inflow, recirc, liner, lateral, F, L, B, k, p, q);
@@ -158,9 +158,7 @@ void AVROUT(SimulationState& s, const StepConstants& sc, const StepTable& extrac
     // unchanged equilibrium), and W and W2 repeat while a segment is saturated
     // or drains at a steady rate (the same water from step to step).
     SegmentPowMemo& memo = s.drain_memo.seg[i];
-    const auto K = [&](PowMemo& m, double w) {
-      return Ks_dt * memo_pow(m, (w - res) / span, x);
-    };
+    const auto K = [&](PowMemo& m, double w) { return Ks_dt * memo_pow(m, (w - res) / span, x); };
     double O;
     if (K(memo.conductivity_at_lower_limit, LL) > A) {
       O = A;
@@ -177,8 +175,8 @@ void AVROUT(SimulationState& s, const StepConstants& sc, const StepTable& extrac
           O = A;
         } else {
           // Newton iteration on the mid-step water X.
-          const double Q = 2 * (start - res) + prev + bf[i] + sub_inflow[i] + recirc[i] -
-                           extraction[i];
+          const double Q =
+              2 * (start - res) + prev + bf[i] + sub_inflow[i] + recirc[i] - extraction[i];
           // constant of the segment for a given step length
           const double cK = Ks_dt * memo_pow(memo.newton_constant, 1 / span, x);
           const double tau = 0.003f * span;
@@ -225,10 +223,9 @@ void AVROUT(SimulationState& s, const StepConstants& sc, const StepTable& extrac
         const float Se = (S - res) / span;
         const float R = g.seg_thickness_d[i] / g.seg_thickness_d[i + 1];
         const double S_below = g.seg_start_water_d[i + 1] + g.seg_prev_change_d[i + 1] / 2;
-        const double room =
-            std::min(g.seg_sat_storage_d[i + 1] - S_below + Ks_below_dt + extraction[i + 1] -
-                         sub_inflow[i + 1] - recirc[i + 1],
-                     A);
+        const double room = std::min(g.seg_sat_storage_d[i + 1] - S_below + Ks_below_dt +
+                                         extraction[i + 1] - sub_inflow[i + 1] - recirc[i + 1],
+                                     A);
         const double limit = std::min(std::min(Ks_below_dt * (Se * R + 1), room), A);
         O = std::min(O, limit);
         O = std::max(O, 0.0);
@@ -239,8 +236,7 @@ void AVROUT(SimulationState& s, const StepConstants& sc, const StepTable& extrac
 
   // The flows after the limits fix every segment's change and mid-step water.
   for (int i = F; i <= L; ++i) {
-    g.seg_change_d[i] =
-        bf[i] + sub_inflow[i] + recirc[i] - bf[i + 1] - extraction[i];
+    g.seg_change_d[i] = bf[i] + sub_inflow[i] + recirc[i] - bf[i + 1] - extraction[i];
     g.seg_water_d[i] = g.seg_start_water_d[i] + (g.seg_prev_change_d[i] + g.seg_change_d[i]) / 2;
   }
 }

@@ -24,8 +24,8 @@ void step_constants(const Segments& g, double dt, int first, int last, StepConst
 // rates (inches/day). Writes boundary_flow_d[F+1..L+1] (and [B+1] with a
 // liner), seg_change_d[F..L] and seg_water_d[F..L].
 void AVROUT(SimulationState& s, const StepTable& extraction, const StepTable& sub_inflow,
-            const StepTable& recirc, double dt, LinerKind liner, bool lateral, int F, int L,
-            int B, int k, double p, double q);
+            const StepTable& recirc, double dt, LinerKind liner, bool lateral, int F, int L, int B,
+            int k, double p, double q);
 // The same with the constants of segments F..L formed beforehand (DRAIN forms
 // them once a day).
 void AVROUT(SimulationState& s, const StepConstants& sc, const StepTable& extraction,

@@ -24,7 +24,7 @@ const SlopeMemo& slope_angle(SlopeMemo& m, double slope) {
   }
   return m;
 }
-}
+}  // namespace
 
 void HEAD(SimulationState& s, double& h, int first, int last) {
   const Segments& g = s.segs;

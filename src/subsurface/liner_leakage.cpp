@@ -74,7 +74,8 @@ void FML(SimulationState& s, double head, double& leakage, int contact_segment, 
     Qv = Km * 34016;
   }
 
-  const double H = (c == 4 || c == 6) ? head + D : head;  // soil above the membrane adds its thickness
+  const double H =
+      (c == 4 || c == 6) ? head + D : head;  // soil above the membrane adds its thickness
   float Qp = 0, Qd = 0;
   const auto free_flow = [&] {
     Qp = P * 0.000177f * H / T;

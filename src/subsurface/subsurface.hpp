@@ -8,8 +8,8 @@
 namespace lysim {
 
 void DRAIN(SimulationState& s, float inflow, double& lateral_drainage, double& percolation,
-           double& liner_head, float& excess, int subprofile_number, int first_seg,
-           int bottom_seg, int first_layer, int last_layer);
+           double& liner_head, float& excess, int subprofile_number, int first_seg, int bottom_seg,
+           int first_layer, int last_layer);
 void PROFIL(SimulationState& s, double& excess_out, int first, int last);
 void HEAD(SimulationState& s, double& h, int first, int last);
 void LATKS(SimulationState& s, double h, int first, int last, double& k_lat);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "driver/run_grid.hpp"
+#include "run/run_grid.hpp"
 
 namespace lysim {
 namespace {

@@ -7,7 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "driver/run_files.hpp"
+#include "driver/run_parameters.hpp"
+#include "run/run_files.hpp"
 #include "state/errors.hpp"
 
 namespace lysim {

@@ -66,11 +66,11 @@ std::string gen_reference(double v, int w, int d) {
 }
 
 std::vector<double> values() {
-  std::vector<double> v = {0.0,     -0.0,     0.125,    -0.125,    2.5,     3.5,     0.5,
-                           1.5,     0.0625,   0.03125,  9.99995,   9.9995,  0.099995,
-                           0.09995, 99999.5,  999.95,   -999.95,   1e-9,    -1e-9,
-                           1e15,    9.007e15, 1.0e16,   123456789.0, 0.1,  0.3,
-                           1.0 / 3, 2.0 / 3,  4503599627370495.5};
+  std::vector<double> v = {
+      0.0,     -0.0,        0.125,   -0.125,  2.5,     3.5,      0.5,
+      1.5,     0.0625,      0.03125, 9.99995, 9.9995,  0.099995, 0.09995,
+      99999.5, 999.95,      -999.95, 1e-9,    -1e-9,   1e15,     9.007e15,
+      1.0e16,  123456789.0, 0.1,     0.3,     1.0 / 3, 2.0 / 3,  4503599627370495.5};
   std::mt19937_64 rng(12345);
   std::uniform_real_distribution<double> mant(1.0, 10.0);
   std::uniform_int_distribution<int> expo(-9, 9);
@@ -95,7 +95,7 @@ std::vector<double> values() {
 }
 
 TEST(NumberText, FixedFieldsRoundAsPrintf) {
-  const std::vector<std::pair<int, int>> fields = {{5, 2}, {7, 3}, {8, 4}, {9, 4}, {10, 0},
+  const std::vector<std::pair<int, int>> fields = {{5, 2},  {7, 3},  {8, 4},   {9, 4},  {10, 0},
                                                    {12, 6}, {15, 4}, {25, 17}, {40, 20}};
   for (auto [w, d] : fields) {
     const Layout L("(F" + std::to_string(w) + "." + std::to_string(d) + ")");

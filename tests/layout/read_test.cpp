@@ -22,14 +22,14 @@ struct RealCase {
 
 TEST(LayoutRead, RealFields) {
   const RealCase cases[] = {
-      {"(F5.2)", "  125", 1.25f},       // implied decimals
-      {"(F6.2)", " 1 2 5", 1.25f},      // blanks inside are ignored
-      {"(F5.2)", "     ", 0.0f},        // blank field
-      {"(F5.2)", "", 0.0f},             // short line: padded with blanks
+      {"(F5.2)", "  125", 1.25f},        // implied decimals
+      {"(F6.2)", " 1 2 5", 1.25f},       // blanks inside are ignored
+      {"(F5.2)", "     ", 0.0f},         // blank field
+      {"(F5.2)", "", 0.0f},              // short line: padded with blanks
       {"(5X,F5.2)", "xxxxx  3", 0.03f},  // short line, field cut
       {"(F8.0)", " 1.0E-07", 1.0e-7f},
       {"(F8.0)", " 1.0D-07", 1.0e-7f},
-      {"(F8.0)", "   1.0-7", 1.0e-7f},   // exponent without its letter
+      {"(F8.0)", "   1.0-7", 1.0e-7f},  // exponent without its letter
       {"(F8.0)", "    1E-7", 1.0e-7f},
       {"(F8.3)", "    1E-7", 1.0e-10f},  // no point: the implied decimals hold
       {"(F8.0)", "  -1.5e2", -150.0f},
@@ -75,7 +75,8 @@ TEST(LayoutRead, SlashesGroupsAndReversionReadFurtherLines) {
   LineCursor in(f);
   in.next();
   int v[7] = {};
-  Layout("(2I5)").read(in, {{Target(v[0]), Target(v[1]), Target(v[2]), Target(v[3]), Target(v[4])}});
+  Layout("(2I5)").read(in,
+                       {{Target(v[0]), Target(v[1]), Target(v[2]), Target(v[3]), Target(v[4])}});
   EXPECT_EQ(v[0] + 10 * v[1] + 100 * v[2] + 1000 * v[3] + 10000 * v[4], 54321);
   EXPECT_EQ(in.line_number(), 4);
   in.seek(2);
@@ -106,7 +107,8 @@ TEST(LayoutRead, ErrorNamesFileLineColumnsAndText) {
     L.read(in, {{Target(v)}}, "cell 137");
     FAIL() << "no error";
   } catch (const InputError& e) {
-    EXPECT_STREQ(e.what(), "DESIGN.DAT:412: cell 137 (columns 201-210): expected a number, found '1.0E-0X'");
+    EXPECT_STREQ(e.what(),
+                 "DESIGN.DAT:412: cell 137 (columns 201-210): expected a number, found '1.0E-0X'");
   }
   int i = 0;
   const char* bad_ints[] = {"  1.5", " 12a ", "    -", " 1 -2"};
@@ -115,7 +117,8 @@ TEST(LayoutRead, ErrorNamesFileLineColumnsAndText) {
       Layout("(I5)").read_line(text, {{Target(i)}}, "PRECIP.DAT", 3);
       FAIL() << text;
     } catch (const InputError& e) {
-      EXPECT_NE(std::string(e.what()).find("PRECIP.DAT:3: columns 1-5: expected an integer"), std::string::npos)
+      EXPECT_NE(std::string(e.what()).find("PRECIP.DAT:3: columns 1-5: expected an integer"),
+                std::string::npos)
           << e.what();
     }
   }

@@ -49,11 +49,10 @@ TEST(AnnualFile, HeaderOnlyAboveCellOneBefore1961) {
     c.s.calendar.years[1] = k.year;
     OUTYR(c.s);
 
-    const std::string year_line = std::string(k.cell == 1 ? "    1" : "    2") +
-                                  "      1000.5      2000.3    " + std::to_string(k.year) +
-                                  " " + "    40.000     1.500    20.250" +
-                                  "   2     3.125   0     0.000   0     0.000" +
-                                  "   3     0.500   4     0.250   0     0.000";
+    const std::string year_line =
+        std::string(k.cell == 1 ? "    1" : "    2") + "      1000.5      2000.3    " +
+        std::to_string(k.year) + " " + "    40.000     1.500    20.250" +
+        "   2     3.125   0     0.000   0     0.000" + "   3     0.500   4     0.250   0     0.000";
     const auto lines = lines_of(c.s.out.annual);
     if (k.header) {
       ASSERT_EQ(lines.size(), 3u);

@@ -46,7 +46,10 @@ TEST(DailySection, FirstDayOfASingleSubprofileEnglish) {
   EXPECT_EQ(d.columns, 7);
 
   const std::vector<std::string> expected = {
-      "", "", "", "",  // (///)
+      "",
+      "",
+      "",
+      "",  // (///)
       "    LEAK  #1:  PERCOLATION OR LEAKAGE THROUGH LAYER  2",
       " ",
       " " + repeat('*', 70),
@@ -60,8 +63,23 @@ TEST(DailySection, FirstDayOfASingleSubprofileEnglish) {
       "  ---  -  -  ----- ------ ------ ------- --------- --------- ---------",
       "",
       // 2X,I3,2X,A1,2X,A1,2X,F5.2,F7.3,F7.3,F8.4,1X,F9.4,1X,G9.4,1X,G9.4
-      "  " "  1" "  " "*" "  " " " "  " " 0.50" "  0.125" "  0.070" "  0.2500" " "
-      "   1.5000" " " ".5000    " " " ".2000E-04",
+      "  "
+      "  1"
+      "  "
+      "*"
+      "  "
+      " "
+      "  "
+      " 0.50"
+      "  0.125"
+      "  0.070"
+      "  0.2500"
+      " "
+      "   1.5000"
+      " "
+      ".5000    "
+      " "
+      ".2000E-04",
   };
   EXPECT_EQ(lines_of(c.s.out.report), expected);
   // English runs write no grid series.
@@ -83,8 +101,24 @@ TEST(DailySection, MetricDailyLineAndWiderFrame) {
   EXPECT_EQ(lines[13], "       R  L   MM     MM     MM    CM/CM     CM        MM        MM    ");
   // Depths x 25.4 and the head x 2.54, each formed in single precision:
   // 0.125 in. is 3.1749999 mm (3.17), the leakage 0.000508 mm.
-  EXPECT_EQ(lines[16], "  " "  1" "  " "*" "  " " " "  " " 12.7" "   3.17" "   1.78" "  0.2500" " "
-                       "   3.8100" " " "12.70    " " " ".5080E-03");
+  EXPECT_EQ(lines[16],
+            "  "
+            "  1"
+            "  "
+            "*"
+            "  "
+            " "
+            "  "
+            " 12.7"
+            "   3.17"
+            "   1.78"
+            "  0.2500"
+            " "
+            "   3.8100"
+            " "
+            "12.70    "
+            " "
+            ".5080E-03");
 }
 
 TEST(DailySection, ClosingStarLineByColumnCount) {
@@ -155,15 +189,45 @@ TEST(DailySection, YearEndTableForDeepSubprofiles) {
     int columns, title_indent, stars;
     std::string dash_line, first_row;
   };
-  const std::string row4 = "  " "  1" "   " "   1.5000" "   " ".5000    " "   " ".2000E-04";
-  const std::string row5 = row4 + "   " "   2.0000" "   " ".2500    " "   " ".1250    ";
-  const std::string row6 = row5 + "   " "3.000    ";
+  const std::string row4 =
+      "  "
+      "  1"
+      "   "
+      "   1.5000"
+      "   "
+      ".5000    "
+      "   "
+      ".2000E-04";
+  const std::string row5 = row4 +
+                           "   "
+                           "   2.0000"
+                           "   "
+                           ".2500    "
+                           "   "
+                           ".1250    ";
+  const std::string row6 = row5 +
+                           "   "
+                           "3.000    ";
   const std::vector<Case> cases = {
-      {{1, 3, 1, 3, 1, 3, 1}, {2, 4, 6, 7}, 16, 8, 41,
-       "  ---   ---------   ---------   ---------", row4},
-      {{1, 3, 1, 3, 1, 3, 1, 3, 1}, {2, 4, 6, 8, 9}, 19, 26, 77,
-       "  ---   ---------   ---------   ---------   ---------   ---------   ---------", row5},
-      {{1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1}, {2, 4, 6, 8, 10, 11}, 20, 32, 89,
+      {{1, 3, 1, 3, 1, 3, 1},
+       {2, 4, 6, 7},
+       16,
+       8,
+       41,
+       "  ---   ---------   ---------   ---------",
+       row4},
+      {{1, 3, 1, 3, 1, 3, 1, 3, 1},
+       {2, 4, 6, 8, 9},
+       19,
+       26,
+       77,
+       "  ---   ---------   ---------   ---------   ---------   ---------   ---------",
+       row5},
+      {{1, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1},
+       {2, 4, 6, 8, 10, 11},
+       20,
+       32,
+       89,
        "  ---   ---------   ---------   ---------   ---------   ---------   ---------   "
        "---------",
        row6},

@@ -48,9 +48,9 @@ TEST(MonthlySection, RowsAndHeadRowsOnlyForLiners) {
   EXPECT_EQ(lines[3], " " + repeat('*', 79));
   EXPECT_EQ(lines[5], blanks(19) + "MONTHLY TOTALS (IN INCHES) FOR YEAR 1960");
 
-  const std::string precipitation =
-      " PRECIPITATION         " + blanks(10) + " 1.00    2.00    3.00    4.00    5.00    6.00\n" +
-      blanks(30) + "    7.00    8.00    9.00   10.00   11.00   12.00\n";
+  const std::string precipitation = " PRECIPITATION         " + blanks(10) +
+                                    " 1.00    2.00    3.00    4.00    5.00    6.00\n" + blanks(30) +
+                                    "    7.00    8.00    9.00   10.00   11.00   12.00\n";
   EXPECT_EQ(count_of(r, precipitation), 1);
 
   const std::string drainage = " LATERAL DRAINAGE COLLECTED   " + blanks(2) + six("  0.5000") +
@@ -265,13 +265,13 @@ TEST(PeakValues, FormFeedMaximumHeadAndMethodNote) {
   EXPECT_EQ(count_of(r, "\n       MAXIMUM HEAD ON TOP OF LAYER  4"), 1);
   EXPECT_EQ(count_of(r, "\n       LOCATION OF MAXIMUM HEAD IN LAYER  2\n"), 1);
   EXPECT_EQ(count_of(r, " FEET\n"), 1);
-  const std::string note =
-      std::string(" \n\n") + blanks(8) +
-      "***  Maximum heads are computed using McEnroe's equations.  ***\n\n" + blanks(13) +
-      "Reference:  Maximum Saturated Depth over Landfill Liner\n" + blanks(25) +
-      "Bruce M. McEnroe, University of Kansas\n" + blanks(25) +
-      "ASCE Journal of Environmental Engineering\n" + blanks(25) +
-      "Vol. 119, No. 2, March 1993, pp. 262-270.\n\n";
+  const std::string note = std::string(" \n\n") + blanks(8) +
+                           "***  Maximum heads are computed using McEnroe's equations.  ***\n\n" +
+                           blanks(13) +
+                           "Reference:  Maximum Saturated Depth over Landfill Liner\n" +
+                           blanks(25) + "Bruce M. McEnroe, University of Kansas\n" + blanks(25) +
+                           "ASCE Journal of Environmental Engineering\n" + blanks(25) +
+                           "Vol. 119, No. 2, March 1993, pp. 262-270.\n\n";
   EXPECT_EQ(count_of(r, note), 1);
   EXPECT_EQ(r.substr(r.size() - 86), " \n " + repeat('*', 78) + "\n\n\n\n\n");
 }
@@ -354,7 +354,10 @@ TEST(FinalStorage, LayersShareTheSegmentsTheyOverlap) {
       " ",
       " " + repeat('*', 78),
       " " + repeat('*', 78),
-      "", "", "", "",
+      "",
+      "",
+      "",
+      "",
   };
   EXPECT_EQ(lines_of(c.s.out.report), expected);
 }

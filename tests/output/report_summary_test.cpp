@@ -99,9 +99,10 @@ TEST(Averages, SubsurfaceInflowOfTheLastYearInMillimetres) {
   EXPECT_EQ(count_of(r, " SUBSURFACE INFLOW INTO  " + blanks(7) +
                             "   7.874   7.366   7.874   7.620   7.874   7.620\n"),
             1);
-  EXPECT_EQ(count_of(r, "   SUBSURFACE INFLOW INTO LAYER  2\n   -------------------------------\n"
-                        "     TOTALS" + blanks(14) +
-                        "   7.8740   7.3660   7.8740   7.6200   7.8740   7.6200\n"),
+  EXPECT_EQ(count_of(r,
+                     "   SUBSURFACE INFLOW INTO LAYER  2\n   -------------------------------\n"
+                     "     TOTALS" +
+                         blanks(14) + "   7.8740   7.3660   7.8740   7.6200   7.8740   7.6200\n"),
             1);
   // The year (365 days here): 3.65 in. = 92.709991 mm, on 6.25 ha 5794.375 m3.
   EXPECT_EQ(count_of(r, "\n   SUBSURFACE INFLOW INTO LAYER  2  " + std::string("       92.709991") +
@@ -176,8 +177,8 @@ TEST(PeakValues, MetricMaximumHeadFromTheHeadInInchesAndDrainagePlusRecirculatio
   // in./day; drainage 3.048 mm/day; mound by the R > 0.25 formula.
   const std::string max_head = "\n       MAXIMUM HEAD ON TOP OF LAYER  4" + blanks(8) +
                                "  522.310\n\n" + "       LOCATION OF MAXIMUM HEAD IN LAYER  2\n" +
-                               blanks(13) +
-                               "(DISTANCE FROM DRAIN)    " + blanks(8) + "   16.6 METERS\n";
+                               blanks(13) + "(DISTANCE FROM DRAIN)    " + blanks(8) +
+                               "   16.6 METERS\n";
   EXPECT_EQ(count_of(r, max_head), 1);
 }
 

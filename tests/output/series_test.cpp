@@ -98,11 +98,11 @@ TEST(SeriesFiles, LeapSeriesYearUsesTheCalendarOf365Days) {
   ASSERT_EQ(line.size(), 2403u);
   auto two_day = [&](int i) { return line.substr(28 + 12 * (i - 1), 12); };
   auto monthly = [&](int m) { return line.substr(2224 + 13 * (m - 1), 13); };
-  EXPECT_EQ(two_day(1), "    3.000000");    // days 1 + 2
-  EXPECT_EQ(two_day(30), "  119.000000");   // 28 and 29 February: 59 + 60
-  EXPECT_EQ(two_day(183), "  731.000000");  // 365 + 366
-  EXPECT_EQ(monthly(2), "    1274.0000");   // days 32 to 59
-  EXPECT_EQ(monthly(3), "    2325.0000");   // days 60 to 90 (29 Feb to 30 Mar)
+  EXPECT_EQ(two_day(1), "    3.000000");                // days 1 + 2
+  EXPECT_EQ(two_day(30), "  119.000000");               // 28 and 29 February: 59 + 60
+  EXPECT_EQ(two_day(183), "  731.000000");              // 365 + 366
+  EXPECT_EQ(monthly(2), "    1274.0000");               // days 32 to 59
+  EXPECT_EQ(monthly(3), "    2325.0000");               // days 60 to 90 (29 Feb to 30 Mar)
   EXPECT_EQ(line.substr(2380, 15), "     66795.0000");  // days 1 to 365, day 366 left out
   // Not the series year: no notice.
   EXPECT_TRUE(c.s.out.console.empty());

@@ -11,8 +11,8 @@
 namespace lysim {
 namespace {
 
-using testing::TestLayer;
 using testing::make_state;
+using testing::TestLayer;
 
 TEST(RetentionParameters, CurveNumberExamples) {
   // CN1(80) = 60.3218, S = 6.5777 in; CN1(98) = 95.2414, S = 0.4996 in;

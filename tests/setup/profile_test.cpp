@@ -10,8 +10,8 @@
 namespace lysim {
 namespace {
 
-using testing::TestLayer;
 using testing::make_state;
+using testing::TestLayer;
 
 // Cell 21 of the example grid: a closed landfill with a composite cover and
 // a double composite bottom liner (metric record, as the reader leaves it).

@@ -13,8 +13,8 @@
 namespace lysim {
 namespace {
 
-using testing::TestLayer;
 using testing::make_state;
+using testing::TestLayer;
 
 // Soil below a 10-inch zone: subprofile 1 cuts the part below the zone,
 // whose top is 0.0002 inch under the zone bottom; deeper subprofiles cut the

@@ -250,8 +250,8 @@ class MonthOfDrainage : public ::testing::TestWithParam<bool> {};
 
 TEST_P(MonthOfDrainage, InflowEqualsStorageChangePlusOutflows) {
   SimulationState s = two_subprofile_profile(GetParam());
-  const float inflow[] = {1.5f, 0, 0, 2.5f, 0.3f, 0, 0, 0, 4.0f, 0.2f, 0, 0, 6.0f, 0, 0,
-                          0,    0, 0.8f, 0, 0, 3.0f, 0, 0, 0, 0, 0, 0.1f, 0, 0, 0};
+  const float inflow[] = {1.5f, 0, 0,    2.5f, 0.3f, 0,    0, 0, 4.0f, 0.2f, 0, 0,    6.0f, 0, 0,
+                          0,    0, 0.8f, 0,    0,    3.0f, 0, 0, 0,    0,    0, 0.1f, 0,    0, 0};
   const double liner_water = s.segs.seg_water_d[10];
   double total_lateral = 0, total_head = 0;
   float carried2 = 0;
@@ -268,8 +268,7 @@ TEST_P(MonthOfDrainage, InflowEqualsStorageChangePlusOutflows) {
     const double before2 = stored_water(s, 11, 12);
     const DayResult r2 = drain_day(s, 2, in2);
     carried2 = r2.excess;
-    const double balance2 =
-        in2 - (stored_water(s, 11, 12) - before2) - r2.percolation - r2.excess;
+    const double balance2 = in2 - (stored_water(s, 11, 12) - before2) - r2.percolation - r2.excess;
     EXPECT_NEAR(balance2, 0.0, 2e-6);
     EXPECT_EQ(r2.head, 0.0);
     EXPECT_EQ(r2.lateral, 0.0);
@@ -408,32 +407,71 @@ TEST_P(TwentyDays, SumsOfTheDailyResults) {
 // (64-bit flows, the 32-bit working values rounded where they are held).
 INSTANTIATE_TEST_SUITE_P(
     Routing, TwentyDays,
-    ::testing::Values(
-        RoutingCase{"composite_contact_good_placement",
-                    3, 3, 0.3, 3.0f, 100.0f, 2.0f, 1e-07, 3, 2.0,
-                    {0.2810277567880076, 0.09430711224404884, 185.38414095048572,
-                     0.3078920830764088, 0.4006560146002999, 27.165032348495803,
-                     1.4155010641299937, 31.06384938684337}},
-        RoutingCase{"geotextile_soil_above_membrane",
-                    6, 6, 0.3, 3.0f, 10.0f, 10.0f, 1e-05, 0, 12.0,
-                    {0.0, 10.95027786594079, 325.3134561158933, 10.583360924512155,
-                     0.1934062748502392, 18.85441153156742, 1.3896845656798478,
-                     33.62590002748826}},
-        RoutingCase{"perfect_contact_flat_drainage_layer",
-                    1, 2, 0.3, 0.0f, 10.0f, 10.0f, 1e-07, 3, 1.5,
-                    {0.0611605106069123, 0.0963101213024853, 199.51637795732813,
-                     1.0855508675592718, 0.0006125746017960263, 1.933924671132389,
-                     1.405862395442965, 30.15989170035867}},
-        RoutingCase{"free_flow_holes",
-                    4, 1, 0.3, 1.0f, 30.0f, 5.0f, 1e-06, 3, 3.0,
-                    {0.15617889998052634, 0.7056580597964481, 143.34668339299844,
-                     0.3295925527419964, 0.9805064156342335, 3.4968823647969915,
-                     1.8177760503776428, 31.472440083133552}},
-        RoutingCase{"soil_above_membrane_bad_placement",
-                    5, 4, 0.3, 0.5f, 30.0f, 5.0f, 1e-06, 3, 3.0,
-                    {0.11445044742789766, 0.7070261983750786, 143.63371857224948,
-                     0.06324856731091441, 1.2859738567351973, 0.8971376225527529,
-                     2.0370857919203567, 31.524269979292768}}),
+    ::testing::Values(RoutingCase{"composite_contact_good_placement",
+                                  3,
+                                  3,
+                                  0.3,
+                                  3.0f,
+                                  100.0f,
+                                  2.0f,
+                                  1e-07,
+                                  3,
+                                  2.0,
+                                  {0.2810277567880076, 0.09430711224404884, 185.38414095048572,
+                                   0.3078920830764088, 0.4006560146002999, 27.165032348495803,
+                                   1.4155010641299937, 31.06384938684337}},
+                      RoutingCase{"geotextile_soil_above_membrane",
+                                  6,
+                                  6,
+                                  0.3,
+                                  3.0f,
+                                  10.0f,
+                                  10.0f,
+                                  1e-05,
+                                  0,
+                                  12.0,
+                                  {0.0, 10.95027786594079, 325.3134561158933, 10.583360924512155,
+                                   0.1934062748502392, 18.85441153156742, 1.3896845656798478,
+                                   33.62590002748826}},
+                      RoutingCase{"perfect_contact_flat_drainage_layer",
+                                  1,
+                                  2,
+                                  0.3,
+                                  0.0f,
+                                  10.0f,
+                                  10.0f,
+                                  1e-07,
+                                  3,
+                                  1.5,
+                                  {0.0611605106069123, 0.0963101213024853, 199.51637795732813,
+                                   1.0855508675592718, 0.0006125746017960263, 1.933924671132389,
+                                   1.405862395442965, 30.15989170035867}},
+                      RoutingCase{"free_flow_holes",
+                                  4,
+                                  1,
+                                  0.3,
+                                  1.0f,
+                                  30.0f,
+                                  5.0f,
+                                  1e-06,
+                                  3,
+                                  3.0,
+                                  {0.15617889998052634, 0.7056580597964481, 143.34668339299844,
+                                   0.3295925527419964, 0.9805064156342335, 3.4968823647969915,
+                                   1.8177760503776428, 31.472440083133552}},
+                      RoutingCase{"soil_above_membrane_bad_placement",
+                                  5,
+                                  4,
+                                  0.3,
+                                  0.5f,
+                                  30.0f,
+                                  5.0f,
+                                  1e-06,
+                                  3,
+                                  3.0,
+                                  {0.11445044742789766, 0.7070261983750786, 143.63371857224948,
+                                   0.06324856731091441, 1.2859738567351973, 0.8971376225527529,
+                                   2.0370857919203567, 31.524269979292768}}),
     [](const ::testing::TestParamInfo<RoutingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

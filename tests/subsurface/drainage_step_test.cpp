@@ -52,8 +52,8 @@ TEST(AVROUT, FrozenZoneHoldsWaterUpToSaturation) {
     set_storages(s, 1, 2.0, 0.8, 0.5, 0.2, 0.05, 10.0, 0.5, 10.0, 1, c.start, 0.0);
     s.segs.boundary_flow_d[1] = 0;
     StepInputs in;
-    AVROUT(s, in.extraction, in.sub_inflow, in.recirc, 0.25, LinerKind::None, false, 1, 1, 1, 1,
-           0, 0);
+    AVROUT(s, in.extraction, in.sub_inflow, in.recirc, 0.25, LinerKind::None, false, 1, 1, 1, 1, 0,
+           0);
     EXPECT_NEAR(s.segs.boundary_flow_d[2], c.outflow, 1e-15)
         << "start " << c.start << " frozen " << c.frozen;
     // change and mid-step water follow the final flows
@@ -69,8 +69,8 @@ TEST(AVROUT, BottomSegmentOfTheProfile) {
     const char* name;
     double ks, inflow, start, prev, outflow;
   } cases[] = {
-      {"conductivity at the lower limit exceeds the available water: all passes", 1e6, 0.05,
-       0.7, 0.02, 0.7 + 0.02 / 2 + 0.05 - static_cast<double>(0.2f)},
+      {"conductivity at the lower limit exceeds the available water: all passes", 1e6, 0.05, 0.7,
+       0.02, 0.7 + 0.02 / 2 + 0.05 - static_cast<double>(0.2f)},
       {"at or below the lower limit: nothing passes", 1.0, 0.0, 0.45, 0.0, 0.0},
       {"Newton iteration", 1.0, 0.05, 0.7, 0.02, 0.08661834123412965},
   };
@@ -80,8 +80,8 @@ TEST(AVROUT, BottomSegmentOfTheProfile) {
     set_storages(s, 8, 2.0, 0.8, 0.5, 0.2, 0.0, c.ks, 0.5, 10.0, 1, c.start, c.prev);
     s.segs.boundary_flow_d[8] = c.inflow;
     StepInputs in;
-    AVROUT(s, in.extraction, in.sub_inflow, in.recirc, 0.25, LinerKind::None, false, 8, 8, 8, 2,
-           0, 0);
+    AVROUT(s, in.extraction, in.sub_inflow, in.recirc, 0.25, LinerKind::None, false, 8, 8, 8, 2, 0,
+           0);
     EXPECT_DOUBLE_EQ(s.segs.boundary_flow_d[9], c.outflow) << c.name;
   }
 }
@@ -108,8 +108,8 @@ TEST(AVROUT, SuctionLowerLimitAndConductivityLimitAboveDrainageLayer) {
     s.segs.seg_prev_change_d[9] = 0.01;
     s.segs.boundary_flow_d[8] = 0.5;
     StepInputs in;
-    AVROUT(s, in.extraction, in.sub_inflow, in.recirc, 0.25, LinerKind::None, false, 8, 10, 10,
-           2, 0, 0);
+    AVROUT(s, in.extraction, in.sub_inflow, in.recirc, 0.25, LinerKind::None, false, 8, 10, 10, 2,
+           0, 0);
     EXPECT_DOUBLE_EQ(s.segs.boundary_flow_d[9], c.outflow) << "drain layer " << c.drain_layer;
     EXPECT_DOUBLE_EQ(s.segs.seg_change_d[8], 0.5 - c.outflow);
   }
@@ -139,8 +139,8 @@ TEST(AVROUT, SegmentOnTheLinerSharesAShortage) {
     s.segs.boundary_flow_d[8] = 0;
     StepInputs in;
     in.sub_inflow[9] = c.liner_inflow;
-    AVROUT(s, in.extraction, in.sub_inflow, in.recirc, 0.25, LinerKind::Soil, c.lateral, 8, 8, 9,
-           2, c.p, c.q);
+    AVROUT(s, in.extraction, in.sub_inflow, in.recirc, 0.25, LinerKind::Soil, c.lateral, 8, 8, 9, 2,
+           c.p, c.q);
     EXPECT_DOUBLE_EQ(s.segs.boundary_flow_d[9], c.out_of_8) << c.name;
     EXPECT_DOUBLE_EQ(s.segs.boundary_flow_d[10], c.out_of_liner) << c.name;
   }

@@ -31,8 +31,7 @@ TEST(HEAD, SaturatedThicknessFromTheLinerUp) {
       {"bottom saturated: head continues upward", 3.0, 4.0, 0.0, 15.0},
       {"saturated to within 0.00005 counts as full", 3.0, 4.0 - 0.000008, 0.0,
        (2.0 - 0.000008) * 10 / 2 + 5.0},
-      {"short of saturation by more: stops", 3.0, 4.0 - 0.000012, 0.0,
-       (2.0 - 0.000012) * 10 / 2},
+      {"short of saturation by more: stops", 3.0, 4.0 - 0.000012, 0.0, (2.0 - 0.000012) * 10 / 2},
       {"water above saturation stands on top", 3.0, 5.0, 0.0, 11.0 + 5.0},
   };
   for (const auto& c : cases) {
@@ -55,11 +54,9 @@ TEST(LATKS, ThicknessWeightedConductivityOverTheHead) {
   const struct {
     double h, k_lat;
   } cases[] = {
-      {0.0, 0.0},
-      {3.0, 8.0},   // below the bottom segment's thickness: its own conductivity
-      {5.0, 8.0},
-      {10.0, 5.0},  // (8*5 + 2*5) / 10
-      {20.0, 3.0},  // head above both segments: (8*5 + 2*10) / 20
+      {0.0, 0.0},  {3.0, 8.0},   // below the bottom segment's thickness: its own conductivity
+      {5.0, 8.0},  {10.0, 5.0},  // (8*5 + 2*5) / 10
+      {20.0, 3.0},               // head above both segments: (8*5 + 2*10) / 20
   };
   for (const auto& c : cases) {
     double k_lat = -1;
@@ -120,8 +117,7 @@ TEST(MOUND, DepthAndDistanceOfTheMound) {
        0.0006000000284984708f, 0.0f, 0.01f},
       {"R exactly 0.25", 0.01f, 100.04000495254215, 100.0f, 2.0f, 1, 4.414776802062988f,
        26.390953063964844f, 0.01f},
-      {"R above 0.25", 0.1f, 100.0, 100.0f, 2.0f, 1, 25.043832778930664f, 58.26028060913086f,
-       0.1f},
+      {"R above 0.25", 0.1f, 100.0, 100.0f, 2.0f, 1, 25.043832778930664f, 58.26028060913086f, 0.1f},
       {"nearly flat", 0.01f, 100.0, 100.0f, 0.2f, 1, 10.032470703125f, 83.27921295166016f, 0.01f},
       {"nearly flat, tiny R", 1e-07f, 10000.0, 100.0f, 0.1f, 1, 0.003794733202084899f, 0.0f,
        1e-07f},

@@ -65,9 +65,9 @@ TEST(FML, LeakageByContactCaseAndPlacement) {
        0.003401600057259202},
   };
   for (const auto& c : cases) {
-    SimulationState s = membrane_state(c.layer_above_type, c.pinholes, c.defects,
-                                       c.transmissivity, c.quality, c.contact_case,
-                                       c.contact_thickness, c.contact_ks);
+    SimulationState s =
+        membrane_state(c.layer_above_type, c.pinholes, c.defects, c.transmissivity, c.quality,
+                       c.contact_case, c.contact_thickness, c.contact_ks);
     double leakage = -1;
     FML(s, c.head, leakage, 10, 1);
     EXPECT_DOUBLE_EQ(leakage, c.leakage) << c.name;

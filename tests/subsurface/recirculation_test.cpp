@@ -16,9 +16,19 @@ namespace {
 SimulationState five_layer_profile() {
   SimulationState s;
   s.site.layer_count = 5;
-  const double thickness[] = {0.2777777777777778, 1.3888888888888888, 1.6666666666666667,
-                              1.6666666666666667, 1.6666666666666667, 1.6666666666666667,
-                              1.666666666666666,  10.0, 12.0, 18.0, 6.0, 12.0, 12.0};
+  const double thickness[] = {0.2777777777777778,
+                              1.3888888888888888,
+                              1.6666666666666667,
+                              1.6666666666666667,
+                              1.6666666666666667,
+                              1.6666666666666667,
+                              1.666666666666666,
+                              10.0,
+                              12.0,
+                              18.0,
+                              6.0,
+                              12.0,
+                              12.0};
   for (int i = 1; i <= 13; ++i) s.segs.seg_thickness_d[i] = thickness[i - 1];
   s.segs.seg_count = 13;
   const float layer_thickness[] = {8, 12, 30, 6, 24};
@@ -60,10 +70,18 @@ TEST(RECIRC, SpreadsOverZoneAndDeeperSegments) {
   // Layer 1 gives its last segment the remainder; layer 2 begins inside
   // segment 6, which takes the part of it inside the layer on top of layer
   // 1's share; layer 3 (below the zone) is strictly proportional.
-  const double expected[] = {0.006944444444444445, 0.034722222222222224, 0.04166666666666667,
-                             0.04166666666666667,  0.04166666666666667,  0.04444444328546524,
-                             0.055555555555555546, 0.3333333492279053,   0.024,
-                             0.036000000000000004, 0.0,                  0.0,
+  const double expected[] = {0.006944444444444445,
+                             0.034722222222222224,
+                             0.04166666666666667,
+                             0.04166666666666667,
+                             0.04166666666666667,
+                             0.04444444328546524,
+                             0.055555555555555546,
+                             0.3333333492279053,
+                             0.024,
+                             0.036000000000000004,
+                             0.0,
+                             0.0,
                              0.0};
   for (int i = 1; i <= 13; ++i) {
     EXPECT_NEAR(s.segs.seg_recirc_in[i], expected[i - 1], 1e-15) << "segment " << i;

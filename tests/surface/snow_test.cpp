@@ -180,8 +180,8 @@ TEST_F(Snow, MeltFactorByLatitude) {
 // pack leaves with its lag, storage and the day's rain, and the ground melt
 // of the day is still reported apart.
 TEST_F(Snow, MeltBeyondTheIceEmptiesThePack) {
-  set_pack({.ice = 3.0f, .liquid = 0.02f, .index = -0.5f, .storage = 0.3f,
-            .lag = {0.1f, 0.05f, 0, 0}});
+  set_pack(
+      {.ice = 3.0f, .liquid = 0.02f, .index = -0.5f, .storage = 0.3f, .lag = {0.1f, 0.05f, 0, 0}});
   EXPECT_EQ(run(50.0f, 0.2f), 2);
   // (2.5 + 0.02 - 0.5 / 3 x 0.02) + 0.15 + 0.3 + 5.08 mm
   expect_close(s.day.snow_outflow, 0.3167978823184967, "outflow");

@@ -8,9 +8,10 @@
 #include <cstdio>
 #include <sstream>
 
-#include "case_files.hpp"
-#include "driver/run_files.hpp"
-#include "driver/run_grid.hpp"
+#include "driver/run_parameters.hpp"
+#include "run/run_files.hpp"
+#include "run/run_grid.hpp"
+#include "support/case_files.hpp"
 
 namespace lysim::testing {
 namespace {

@@ -1,14 +1,9 @@
-// The grid-cell driver: the run, cell, warm-up year, year and day loops. The
+// The cell driver: the cell, warm-up year, year and day loops. The
 // order of the calls below is the order of the water balance; every process
 // reads and writes the cell's state.
-#include "driver/run_grid.hpp"
+#include "driver/cell.hpp"
 
-#include <memory>
-#include <ostream>
-#include <string>
-
-#include "driver/cli_checks.hpp"
-#include "driver/parallel_run.hpp"
+#include "driver/cell_checks.hpp"
 #include "input/input.hpp"
 #include "output/output.hpp"
 #include "setup/setup.hpp"
@@ -197,38 +192,22 @@ void simulate_cell(SimulationState& s, layout::LineSource& design, BalanceWatch*
   OUTSW(s);
 }
 
-void flush_cell_output(CellOutput& out, RunFiles& files, std::ostream& console) {
-  console << out.console;
-  files.report << out.report;
-  files.annual << out.annual;
-  for (int c = 1; c <= kSeriesComponents; ++c) files.series[c - 1] << out.series[c];
-  out.clear();
+void simulate_numbered_cell(SimulationState& s, int cell, layout::LineSource& design,
+                            BalanceWatch* watch) {
+  s.calendar.cell_ordinal = cell;
+  const std::string line = layout::free_format("      maille     ", {cell});
+  s.out.console += line;
+  if (line.empty() || line.back() != '\n') s.out.console += '\n';
+  simulate_cell(s, design, watch);
+  s.out.console += '\n';
 }
 
-void run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
-              const RunOptions& options) {
-  layout::FileLines design(files.design_path, "soil and design file");
-  if (options.threads > 1) {
-    // Workers with states of their own; the lines written are the same bytes.
-    run_cells_in_parallel(p, files, console, options, design);
-  } else {
-    // One state for the whole run: each cell rebuilds or clears what it uses,
-    // and what lies beyond its layers and segments is never read.
-    auto state = std::make_unique<SimulationState>();  // large tables: not on the stack
-    SimulationState& s = *state;
-    s.run = &p;
-    s.climate_data = &files.climate;
-    for (int cell = 1; cell <= p.cell_count; ++cell) {
-      simulate_numbered_cell(s, cell, design, options.watch);
-      flush_cell_output(s.out, files, console);
-      console.flush();  // the running cell number is the run's progress
-      if (options.progress) options.progress(cell, p.cell_count);
-    }
-  }
-
-  files.report.flush();
-  files.annual.flush();
-  for (auto& f : files.series) f.flush();
+void merge_balance_watch(BalanceWatch& run, const BalanceWatch& cell) {
+  // A later year replaces the worst only when strictly worse, in the cell as
+  // in the run: the first of equal ratios stays.
+  if (cell.reported.ratio > run.reported.ratio) run.reported = cell.reported;
+  if (cell.warm_up.ratio > run.warm_up.ratio) run.warm_up = cell.warm_up;
+  run.cell_years += cell.cell_years;
 }
 
 }  // namespace lysim

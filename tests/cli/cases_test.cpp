@@ -9,8 +9,8 @@
 #include <set>
 #include <sstream>
 
-#include "case_files.hpp"
-#include "driver/program.hpp"
+#include "cli/program.hpp"
+#include "support/case_files.hpp"
 
 namespace lysim::testing {
 namespace {

@@ -1,6 +1,6 @@
 // The command line: the working folder, the answers to the two console
 // questions, the number of threads and the progress line.
-#include "driver/cli.hpp"
+#include "cli/cli.hpp"
 
 #include <CLI/CLI.hpp>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "driver/program.hpp"
+#include "cli/program.hpp"
 
 #ifndef LYSIM_VERSION
 #define LYSIM_VERSION "unknown"
@@ -60,8 +60,7 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
                  "Answer to \"Tapper le nombre de mailles\": N cells, or all records of the "
                  "design file")
       ->type_name("N|all")
-      ->check(CLI::Validator(
-          [](std::string& t) { return cells_problem(t); }, "", "cell count"));
+      ->check(CLI::Validator([](std::string& t) { return cells_problem(t); }, "", "cell count"));
   app.add_flag("--yes", yes, "Answer 1 (continue) to \"TAPPER 1 POUR CONTINUER - 2 POUR ARRETER\"");
   app.add_option("--threads", o.threads,
                  "Cells simulated at once, 1 to 4096 (default: all cores, here " +

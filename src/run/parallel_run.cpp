@@ -1,7 +1,9 @@
 // Cells in parallel with the bytes of the serial run: ordered record
 // reading, per-worker states, and a bounded window of finished cells that
 // wait for their turn to be written.
-#include "driver/parallel_run.hpp"
+#include "run/parallel_run.hpp"
+
+#include "driver/record_lines.hpp"
 
 #include <algorithm>
 #include <array>
@@ -16,80 +18,6 @@
 #include "state/errors.hpp"
 
 namespace lysim {
-
-namespace {
-
-constexpr int kGroupsPerLine = 6;  // layer groups on a line of the design file
-
-// The layer count alone (columns 111-120), as the record reading takes it
-// first to know how many lines the record has.
-const layout::Layout& layer_count_layout() {
-  static const layout::Layout L{"(110X,I10)"};
-  return L;
-}
-
-}  // namespace
-
-std::string_view RecordLines::next(std::string_view what) {
-  if (next_ < lines_.size()) return lines_[next_++];
-  if (!file_ended_)
-    throw std::logic_error(name_ + ": a record was read with more lines than its layer count gives");
-  // The file ended inside the record: the error of reading past its end.
-  std::string m = name_ + ":" + std::to_string(line_number() + 1) + ": ";
-  if (!what.empty()) {
-    m += what;
-    m += ": ";
-  }
-  m += "expected a line, found the end of the file";
-  throw InputError(m);
-}
-
-RecordLines read_record_lines(layout::LineSource& design) {
-  RecordLines r;
-  r.name_ = design.name();
-  r.before_ = design.line_number();
-  auto take = [&]() {
-    try {
-      r.lines_.emplace_back(design.next());
-    } catch (const InputError&) {
-      r.file_ended_ = true;
-      return false;
-    }
-    return true;
-  };
-  if (!take()) return r;
-  int layers = 0;
-  try {
-    const std::array<layout::Target, 1> t{{layers}};
-    layer_count_layout().read_line(r.lines_.front(), t);
-  } catch (const InputError&) {
-    return r;  // the cell's reading reports the unreadable count
-  }
-  // Layers 7 to 12 on the second line, 13 to 18 on the third, 19 and 20 on
-  // the fourth; no layer groups are read with a count outside 1 to 20.
-  const int n = layers >= 1 && layers <= kMaxLayers ? layers : 0;
-  for (int first = kGroupsPerLine + 1; first <= n; first += kGroupsPerLine)
-    if (!take()) break;
-  return r;
-}
-
-void simulate_numbered_cell(SimulationState& s, int cell, layout::LineSource& design,
-                            BalanceWatch* watch) {
-  s.calendar.cell_ordinal = cell;
-  const std::string line = layout::free_format("      maille     ", {cell});
-  s.out.console += line;
-  if (line.empty() || line.back() != '\n') s.out.console += '\n';
-  simulate_cell(s, design, watch);
-  s.out.console += '\n';
-}
-
-void merge_balance_watch(BalanceWatch& run, const BalanceWatch& cell) {
-  // A later year replaces the worst only when strictly worse, in the cell as
-  // in the run: the first of equal ratios stays.
-  if (cell.reported.ratio > run.reported.ratio) run.reported = cell.reported;
-  if (cell.warm_up.ratio > run.warm_up.ratio) run.warm_up = cell.warm_up;
-  run.cell_years += cell.cell_years;
-}
 
 namespace {
 
@@ -179,7 +107,9 @@ class ParallelRun {
       std::exception_ptr error;
       {
         std::unique_lock<std::mutex> lk(m_);
-        room_.wait(lk, [&] { return stop_ || next_cell_ > total_ || next_cell_ - 1 - written_ < window_; });
+        room_.wait(lk, [&] {
+          return stop_ || next_cell_ > total_ || next_cell_ - 1 - written_ < window_;
+        });
         if (stop_ || next_cell_ > total_) return;
         cell = next_cell_++;
         try {
@@ -224,11 +154,11 @@ class ParallelRun {
   const int window_;  // cells read and not yet written, at most
 
   std::mutex m_;
-  std::condition_variable room_;  // workers wait for room in the window
-  std::condition_variable done_;  // the calling thread waits for the next cell
-  int next_cell_ = 1;             // next cell to start
-  int written_ = 0;               // cells written so far
-  bool stop_ = false;             // start no further cell
+  std::condition_variable room_;     // workers wait for room in the window
+  std::condition_variable done_;     // the calling thread waits for the next cell
+  int next_cell_ = 1;                // next cell to start
+  int written_ = 0;                  // cells written so far
+  bool stop_ = false;                // start no further cell
   std::vector<FinishedCell> slots_;  // cell c waits in slots_[(c - 1) % window_]
   std::vector<CellOutput> spare_;    // written cells' sinks, emptied, for reuse
 };

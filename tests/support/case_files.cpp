@@ -1,4 +1,4 @@
-#include "case_files.hpp"
+#include "support/case_files.hpp"
 
 #include <stdlib.h>
 

@@ -8,11 +8,13 @@
 #include <sstream>
 #include <thread>
 
-#include "case_files.hpp"
-#include "driver/parallel_run.hpp"
-#include "driver/run_files.hpp"
-#include "driver/run_grid.hpp"
+#include "driver/record_lines.hpp"
+#include "driver/run_parameters.hpp"
+#include "run/parallel_run.hpp"
+#include "run/run_files.hpp"
+#include "run/run_grid.hpp"
 #include "state/errors.hpp"
+#include "support/case_files.hpp"
 
 namespace lysim::testing {
 namespace {
@@ -110,9 +112,7 @@ TEST(ParallelRun, ExampleIsTheSameBytesOnOneTwoAndThreeThreads) {
 RunBytes run_spoiled(const std::string& design, int threads) {
   ScratchDir work;
   copy_inputs(example_dir(), work.path());
-  {
-    std::ofstream(work.path() / "DESIGN.DAT", std::ios::binary) << design;
-  }
+  { std::ofstream(work.path() / "DESIGN.DAT", std::ios::binary) << design; }
   const std::set<std::string> inputs = names_in(work.path());
   RunBytes r;
   std::ostringstream console;

@@ -1,13 +1,10 @@
 #pragma once
-// The run parameters, the console dialogue and the files of a run.
+// The run parameters and the console dialogue.
 #include <array>
-#include <fstream>
 #include <iosfwd>
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "input/input.hpp"
 #include "state/run_parameters.hpp"
 
 namespace lysim {
@@ -15,19 +12,6 @@ namespace lysim {
 // Reads OUTPARAM.DAT in `dir`, writing the console lines that go with it to
 // `console`. Bad values throw InputError before any output file is created.
 RunParameters read_run_parameters(const std::string& dir, std::ostream& console);
-
-// Every file of the run, opened in the fixed order: the report, the annual
-// totals file, the twelve series files (created or replaced), then the three
-// climate files and the soil and design file (which must exist).
-struct RunFiles {
-  std::string dir;
-  std::ofstream report;
-  std::ofstream annual;
-  std::array<std::ofstream, 12> series;
-  ClimateData climate;
-  std::string design_path;
-};
-std::unique_ptr<RunFiles> open_run_files(const RunParameters& p, const std::string& dir);
 
 // Answers given on the command line instead of at the console. A given
 // answer is not read; it is echoed as a line after its question, so that a

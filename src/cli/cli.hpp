@@ -5,9 +5,9 @@
 namespace lysim {
 
 // Exit statuses.
-inline constexpr int kExitDone = 0;       // the run is done, or stopped by answer 2
-inline constexpr int kExitBadInput = 1;   // bad input, or a file that cannot be read or written
-inline constexpr int kExitBadCommand = 2; // bad command line
+inline constexpr int kExitDone = 0;        // the run is done, or stopped by answer 2
+inline constexpr int kExitBadInput = 1;    // bad input, or a file that cannot be read or written
+inline constexpr int kExitBadCommand = 2;  // bad command line
 
 // Parses the command line (argv[0] is the program) and runs the program
 // with the console on `in`/`out` and messages on `err`. `err_is_terminal`

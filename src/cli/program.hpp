@@ -4,7 +4,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "driver/run_files.hpp"
+#include "driver/run_parameters.hpp"
+#include "run/run_files.hpp"
 
 namespace lysim {
 

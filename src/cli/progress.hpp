@@ -5,7 +5,7 @@
 #include <streambuf>
 #include <string>
 
-#include "driver/run_grid.hpp"
+#include "run/run_grid.hpp"
 
 namespace lysim {
 

@@ -1,10 +1,9 @@
-// Checks of the soil-water curves before the run, of the cell's state during
-// it and of the output files after writing.
-#include "driver/cli_checks.hpp"
+// Checks of the whole soil and design file before the run: the number of
+// records and the soil-water curve of every layer.
+#include "input/design_checks.hpp"
 
 #include <array>
-#include <cerrno>
-#include <cstring>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "layout/layout.hpp"
 #include "setup/setup.hpp"
 #include "state/errors.hpp"
+#include "state/simulation_state.hpp"
 
 namespace lysim {
 namespace {
@@ -40,28 +40,6 @@ std::string columns(int k, int field) {
   const int group = (k - 1) % kGroupsPerLine;
   const int first = (k <= kGroupsPerLine ? 150 : 0) + group * 80 + field * 10 + 1;
   return "columns " + std::to_string(first) + "-" + std::to_string(first + 9);
-}
-
-std::string join_path(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir == "." || (!name.empty() && name.front() == '/')) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-[[noreturn]] void write_failed(const std::string& path, const std::string& role, int err) {
-  std::string m = path + ": writing the " + role + " failed";
-  if (err != 0) m += std::string(" (") + std::strerror(err) + ")";
-  m += "; the file is incomplete";
-  throw InputError(m);
-}
-
-// Every output file with its name and role, in the order they were opened.
-template <class Files, class F>
-void for_each_output(Files& files, const RunParameters& p, F&& f) {
-  f(files.report, join_path(files.dir, p.report_file_name), std::string("detailed report"));
-  f(files.annual, join_path(files.dir, p.annual_file_name), std::string("annual totals file"));
-  for (int c = 1; c <= kSeriesComponents; ++c)
-    f(files.series[c - 1], join_path(files.dir, p.series_file_names[c - 1]),
-      "grid series file " + std::to_string(c));
 }
 
 }  // namespace
@@ -124,8 +102,8 @@ void check_soil_curves(const std::string& path, int cell_count) {
                     ") and wilting point " + number(wp[j - 1]) + " (" + columns(j, 4) +
                     ") with porosity " + number(porosity[j - 1]) + " (" + columns(j, 2) +
                     "): expected a field capacity far enough above the wilting point for a "
-                    "soil-water curve, found pore-size index " + number(lambda) +
-                    " and bubbling pressure " + number(psi));
+                    "soil-water curve, found pore-size index " +
+                    number(lambda) + " and bubbling pressure " + number(psi));
     }
   }
   if (bad.empty()) return;
@@ -135,65 +113,6 @@ void check_soil_curves(const std::string& path, int cell_count) {
   for (const std::string& m : bad) msg += "\n  " + m;
   if (unlisted > 0) msg += "\n  (" + std::to_string(unlisted) + " more layers not listed)";
   throw InputError(msg);
-}
-
-void report_non_finite(const SimulationState& s) {
-  const auto& d = s.day;
-  const auto& b = s.sub;
-  std::string what;
-  double value = 0;
-  auto test = [&](double v, const std::string& name) {
-    if (what.empty() && !std::isfinite(v)) {
-      what = name;
-      value = v;
-    }
-  };
-  test(d.runoff_today, "runoff");
-  test(d.infiltration_today, "infiltration");
-  test(d.et_today, "evapotranspiration");
-  test(s.surface.snow_water, "snow water");
-  for (int k = 1; k <= kMaxSubprofiles; ++k) {
-    if (b.subprofile_seg_count[k] <= 0) continue;
-    const std::string sub = " of subprofile " + std::to_string(k);
-    test(b.percolation[k], "percolation" + sub);
-    test(b.lateral_drainage[k], "lateral drainage" + sub);
-    test(b.liner_head[k], "liner head" + sub);
-  }
-  for (int i = 1; i <= s.segs.seg_count; ++i)
-    test(s.segs.seg_water_d[i], "water of segment " + std::to_string(i));
-  std::ostringstream v;
-  v << value;
-  const bool warm_up = s.site.moisture_option < 2;
-  throw InputError("cell " + std::to_string(s.site.cell_number) + " (record " +
-                   std::to_string(s.calendar.cell_ordinal) + "), " +
-                   (warm_up ? "warm-up year " : "year ") +
-                   std::to_string(s.climate.climate_year) + ", day " +
-                   std::to_string(s.calendar.day_of_year) + ": " +
-                   (what.empty() ? std::string("a day's value") : what) +
-                   ": expected a finite number, found " + v.str() +
-                   "; the run stops before this cell's lines are written");
-}
-
-void check_output_streams(const RunFiles& files, const RunParameters& p) {
-  const int err = errno;
-  for_each_output(files, p, [&](const std::ofstream& f, const std::string& path,
-                                const std::string& role) {
-    if (!f.good()) write_failed(path, role, err);
-  });
-}
-
-void check_output_files(RunFiles& files, const RunParameters& p, bool close) {
-  for_each_output(files, p, [&](std::ofstream& f, const std::string& path,
-                                const std::string& role) {
-    if (!f.is_open()) return;
-    errno = 0;
-    f.flush();
-    if (!f.good()) write_failed(path, role, errno);
-    if (close) {
-      f.close();
-      if (f.fail()) write_failed(path, role, errno);
-    }
-  });
 }
 
 }  // namespace lysim

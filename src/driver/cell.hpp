@@ -1,10 +1,7 @@
 #pragma once
-// The grid run: cells one after another, each with its warm-up year and its
-// reported years, day by day in the fixed order of the water balance.
-#include <functional>
-#include <iosfwd>
+// The simulation of one cell: its warm-up year and its reported years, day by
+// day in the fixed order of the water balance.
 
-#include "driver/run_files.hpp"
 #include "layout/layout.hpp"
 #include "state/run_parameters.hpp"
 #include "state/simulation_state.hpp"
@@ -26,30 +23,19 @@ struct BalanceWatch {
   void record(const SimulationState& s);
 };
 
-// The whole simulation after the console dialogue and the checks of the
-// design file (the caller's: see run_program): every cell of the run in
-// the order of the soil and design file. Each cell's console lines and file
-// lines are gathered in its state and appended to `console` and the run
-// files when the cell is done.
-struct RunOptions {
-  int threads = 1;                // cells simulated at once; 1: the plain serial run
-  BalanceWatch* watch = nullptr;  // largest water budget error met, if wanted
-  // Called on the calling thread after each cell's lines have been written,
-  // with the cells done so far and the cells of the run.
-  std::function<void(int cells_done, int cells_total)> progress;
-};
-
-void run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
-              const RunOptions& options = {});
-
 // One cell, from its record to its final storage: set-up, warm-up year,
 // reported run and cell end. `s.run`, `s.climate_data` and
 // `s.calendar.cell_ordinal` must be set; the cell's outputs are left in s.out.
 void simulate_cell(SimulationState& s, layout::LineSource& design, BalanceWatch* watch = nullptr);
 
-// Appends a finished cell's lines to the console and the run files, in the
-// order the cells were read, and empties the cell's sinks.
-void flush_cell_output(CellOutput& out, RunFiles& files, std::ostream& console);
+// One numbered cell as the run shows it: its "maille" console line, the
+// cell, and the blank line after it, all in s.out.
+void simulate_numbered_cell(SimulationState& s, int cell, layout::LineSource& design,
+                            BalanceWatch* watch);
+
+// Adds a cell's watch to the run's, as if the cell's years had been recorded
+// in the run's watch after those of the cells before it.
+void merge_balance_watch(BalanceWatch& run, const BalanceWatch& cell);
 
 // ---- steps of the day, month, year and cell, in their own functions so that
 // each can be checked alone ----

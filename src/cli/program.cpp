@@ -1,15 +1,15 @@
-#include "driver/program.hpp"
+#include "cli/program.hpp"
 
 #include <algorithm>
 #include <exception>
 #include <istream>
 #include <ostream>
 
-#include "driver/cli_checks.hpp"
-#include "driver/cli_progress.hpp"
-#include "driver/run_files.hpp"
-#include "driver/run_grid.hpp"
+#include "cli/progress.hpp"
+#include "input/design_checks.hpp"
 #include "input/input.hpp"
+#include "run/run_files.hpp"
+#include "run/run_grid.hpp"
 #include "state/errors.hpp"
 
 namespace lysim {

@@ -11,13 +11,15 @@
 #include <memory>
 #include <sstream>
 
-#include "case_files.hpp"
-#include "driver/cli.hpp"
-#include "driver/cli_checks.hpp"
-#include "driver/cli_progress.hpp"
-#include "driver/run_files.hpp"
-#include "driver/run_grid.hpp"
+#include "cli/cli.hpp"
+#include "cli/progress.hpp"
+#include "driver/cell_checks.hpp"
+#include "driver/run_parameters.hpp"
+#include "input/design_checks.hpp"
+#include "run/run_files.hpp"
+#include "run/run_grid.hpp"
 #include "state/errors.hpp"
+#include "support/case_files.hpp"
 
 namespace lysim::testing {
 namespace {
@@ -40,12 +42,20 @@ Outcome run_cli(const std::vector<std::string>& args, const std::string& input =
   return o;
 }
 
-const std::vector<std::string> kOutputs = {
-    "REPORT.OUT",         "ANNUAL.OUT",          "S01_PRECIPITATION.OUT", "S02_RUNOFF.OUT",
-    "S03_EVAPOTRANSPIRATION.OUT", "S04_DRAINAGE_1.OUT", "S05_PERCOLATION_1.OUT",
-    "S06_DRAINAGE_2.OUT", "S07_PERCOLATION_2.OUT", "S08_DRAINAGE_3.OUT",
-    "S09_PERCOLATION_3.OUT", "S10_SURFACE_EVAP.OUT", "S11_TRANSPIRATION.OUT",
-    "S12_SUBSURFACE_EVAP.OUT"};
+const std::vector<std::string> kOutputs = {"REPORT.OUT",
+                                           "ANNUAL.OUT",
+                                           "S01_PRECIPITATION.OUT",
+                                           "S02_RUNOFF.OUT",
+                                           "S03_EVAPOTRANSPIRATION.OUT",
+                                           "S04_DRAINAGE_1.OUT",
+                                           "S05_PERCOLATION_1.OUT",
+                                           "S06_DRAINAGE_2.OUT",
+                                           "S07_PERCOLATION_2.OUT",
+                                           "S08_DRAINAGE_3.OUT",
+                                           "S09_PERCOLATION_3.OUT",
+                                           "S10_SURFACE_EVAP.OUT",
+                                           "S11_TRANSPIRATION.OUT",
+                                           "S12_SUBSURFACE_EVAP.OUT"};
 
 // A scratch copy of the Seattle example (40 cells, 3 years).
 struct Example {
@@ -125,17 +135,23 @@ TEST(CommandLine, ExitStatuses) {
   const std::vector<Case> cases = {
       {{"--help"}, "", 0, "Example:"},
       {{"--version"}, "", 0, "lysim "},
-      {{"--cells", "x", ex.path()}, "", 2,
+      {{"--cells", "x", ex.path()},
+       "",
+       2,
        "lysim: --cells: expected a whole number of cells (0 or more) or 'all', found 'x'"},
       {{"--cells", "-1", ex.path()}, "", 2, "--cells"},
       {{"--threads", "0", ex.path()}, "", 2, "--threads"},
       {{"--threads"}, "", 2, "--threads"},
       {{"--frobnicate"}, "", 2, "--frobnicate"},
       {{ex.path(), "second"}, "", 2, "second"},
-      {{"/nonexistent/run"}, "", 1,
+      {{"/nonexistent/run"},
+       "",
+       1,
        "lysim: cannot open the run parameter file '/nonexistent/run/OUTPARAM.DAT': No such file "
        "or directory"},
-      {{ex.path()}, "x\n", 1,
+      {{ex.path()},
+       "x\n",
+       1,
        "console answer to 'TAPPER 1 POUR CONTINUER - 2 POUR ARRETER': expected an integer, "
        "found 'x'"},
       {{ex.path()}, "1\n", 1, "expected an integer, found the end of the input"},

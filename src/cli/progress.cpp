@@ -1,4 +1,4 @@
-#include "driver/cli_progress.hpp"
+#include "cli/progress.hpp"
 
 #include <cmath>
 #include <cstdio>

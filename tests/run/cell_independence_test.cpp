@@ -11,10 +11,11 @@
 #include <memory>
 #include <sstream>
 
-#include "case_files.hpp"
-#include "driver/run_files.hpp"
-#include "driver/run_grid.hpp"
+#include "driver/run_parameters.hpp"
 #include "input/input.hpp"
+#include "run/run_files.hpp"
+#include "run/run_grid.hpp"
+#include "support/case_files.hpp"
 
 namespace lysim::testing {
 namespace {
@@ -140,7 +141,7 @@ void expect_cells_independent(double cooling, int last_cool_day) {
 TEST(CellIndependence, SameBytesAfterAnyPredecessor) { expect_cells_independent(0, 0); }
 
 TEST(CellIndependence, SameBytesAfterAnyPredecessorWithFrozenSoil) {
-  expect_cells_independent(9, 366);   // frozen most winters
+  expect_cells_independent(9, 366);  // frozen most winters
   expect_cells_independent(15, 31);  // a mild December, then a hard frost
 }
 

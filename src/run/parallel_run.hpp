@@ -1,0 +1,24 @@
+#pragma once
+// Cells in parallel. Each worker simulates whole cells with its own state;
+// the records are read in file order by one reader at a time, and the
+// finished cells' lines are written strictly in cell order by the calling
+// thread, so the console and every output file are the same bytes whatever
+// the number of workers. Only the run loop knows about threads: the cell's
+// simulation itself takes no lock.
+#include <iosfwd>
+
+#include "layout/layout.hpp"
+#include "run/run_files.hpp"
+#include "run/run_grid.hpp"
+
+namespace lysim {
+
+// Cells 1 to p.cell_count of `design` on options.threads workers (at least
+// 2). At most 2 x workers + 2 cells are read and not yet written at any
+// time. A cell that fails (bad input or any other error) stops the run: no
+// further cell is started, the cells before it are written, and its error is
+// rethrown here.
+void run_cells_in_parallel(const RunParameters& p, RunFiles& files, std::ostream& console,
+                           const RunOptions& options, layout::LineSource& design);
+
+}  // namespace lysim

@@ -1,0 +1,88 @@
+// Opening every file of the run, and the checks of the output files after
+// writing.
+#include "run/run_files.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "layout/layout.hpp"
+#include "state/errors.hpp"
+
+namespace lysim {
+namespace {
+
+std::string join_path(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir == "." || (!name.empty() && name.front() == '/')) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+[[noreturn]] void write_failed(const std::string& path, const std::string& role, int err) {
+  std::string m = path + ": writing the " + role + " failed";
+  if (err != 0) m += std::string(" (") + std::strerror(err) + ")";
+  m += "; the file is incomplete";
+  throw InputError(m);
+}
+
+// Every output file with its name and role, in the order they were opened.
+template <class Files, class F>
+void for_each_output(Files& files, const RunParameters& p, F&& f) {
+  f(files.report, join_path(files.dir, p.report_file_name), std::string("detailed report"));
+  f(files.annual, join_path(files.dir, p.annual_file_name), std::string("annual totals file"));
+  for (int c = 1; c <= kSeriesComponents; ++c)
+    f(files.series[c - 1], join_path(files.dir, p.series_file_names[c - 1]),
+      "grid series file " + std::to_string(c));
+}
+
+}  // namespace
+
+std::unique_ptr<RunFiles> open_run_files(const RunParameters& p, const std::string& dir) {
+  auto f = std::make_unique<RunFiles>();
+  f->dir = dir;
+  auto create = [&](std::ofstream& out, const std::string& name, const std::string& role) {
+    const std::string path = join_path(dir, name);
+    errno = 0;
+    out.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!out)
+      throw InputError("cannot create the " + role + " '" + path + "'" +
+                       (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()));
+  };
+  create(f->report, p.report_file_name, "detailed report");
+  create(f->annual, p.annual_file_name, "annual totals file");
+  for (int c = 1; c <= kSeriesComponents; ++c)
+    create(f->series[c - 1], p.series_file_names[c - 1], "grid series file " + std::to_string(c));
+
+  f->climate =
+      load_climate(join_path(dir, p.precip_file_name), join_path(dir, p.temperature_file_name),
+                   join_path(dir, p.solar_file_name));
+  f->design_path = join_path(dir, p.design_file_name);
+  {
+    // Must exist; the records are streamed later.
+    layout::FileLines design(f->design_path, "soil and design file");
+  }
+  return f;
+}
+
+void check_output_streams(const RunFiles& files, const RunParameters& p) {
+  const int err = errno;
+  for_each_output(files, p,
+                  [&](const std::ofstream& f, const std::string& path, const std::string& role) {
+                    if (!f.good()) write_failed(path, role, err);
+                  });
+}
+
+void check_output_files(RunFiles& files, const RunParameters& p, bool close) {
+  for_each_output(files, p,
+                  [&](std::ofstream& f, const std::string& path, const std::string& role) {
+                    if (!f.is_open()) return;
+                    errno = 0;
+                    f.flush();
+                    if (!f.good()) write_failed(path, role, errno);
+                    if (close) {
+                      f.close();
+                      if (f.fail()) write_failed(path, role, errno);
+                    }
+                  });
+}
+
+}  // namespace lysim

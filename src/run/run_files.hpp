@@ -1,0 +1,37 @@
+#pragma once
+// The files of a run: the fourteen outputs, the climate data and the soil
+// and design file, and the checks that no output was left cut short.
+#include <array>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "input/input.hpp"
+#include "state/run_parameters.hpp"
+#include "state/simulation_state.hpp"
+
+namespace lysim {
+
+// Every file of the run, opened in the fixed order: the report, the annual
+// totals file, the twelve series files (created or replaced), then the three
+// climate files and the soil and design file (which must exist).
+struct RunFiles {
+  std::string dir;
+  std::ofstream report;
+  std::ofstream annual;
+  std::array<std::ofstream, 12> series;
+  ClimateData climate;
+  std::string design_path;
+};
+std::unique_ptr<RunFiles> open_run_files(const RunParameters& p, const std::string& dir);
+
+// Flushes the output files and throws InputError naming the first file that
+// could not be written completely (disk full, file system error, removed
+// permission). With `close`, closes them too and checks the close.
+void check_output_files(RunFiles& files, const RunParameters& p, bool close);
+
+// The state of the output streams without flushing: throws as above when a
+// write has already failed. Cheap enough to call after every cell.
+void check_output_streams(const RunFiles& files, const RunParameters& p);
+
+}  // namespace lysim
