@@ -3,12 +3,16 @@
 # Does nothing when everything is already there.
 set -euo pipefail
 need=()
-for pkg in cmake g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev; do
+# MPI (lysim-mpi), GDAL with its NetCDF and GeoTIFF drivers (maps and the
+# design builder), cairo and a font (the map page).
+for pkg in cmake g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev \
+    libopenmpi-dev openmpi-bin libgdal-dev gdal-bin libnetcdf-dev libcairo2-dev fonts-dejavu-core; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done
 if ((${#need[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
   sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq "${need[@]}"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
 fi
