@@ -168,15 +168,13 @@ TEST(CommandLine, ExitStatuses) {
   }
 }
 
-TEST(CommandLine, StopAtThePromptLeavesTheOutputFilesEmpty) {
+// The output files are created only once the run starts.
+TEST(CommandLine, StopAtThePromptCreatesNoOutputFile) {
   Example ex;
   const Outcome o = run_cli({ex.path()}, "2\n");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
-  for (const std::string& f : kOutputs) {
-    EXPECT_TRUE(fs::exists(ex.file(f))) << f;
-    EXPECT_EQ(fs::file_size(ex.file(f)), 0u) << f;
-  }
+  for (const std::string& f : kOutputs) EXPECT_FALSE(fs::exists(ex.file(f))) << f;
 }
 
 // Each malformed input gives its own message, naming the file, the line,
