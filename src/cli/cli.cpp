@@ -36,7 +36,7 @@ int default_threads() {
 }  // namespace
 
 int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream& out,
-               std::ostream& err, bool err_is_terminal) {
+               std::ostream& err, bool err_is_terminal, const GridRun& grid_run) {
   CLI::App app{
       "lysim: daily soil-water balance of every cell of a grid.\n"
       "Runs in DIR, which holds OUTPARAM.DAT and the files it names. Without --yes and\n"
@@ -84,6 +84,7 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
     o.answers.cells = std::stoi(cells);
   o.progress = err_is_terminal && !quiet;
   o.summary = true;
+  o.grid_run = grid_run;
   return run_program(o, in, out, err);
 }
 

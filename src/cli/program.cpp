@@ -45,13 +45,14 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
       if (!out) throw InputError(kConsoleFailed);
       progress.update(done, total);
     };
+    const GridRun grid_run = o.grid_run ? o.grid_run : GridRun(run_grid);
     if (o.progress) {
       ConsoleBelowProgress below(out, progress);
       std::ostream console(&below);
-      run_grid(p, *files, console, run);
+      grid_run(p, *files, console, run);
       console.flush();
     } else {
-      run_grid(p, *files, out, run);
+      grid_run(p, *files, out, run);
     }
     check_output_files(*files, p, true);
     progress.clear();

@@ -1,13 +1,21 @@
 #pragma once
 // The program as a whole: run parameters, files, console dialogue and the
 // grid run, in the working folder `dir`.
+#include <functional>
 #include <iosfwd>
 #include <string>
 
 #include "driver/run_parameters.hpp"
 #include "run/run_files.hpp"
+#include "run/run_grid.hpp"
 
 namespace lysim {
+
+// How the cells of the run are executed once the dialogue and the checks are
+// done: run_grid (one process, its threads), or another executor with the
+// same contract (lysim-mpi: processes, see run/mpi_run.hpp).
+using GridRun = std::function<void(const RunParameters& p, RunFiles& files, std::ostream& console,
+                                   const RunOptions& options)>;
 
 // How the program is run, as the command line sets it.
 struct ProgramOptions {
@@ -17,6 +25,7 @@ struct ProgramOptions {
   int threads = 1;          // cells simulated at once
   bool progress = false;    // a self-updating progress line on `err` (a terminal)
   bool summary = false;     // the run's summary on `err` at the end
+  GridRun grid_run;         // empty: run_grid
 };
 
 // Reads OUTPARAM.DAT in `dir`, talks to the user on `in`/`out`, runs every

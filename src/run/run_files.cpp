@@ -10,11 +10,16 @@
 #include "state/errors.hpp"
 
 namespace lysim {
+
+std::string run_file_path(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir == "." || (!name.empty() && name.front() == '/')) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
 namespace {
 
 std::string join_path(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir == "." || (!name.empty() && name.front() == '/')) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
+  return run_file_path(dir, name);
 }
 
 [[noreturn]] void write_failed(const std::string& path, const std::string& role, int err) {

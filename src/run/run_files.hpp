@@ -25,6 +25,10 @@ struct RunFiles {
 };
 std::unique_ptr<RunFiles> open_run_files(const RunParameters& p, const std::string& dir);
 
+// The path of a file named in the run parameter file: `name` in `dir`
+// (absolute names as they are).
+std::string run_file_path(const std::string& dir, const std::string& name);
+
 // Flushes the output files and throws InputError naming the first file that
 // could not be written completely (disk full, file system error, removed
 // permission). With `close`, closes them too and checks the close.
