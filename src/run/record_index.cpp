@@ -32,7 +32,8 @@ class RecordIndex::Lines final : public layout::LineSource {
       if (!what.empty()) m += std::string(what) + ": ";
       throw InputError(m + "expected a line, found the end of the file");
     }
-    offset_ += in_.gcount();  // the line and its line ending
+    // The line and its line ending; the last line of a file may have none.
+    offset_ += static_cast<std::int64_t>(buf_.size()) + (in_.eof() ? 0 : 1);
     if (!buf_.empty() && buf_.back() == '\r') buf_.pop_back();
     ++line_;
     return buf_;
