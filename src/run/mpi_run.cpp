@@ -22,6 +22,7 @@
 #include "driver/cell.hpp"
 #include "driver/record_lines.hpp"
 #include "input/input.hpp"
+#include "run/ordered_writer.hpp"
 #include "run/record_index.hpp"
 #include "run/transfer.hpp"
 #include "state/errors.hpp"
@@ -263,8 +264,8 @@ class RootRun {
         simulate_(simulate),
         p_(p),
         files_(files),
-        console_(console),
         options_(options),
+        writer_(files, console, options, std::max(p.cell_count, 0)),
         total_(std::max(p.cell_count, 0)),
         threads_(std::max(1, options.threads)) {
     MPI_Comm_size(comm, &processes_);
@@ -424,12 +425,8 @@ class RootRun {
         slot.ready = false;
       }
       if (writing_.failure != CellResult::Failure::none) writing_.rethrow();
-      const int cell = written_ + 1;
-      flush_cell_output(writing_.out, files_, console_);
-      console_.flush();  // the running cell number is the run's progress
-      if (options_.watch) merge_balance_watch(*options_.watch, writing_.watch);
-      written_ = cell;
-      if (options_.progress) options_.progress(cell, total_);
+      writer_.write(written_ + 1, writing_.out, writing_.watch);
+      ++written_;
       any = true;
     }
   }
@@ -458,8 +455,8 @@ class RootRun {
   const bool simulate_;
   const RunParameters& p_;
   RunFiles& files_;
-  std::ostream& console_;
   const RunOptions& options_;
+  OrderedWriter writer_;  // the console and the files, in cell order
   const int total_;
   const int threads_;
   int processes_ = 1;
