@@ -2,13 +2,21 @@
 // The program as a whole: run parameters, files, console dialogue and the
 // grid run, in the working folder `dir`.
 #include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
 #include "driver/run_parameters.hpp"
 #include "run/run_files.hpp"
+#include "run/run_grid.hpp"
 
 namespace lysim {
+
+// How the cells of the run are executed once the dialogue and the checks are
+// done: run_grid (one process, its threads), or another executor with the
+// same contract (lysim-mpi: processes, see run/mpi_run.hpp).
+using GridRun = std::function<int(const RunParameters& p, RunFiles& files, std::ostream& console,
+                                  const RunOptions& options)>;
 
 // How the program is run, as the command line sets it.
 struct ProgramOptions {
@@ -21,6 +29,7 @@ struct ProgramOptions {
   bool resume = false;      // go on with the run stopped in `dir` (its journal)
   // Longest time between two updates of the journal while cells are written.
   std::chrono::duration<double> journal_interval{2.0};
+  GridRun grid_run;  // empty: run_grid
 };
 
 // Reads OUTPARAM.DAT in `dir`, talks to the user on `in`/`out`, runs every
