@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "cli/program.hpp"
+#include "maps/maps.hpp"
 
 #ifndef LYSIM_VERSION
 #define LYSIM_VERSION "unknown"
@@ -68,6 +69,19 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
       ->type_name("N")
       ->check(CLI::Range(1, 4096).description(""));
   app.add_flag("--quiet", quiet, "No progress line");
+  auto* maps = app.add_option("--maps", o.maps_dir,
+                              "Also write maps of the run into DIR (default: maps/ in the working "
+                              "folder): a CF NetCDF file, GeoTIFFs of the multi-year means and a "
+                              "PNG page of mean annual recharge. Write --maps=DIR, or put --maps "
+                              "after the working folder")
+                   ->expected(0, 1)
+                   ->type_name("[DIR]");
+  app.add_option("--crs", o.crs,
+                 "Coordinate system of the cells' coordinates for the maps, e.g. EPSG:32610 "
+                 "(projected, in metres); without it the maps carry none")
+      ->type_name("CRS")
+      ->needs(maps)
+      ->check(CLI::Validator([](std::string& t) { return maps::crs_problem(t); }, "", "CRS"));
 
   try {
     app.parse(argc, argv);
@@ -82,6 +96,7 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
     o.all_cells = true;
   else if (!cells.empty())
     o.answers.cells = std::stoi(cells);
+  o.maps = maps->count() > 0;
   o.progress = err_is_terminal && !quiet;
   o.summary = true;
   return run_program(o, in, out, err);

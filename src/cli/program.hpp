@@ -17,6 +17,9 @@ struct ProgramOptions {
   int threads = 1;          // cells simulated at once
   bool progress = false;    // a self-updating progress line on `err` (a terminal)
   bool summary = false;     // the run's summary on `err` at the end
+  bool maps = false;        // write the maps at the end of the run
+  std::string maps_dir;     // where; empty: maps/ in the working folder
+  std::string crs;          // coordinate system of the cells' coordinates; empty: none
 };
 
 // Reads OUTPARAM.DAT in `dir`, talks to the user on `in`/`out`, runs every

@@ -82,6 +82,7 @@ class ParallelRun {
         slot = FinishedCell{};
       }
       if (f.error) std::rethrow_exception(f.error);
+      if (options_.cell_written) options_.cell_written(f.out);
       flush_cell_output(f.out, files_, console_);
       console_.flush();  // the running cell number is the run's progress
       if (options_.watch) merge_balance_watch(*options_.watch, f.watch);

@@ -33,6 +33,7 @@ void run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
     s.climate_data = &files.climate;
     for (int cell = 1; cell <= p.cell_count; ++cell) {
       simulate_numbered_cell(s, cell, design, options.watch);
+      if (options.cell_written) options.cell_written(s.out);
       flush_cell_output(s.out, files, console);
       console.flush();  // the running cell number is the run's progress
       if (options.progress) options.progress(cell, p.cell_count);

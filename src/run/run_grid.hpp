@@ -21,6 +21,9 @@ struct RunOptions {
   // Called on the calling thread after each cell's lines have been written,
   // with the cells done so far and the cells of the run.
   std::function<void(int cells_done, int cells_total)> progress;
+  // Called on the calling thread with each finished cell, in cell order,
+  // when its lines are written (the maps collect their values here).
+  std::function<void(const CellOutput&)> cell_written;
 };
 
 void run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
