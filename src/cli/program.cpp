@@ -83,7 +83,8 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
     RunOptions run;
     run.threads = o.threads;
     run.watch = &watch;
-    if (collector) run.cell_written = [&](const CellOutput& cell) { collector->add(cell.maps); };
+    if (collector)
+      run.cell_written = [&](int cell, const CellOutput& out) { collector->add(cell, out.maps); };
     run.progress = [&](int done, int total) {
       // A full disk is reported at the cell it happens, not days later.
       check_output_streams(*files, p);

@@ -2,6 +2,7 @@
 #include "maps/collector.hpp"
 
 #include <stdexcept>
+#include <string>
 
 namespace lysim::maps {
 namespace {
@@ -18,24 +19,23 @@ std::size_t MapCollector::stride() const {
   return static_cast<std::size_t>(years_) * kQ + 2 * kQ + kSeries;
 }
 
-void MapCollector::add(const CellMapValues& v) {
-  if (static_cast<std::size_t>(cells_) >= grid_.index.size())
-    throw std::logic_error("maps: more cells than the grid was made for");
+void MapCollector::add(int cell, const CellMapValues& v) {
+  const std::size_t total = grid_.index.size();
+  if (cell < 1 || static_cast<std::size_t>(cell) > total)
+    throw std::logic_error("maps: cell " + std::to_string(cell) + " is not a cell of the grid");
   ++cells_;
-  present_.push_back(v.present ? 1 : 0);
-  if (v.present && years_ < 0) {
+  if (present_.empty()) present_.assign(total, 0);
+  if (!v.present) return;
+  if (years_ < 0) {
     years_ = v.years;
     has_series_ = v.has_series;
     for (int y = 1; y <= v.years; ++y) climate_years_.push_back(v.climate_year[y]);
-    // Cells before the first with values stay no-data.
-    values_.assign(static_cast<std::size_t>(cells_ - 1) * stride(), kNoData);
+    values_.assign(total * stride(), kNoData);
   }
-  if (years_ < 0) return;
-  if (v.present && v.years != years_) throw std::logic_error("maps: cells of unequal run length");
-  const std::size_t at = values_.size();
-  values_.resize(at + stride(), kNoData);
-  if (!v.present) return;
-  float* p = values_.data() + at;
+  if (v.years != years_) throw std::logic_error("maps: cells of unequal run length");
+  const std::size_t i = static_cast<std::size_t>(cell - 1);
+  present_[i] = 1;
+  float* p = values_.data() + i * stride();
   for (int y = 1; y <= years_; ++y)
     for (int q = 1; q <= kMapQuantities; ++q) *p++ = v.annual[y][q];
   for (int q = 1; q <= kMapQuantities; ++q) *p++ = v.mean[q];
@@ -48,7 +48,7 @@ std::vector<float> MapCollector::slice(std::size_t offset) const {
   std::vector<float> out(static_cast<std::size_t>(grid_.size()), kNoData);
   if (years_ < 0) return out;
   const std::size_t n = stride();
-  for (std::size_t i = 0; i < static_cast<std::size_t>(cells_); ++i)
+  for (std::size_t i = 0; i < present_.size(); ++i)
     if (present_[i]) out[static_cast<std::size_t>(grid_.index[i])] = values_[i * n + offset];
   return out;
 }
@@ -75,7 +75,7 @@ double MapCollector::region_mean(int quantity) const {
       static_cast<std::size_t>(years_) * kQ + static_cast<std::size_t>(quantity - 1);
   double sum = 0;
   int count = 0;
-  for (std::size_t i = 0; i < static_cast<std::size_t>(cells_); ++i) {
+  for (std::size_t i = 0; i < present_.size(); ++i) {
     if (!present_[i]) continue;
     sum += values_[i * n + off];
     ++count;

@@ -20,12 +20,12 @@ class MapCollector {
  public:
   explicit MapCollector(MapGrid grid);
 
-  // The next cell of the run, in the order of the run. A cell without map
-  // values (none were kept) is left no-data.
-  void add(const CellMapValues& v);
+  // Cell `cell` (1-based, in the order of the run). A cell never added, or
+  // without map values (none were kept), is no-data.
+  void add(int cell, const CellMapValues& v);
 
   const MapGrid& grid() const { return grid_; }
-  int cells() const { return cells_; }
+  int cells() const { return cells_; }  // cells added
   int years() const { return years_; }
   int climate_year(int year) const { return climate_years_[static_cast<std::size_t>(year - 1)]; }
   bool has_series() const { return has_series_; }
