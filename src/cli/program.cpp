@@ -84,7 +84,7 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
     run.threads = o.threads;
     run.watch = &watch;
     if (collector)
-      run.cell_written = [&](int cell, const CellOutput& out) { collector->add(cell, out.maps); };
+      run.cell_written = [&](int cell, const CellOutput& done) { collector->add(cell, done.maps); };
     run.progress = [&](int done, int total) {
       // A full disk is reported at the cell it happens, not days later.
       check_output_streams(*files, p);
