@@ -65,6 +65,16 @@ std::string number(double v, double step) {
   return s == "-0" ? "0" : s;
 }
 
+// 6,144
+std::string grouped_thousands(long long v) {
+  std::string digits = std::to_string(v), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
 // Thousands separated by thin gaps: 5 273 000.
 std::string grouped(long long v) {
   std::string digits = std::to_string(v < 0 ? -v : v), out;
@@ -121,25 +131,37 @@ class Page {
 
 struct Range {
   double low = 0, high = 1, step = 0.2;
+  bool below = false, above = false;  // values beyond the scale (drawn in its end colours)
 };
 
-// Colour scale from 0 (or the lowest value, when below 0) to a round value
-// at or above the highest.
+// Colour scale over all values but far outliers (beyond three
+// interquartile ranges from the quartiles), widened to round values, so
+// that a few extreme cells (a landfill's leakage of nearly nothing) do not
+// flatten the regional pattern. Values beyond get the scale's end colours;
+// the colour bar shows them with pointed ends.
 Range colour_range(const std::vector<float>& v) {
-  double lo = 0, hi = 0;
-  bool any = false;
-  for (float x : v) {
-    if (x == kNoData) continue;
-    lo = any ? std::min<double>(lo, x) : x;
-    hi = any ? std::max<double>(hi, x) : x;
-    any = true;
-  }
+  std::vector<float> x;
+  for (float f : v)
+    if (f != kNoData) x.push_back(f);
   Range r;
-  r.low = std::min(lo, 0.0);
-  if (!(hi > r.low)) hi = r.low + 1;
-  r.step = nice_step((hi - r.low) / 5);
-  r.low = std::floor(r.low / r.step) * r.step;
+  if (x.empty()) return r;
+  std::sort(x.begin(), x.end());
+  auto quantile = [&](double q) {
+    return static_cast<double>(x[static_cast<std::size_t>(q * static_cast<double>(x.size() - 1))]);
+  };
+  const double q1 = quantile(0.25), q3 = quantile(0.75), iqr = q3 - q1;
+  double lo = std::max<double>(x.front(), q1 - 3 * iqr);
+  double hi = std::min<double>(x.back(), q3 + 3 * iqr);
+  if (!(hi > lo)) {
+    lo = x.front();
+    hi = x.back();
+  }
+  if (!(hi > lo)) hi = lo + 1;
+  r.step = nice_step((hi - lo) / 5);
+  r.low = std::floor(lo / r.step) * r.step;
   r.high = std::ceil(hi / r.step) * r.step;
+  r.below = x.front() < r.low;
+  r.above = x.back() > r.high;
   return r;
 }
 
@@ -226,21 +248,43 @@ void draw_colour_bar(Page& p, const Range& range, double x, double top, double h
   }
   p.grey(0.2);
   p.frame(x, top, width, height);
+  // Pointed ends: values beyond the scale.
+  auto point = [&](double base, double tip, double t) {
+    cairo_t* cr = p.cr();
+    cairo_move_to(cr, x, base);
+    cairo_line_to(cr, x + width / 2, tip);
+    cairo_line_to(cr, x + width, base);
+    cairo_close_path(cr);
+    p.colour(viridis(t));
+    cairo_fill_preserve(cr);
+    p.grey(0.2);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+  };
   p.font(13);
+  if (range.above) {
+    point(top, top - 16, 1);
+    p.text("more", x + width + 9, top - 6);
+  }
+  if (range.below) {
+    point(top + height, top + height + 16, 0);
+    p.text("less", x + width + 9, top + height + 30);
+  }
   for (double v = range.low; v <= range.high + range.step / 2; v += range.step) {
     const double y = top + height * (1 - (v - range.low) / (range.high - range.low));
     p.line(x + width, y, x + width + 5, y);
     p.text(number(v, range.step), x + width + 9, y + 5);
   }
   p.font(14, true);
-  p.text("mm/yr", x, top - 14);
+  p.text("mm/yr", x, top - (range.above ? 26 : 14));
   // The no-data swatch.
   p.colour(kNoDataColour);
-  p.box(x, top + height + 24, width, 16);
+  const double swatch = top + height + 44;
+  p.box(x, swatch, width, 16);
   p.grey(0.2);
-  p.frame(x, top + height + 24, width, 16);
+  p.frame(x, swatch, width, 16);
   p.font(13);
-  p.text("no cell", x + width + 9, top + height + 37);
+  p.text("no cell", x + width + 9, swatch + 13);
 }
 
 void draw_balance(Page& p, const MapCollector& c, double left, double top, double right,
@@ -347,7 +391,7 @@ void write_map_page(const std::string& path, const MapCollector& c, const MapInf
       "Water leaving the bottom of the soil profile (below a landfill: leakage "
       "through its bottom liner)";
   p.text(sub, 40, 78);
-  std::string sub2 = std::to_string(c.cells()) + " cells of 250 m";
+  std::string sub2 = grouped_thousands(c.cells()) + " cells of 250 m";
   if (!info.station.empty()) sub2 += "  \u00b7  climate station " + info.station;
   p.text(sub2, 40, 100);
 
