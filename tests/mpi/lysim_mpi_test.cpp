@@ -173,6 +173,10 @@ struct MpiSetup {
   int processes, threads;
 };
 
+void PrintTo(const MpiSetup& s, std::ostream* os) {
+  *os << s.grid << ", " << s.processes << " x " << s.threads;
+}
+
 class SameBytes : public ::testing::TestWithParam<MpiSetup> {};
 
 TEST_P(SameBytes, AsLysimOnOneThread) {
@@ -189,7 +193,7 @@ TEST_P(SameBytes, AsLysimOnOneThread) {
   EXPECT_EQ(without_wall_time(got.err), without_wall_time(want.err));
 }
 
-INSTANTIATE_TEST_SUITE_P(Processes, SameBytes,
+INSTANTIATE_TEST_SUITE_P(LysimMpi, SameBytes,
                          ::testing::Values(MpiSetup{"example", 1, 1}, MpiSetup{"example", 2, 1},
                                            MpiSetup{"example", 3, 1}, MpiSetup{"example", 2, 2},
                                            MpiSetup{"mixed", 1, 1}, MpiSetup{"mixed", 2, 1},
@@ -210,7 +214,7 @@ void report_to(const fs::path& dir, const std::string& name) {
 
 // A report that cannot be written (a full device) stops the run at the
 // cell where the writing fails, on every process, as lysim stops.
-TEST(Failure, AWriteErrorEndsEveryProcessWithLysimsMessage) {
+TEST(LysimMpiFailure, AWriteErrorEndsEveryProcessWithLysimsMessage) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   auto spoil = [](const fs::path& dir) { report_to(dir, "/dev/full"); };
   const Result want = reference("mixed", spoil);
@@ -245,7 +249,7 @@ std::map<int, pid_t> ranks_of(pid_t mpirun) {
   return ranks;
 }
 
-TEST(Failure, AProcessThatDiesEndsTheRunNamingIt) {
+TEST(LysimMpiFailure, AProcessThatDiesEndsTheRunNamingIt) {
   allow_root();
   ScratchDir work;
   const fs::path dir = work.path() / "run";
