@@ -1,0 +1,89 @@
+#pragma once
+// The tables of the design builder: profiles per class (one row per layer),
+// surface values per class, and the site values of the climate station. Every
+// problem names the file, its line and the column or key.
+#include <array>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lysim::design {
+
+// A comma-separated table with a header line of column names. Blank lines
+// and lines starting with '#' are passed over; a UTF-8 byte-order mark is
+// skipped. Cells are trimmed of blanks; quotes are not special.
+struct CsvTable {
+  std::string file;  // path as given, for messages
+  std::vector<std::string> columns;
+  struct Row {
+    int line = 0;
+    std::vector<std::string> cells;  // one per column
+  };
+  std::vector<Row> rows;
+
+  // Index of a column, or -1.
+  int column(std::string_view name) const;
+};
+
+// Reads `path`. The header must hold every column of `required`, may hold
+// those of `optional`, and nothing else; each row must have one cell per
+// column. Throws InputError listing every problem.
+CsvTable read_csv(const std::string& path, std::string_view role,
+                  const std::vector<std::string_view>& required,
+                  const std::vector<std::string_view>& optional = {});
+
+// One layer of a profile, in the units of the soil and design file: cm,
+// vol/vol, cm/s, m, percent.
+struct LayerRow {
+  int line = 0;  // line of the profiles table
+  int layer = 0;
+  int type = 0;  // 1 vertical percolation, 2 lateral drainage, 3 barrier soil, 4 membrane
+  float thickness_cm = 0, porosity = 0, field_capacity = 0, wilting_point = 0;
+  float conductivity_cm_s = 0, drain_length_m = 0, drain_slope_pct = 0;
+};
+
+// The layers of a class, top down (layer 1 first).
+struct Profile {
+  int first_line = 0;
+  std::vector<LayerRow> layers;
+};
+
+struct SurfaceRow {
+  int line = 0;
+  float max_leaf_area_index = 0, evap_zone_depth_cm = 0, curve_number = 0;
+};
+
+// The values every cell takes from the climate station.
+struct SiteValues {
+  float wind_speed_kmh = 0;
+  std::array<float, 4> humidity_pct{};
+  int growing_season_start = 0, growing_season_end = 0;
+};
+
+// The column names of the two tables, in the order the guide lists them.
+const std::vector<std::string_view>& profile_columns();
+const std::vector<std::string_view>& surface_columns();
+// The keys of the site file.
+const std::vector<std::string_view>& site_keys();
+
+// Reads and checks the tables. Every value is checked against the range the
+// soil and design file allows; every problem is listed in one InputError,
+// e.g. "profiles.csv:14: class 7, layer 2, field_capacity: 1.3 is above 1".
+std::map<int, Profile> read_profiles(const std::string& path);
+std::map<int, SurfaceRow> read_surface(const std::string& path);
+SiteValues read_site(const std::string& path);
+
+// Values the file allows but that are unusual (a curve number below 30, a
+// conductivity above 1 cm/s outside lateral drainage layers), one line each.
+std::vector<std::string> table_warnings(const std::map<int, Profile>& profiles,
+                                        const std::map<int, SurfaceRow>& surface,
+                                        const std::string& profiles_path,
+                                        const std::string& surface_path);
+
+// Checks of single values against the ranges of the soil and design file,
+// shared by the tables and the override rasters: empty when the value is
+// allowed, else what is wrong ("1.3 is above 1").
+std::string surface_value_problem(std::string_view column, float v);
+
+}  // namespace lysim::design
