@@ -3,6 +3,7 @@
 // corner, written with the record's layout and checked as the run reads it.
 #include "maps/design_builder.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -115,6 +116,10 @@ class TempFile {
                        ": cannot create a file in the folder " + dir.string() + " (" +
                        std::strerror(errno) + ")");
     path_ = tmpl;
+    // mkstemp makes the file private; the design file gets the usual mode.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, static_cast<mode_t>(0666 & ~mask));
     file_ = fdopen(fd, "wb");
     if (file_ == nullptr) {
       ::close(fd);
