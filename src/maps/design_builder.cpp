@@ -56,6 +56,14 @@ std::string field_text(float v, const std::string& where) {
   }
 }
 
+std::string computed_text(double v, const std::string& where) {
+  try {
+    return fitting_field(v);
+  } catch (const InputError& e) {
+    throw InputError(where + e.what());
+  }
+}
+
 std::vector<LayerTexts> layer_texts(const std::string& file, int cls, const Profile& p) {
   std::vector<LayerTexts> out;
   for (const LayerRow& l : p.layers) {
@@ -63,8 +71,8 @@ std::vector<LayerTexts> layer_texts(const std::string& file, int cls, const Prof
                               std::to_string(cls) + ", layer " + std::to_string(l.layer) + ": ";
     LayerTexts t;
     t.type = l.type;
-    const std::array<float, 7> v{l.thickness_cm,      l.porosity,     l.field_capacity,
-                                 l.wilting_point,     l.conductivity_cm_s, l.drain_length_m,
+    const std::array<float, 7> v{l.thickness_cm,   l.porosity,          l.field_capacity,
+                                 l.wilting_point,  l.conductivity_cm_s, l.drain_length_m,
                                  l.drain_slope_pct};
     for (std::size_t i = 0; i < v.size(); ++i) t.reals[i] = field_text(v[i], where);
     out.push_back(std::move(t));
@@ -157,8 +165,8 @@ class TempFile {
 
  private:
   [[noreturn]] void fail() {
-    throw InputError("soil and design file: writing " + path_ + " failed (" +
-                     std::strerror(errno) + ")");
+    throw InputError("soil and design file: writing " + path_ + " failed (" + std::strerror(errno) +
+                     ")");
   }
   std::string path_;
   std::FILE* file_ = nullptr;
@@ -169,8 +177,8 @@ class TempFile {
 // names the class and its table lines.
 void check_profile_as_run(const std::string& profiles_path, int cls, const Profile& p,
                           const std::vector<LayerTexts>& layers, const fs::path& output) {
-  CellTexts c{"0.0", "0.0", "45.0", "10.0", {"70.0", "70.0", "70.0", "70.0"}, 100, 300,
-              "1.0", "10.0", "70.0"};
+  CellTexts c{"0.0", "0.0", "45.0", "10.0", {"70.0", "70.0", "70.0", "70.0"},
+              100,   300,   "1.0",  "10.0", "70.0"};
   std::string record;
   append_record(record, 1, c, layers);
   TempFile probe(output);
@@ -334,8 +342,7 @@ DesignSummary build_design_file(const DesignRequest& q) {
     else
       classes.row_latitudes(r, latitudes);
     for (Override& o : overrides) o.raster->read_row(r, o.row);
-    base.y = field_text(static_cast<float>(classes.centre_y(r)),
-                        cell_place(classes, r, 0) + ": y coordinate: ");
+    base.y = computed_text(classes.centre_y(r), cell_place(classes, r, 0) + ": y coordinate: ");
     text.clear();
     for (int c = 0; c < classes.columns(); ++c) {
       const std::size_t i = static_cast<std::size_t>(c);
@@ -343,13 +350,12 @@ DesignSummary build_design_file(const DesignRequest& q) {
       ++cell;
       const int cls = *class_code(class_row[i]);
       CellTexts t = base;
-      t.x = field_text(static_cast<float>(classes.centre_x(c)),
-                       cell_place(classes, r, c) + ": x coordinate: ");
+      t.x = computed_text(classes.centre_x(c), cell_place(classes, r, c) + ": x coordinate: ");
       const float lat = static_cast<float>(latitudes[i]);
       if (!(lat >= -90.0f && lat <= 90.0f))
         bad.push_back(cell_place(classes, r, c) + " (cell " + std::to_string(cell) +
                       "): latitude " + value_text(lat) + " is outside -90 to 90");
-      t.latitude = field_text(lat, cell_place(classes, r, c) + ": latitude: ");
+      t.latitude = computed_text(latitudes[i], cell_place(classes, r, c) + ": latitude: ");
       const auto& st = surface_texts.at(cls);
       t.lai = st[0];
       t.depth = st[1];
@@ -374,8 +380,9 @@ DesignSummary build_design_file(const DesignRequest& q) {
     out.write(text);
   }
   if (!bad.empty()) {
-    std::string m = "override rasters of " + q.classes + ": values the soil and design file "
-                                                         "does not allow:";
+    std::string m = "override rasters of " + q.classes +
+                    ": values the soil and design file "
+                    "does not allow:";
     for (const std::string& b : bad) m += "\n  " + b;
     throw InputError(m);
   }

@@ -91,8 +91,8 @@ bool Raster::has_crs() const { return geographic_ || to_geographic_ != nullptr; 
 void Raster::read_row(int row, std::vector<double>& values) const {
   values.resize(static_cast<std::size_t>(columns_));
   QuietGdal quiet;
-  if (band_->RasterIO(GF_Read, 0, row, columns_, 1, values.data(), columns_, 1, GDT_Float64, 0,
-                      0, nullptr) != CE_None)
+  if (band_->RasterIO(GF_Read, 0, row, columns_, 1, values.data(), columns_, 1, GDT_Float64, 0, 0,
+                      nullptr) != CE_None)
     throw InputError(role_ + " " + path_ + ": row " + std::to_string(row + 1) +
                      " cannot be read (" + gdal_message() + ")");
 }
@@ -106,10 +106,13 @@ void Raster::require_design_grid() const {
                      "no georeferencing: the cell size and the cell coordinates are unknown; "
                      "give it a grid, e.g. with 'gdal_translate -a_ullr' or a world file");
   if (gt_[2] != 0.0 || gt_[4] != 0.0)
-    throw InputError(at + "the grid is rotated; warp it north-up with 'gdalwarp -tr 250 250 -r mode " +
+    throw InputError(at +
+                     "the grid is rotated; warp it north-up with 'gdalwarp -tr 250 250 -r mode " +
                      path_ + " classes_250m.tif'");
   if (gt_[5] >= 0.0)
-    throw InputError(at + "the first row is not the northern one; warp it north-up with 'gdalwarp -tr 250 250 -r mode " +
+    throw InputError(at +
+                     "the first row is not the northern one; warp it north-up with 'gdalwarp -tr "
+                     "250 250 -r mode " +
                      path_ + " classes_250m.tif'");
   if (geographic_)
     throw InputError(at + "cells of " + value_text(gt_[1]) + " x " + value_text(-gt_[5]) +
@@ -123,14 +126,15 @@ void Raster::require_design_grid() const {
     const OGRSpatialReference* srs = ds_->GetSpatialRef();
     const char* name = nullptr;
     metres = srs->GetLinearUnits(&name);
-    if (metres != 1.0 && name != nullptr) units = std::string(name) + " (" + value_text(metres) + " m)";
+    if (metres != 1.0 && name != nullptr)
+      units = std::string(name) + " (" + value_text(metres) + " m)";
   }
   const double dx = gt_[1] * metres, dy = -gt_[5] * metres;
   constexpr double kTolerance = 1e-6;  // m
   if (std::fabs(dx - kCellSizeM) > kTolerance || std::fabs(dy - kCellSizeM) > kTolerance)
     throw InputError(at + "cells of " + value_text(gt_[1]) + " x " + value_text(-gt_[5]) + " " +
-                     units + "; the soil and design file needs 250 m cells: " +
-                     resample_hint(path_));
+                     units +
+                     "; the soil and design file needs 250 m cells: " + resample_hint(path_));
 }
 
 void Raster::require_same_grid(const Raster& other) const {
@@ -169,8 +173,8 @@ void Raster::row_latitudes(int row, std::vector<double>& latitudes) const {
     if (!ok[c] || !std::isfinite(latitudes[c]))
       throw InputError(role_ + " " + path_ + ": row " + std::to_string(row + 1) + ", column " +
                        std::to_string(c + 1) +
-                       ": the cell centre cannot be transformed to a latitude (" +
-                       gdal_message() + ")");
+                       ": the cell centre cannot be transformed to a latitude (" + gdal_message() +
+                       ")");
 }
 
 }  // namespace lysim::design

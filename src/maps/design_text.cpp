@@ -7,6 +7,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <string_view>
 
 #include "layout/layout.hpp"
@@ -30,18 +33,20 @@ std::string exponent_form(float v) {
   return mant + "E" + ex;
 }
 
-// The same without "E", "+" and a leading zero of the exponent ("7.19-4"),
-// which the fixed-column reader also takes: the last resort for a narrow
-// field.
-std::string compact_exponent_form(float v) {
-  std::string s = chars(v, std::chars_format::scientific);
+// Shorter exponent forms the fixed-column reader also takes, for a narrow
+// field: the exponent without "E", "+" and leading zeros ("7.19-4"), and the
+// digits as a whole number before it ("719-6").
+std::array<std::string, 2> compact_exponent_forms(float v) {
+  const std::string s = chars(v, std::chars_format::scientific);  // "-7.19e-04"
   const std::size_t e = s.find('e');
-  std::string mant = s.substr(0, e);
-  const char sign = s[e + 1];
-  std::string digits = s.substr(e + 2);
-  while (digits.size() > 1 && digits.front() == '0') digits.erase(0, 1);
-  if (sign == '+') return mant + "E" + digits;
-  return mant + "-" + digits;
+  const std::string mant = s.substr(0, e);
+  int ex = std::stoi(s.substr(e + 1));
+  const auto exponent = [](int x) { return (x < 0 ? "-" : "E") + std::to_string(x < 0 ? -x : x); };
+  std::string digits;
+  for (char c : mant)
+    if (c >= '0' && c <= '9') digits += c;
+  const std::string sign = mant[0] == '-' ? "-" : "";
+  return {mant + exponent(ex), sign + digits + exponent(ex - static_cast<int>(digits.size()) + 1)};
 }
 
 std::string fixed_form(float v) {
@@ -76,15 +81,42 @@ std::string value_text(double v) {
 std::string exact_field(float v, int width) {
   if (!std::isfinite(v)) throw InputError("value " + value_text(v) + " is not a finite number");
   const bool fixed_first = v == 0.0f || std::fabs(v) >= 0.01f;
+  const auto [compact, whole] = compact_exponent_forms(v);
   std::array<std::string, 4> tries;
   if (fixed_first)
-    tries = {fixed_form(v), exponent_form(v), compact_exponent_form(v), ""};
+    tries = {fixed_form(v), exponent_form(v), compact, whole};
   else
-    tries = {exponent_form(v), fixed_form(v), compact_exponent_form(v), ""};
+    tries = {exponent_form(v), fixed_form(v), compact, whole};
   for (const std::string& t : tries)
-    if (!t.empty() && reads_back(t, v, width)) return t;
+    if (reads_back(t, v, width)) return t;
   throw InputError("value " + value_text(v) + " cannot be written exactly in " +
                    std::to_string(width) + " columns; round it to fewer significant digits");
+}
+
+std::string fitting_field(double v, int width) {
+  try {
+    return exact_field(static_cast<float>(v), width);
+  } catch (const InputError&) {
+  }
+  // The closest of the fixed and exponent texts that fit.
+  std::string best;
+  double best_error = std::numeric_limits<double>::infinity();
+  const auto consider = [&](const char* text, int n) {
+    if (n > width || !reads_back(text, std::strtof(text, nullptr), width)) return;
+    const double error = std::fabs(std::strtod(text, nullptr) - v);
+    if (error < best_error) {
+      best = text;
+      best_error = error;
+    }
+  };
+  char b[64];
+  for (int decimals = 9; decimals >= 1; --decimals)
+    consider(b, std::snprintf(b, sizeof b, "%.*f", decimals, v));
+  for (int digits = 6; digits >= 0; --digits)
+    consider(b, std::snprintf(b, sizeof b, "%.*E", digits, v));
+  if (!best.empty()) return best;
+  throw InputError("value " + value_text(v) + " cannot be written in " + std::to_string(width) +
+                   " columns");
 }
 
 }  // namespace lysim::design

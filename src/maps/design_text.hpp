@@ -18,4 +18,9 @@ std::string value_text(double v);
 // returned. Throws InputError when no such text fits in `width` columns.
 std::string exact_field(float v, int width = 10);
 
+// A computed value (a coordinate, a latitude): exact_field of its 32-bit
+// value when that fits, else the value rounded to the decimals that fit. The
+// record then holds what the run reads from the text.
+std::string fitting_field(double v, int width = 10);
+
 }  // namespace lysim::design

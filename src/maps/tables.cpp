@@ -132,7 +132,7 @@ std::string bound_text(double b) {
   return buf;
 }
 
-std::string range_problem(double v, const Range& r) {
+std::string range_problem(float v, const Range& r) {
   const std::string vt = value_text(v);
   if (r.lo_open ? !(v > r.lo) : v < r.lo)
     return vt + (r.lo_open ? " is not above " : " is below ") + bound_text(r.lo);
@@ -188,8 +188,7 @@ struct RowReader {
     if (c.empty() && blank) return *blank;
     const auto v = to_real(c);
     if (!v) {
-      fail(column,
-           c.empty() ? "empty, expected a number" : "expected a number, found '" + c + "'");
+      fail(column, c.empty() ? "empty, expected a number" : "expected a number, found '" + c + "'");
       return 0;
     }
     if (const std::string p = range_problem(*v, r); !p.empty()) fail(column, p);
@@ -204,8 +203,8 @@ std::string file_line(const CsvTable& t, int line) {
 // What the profile set-up needs of the whole profile: layers 1 to n, at most
 // 20, no liner on top, at most five liner groups.
 void check_profile(const std::string& file, int cls, const Profile& p, Problems& problems) {
-  const std::string where = file + ":" + std::to_string(p.first_line) + ": class " +
-                            std::to_string(cls) + ": ";
+  const std::string where =
+      file + ":" + std::to_string(p.first_line) + ": class " + std::to_string(cls) + ": ";
   const int n = static_cast<int>(p.layers.size());
   if (n > kMaxLayers) {
     problems.add(where + std::to_string(n) + " layers; a profile holds at most " +
@@ -222,8 +221,8 @@ void check_profile(const std::string& file, int cls, const Profile& p, Problems&
     }
   auto is_liner = [](int type) { return type == 3 || type == 4; };
   if (is_liner(p.layers[0].type))
-    problems.add(file + ":" + std::to_string(p.layers[0].line) + ": class " +
-                 std::to_string(cls) + ", layer 1, type: " + std::to_string(p.layers[0].type) +
+    problems.add(file + ":" + std::to_string(p.layers[0].line) + ": class " + std::to_string(cls) +
+                 ", layer 1, type: " + std::to_string(p.layers[0].type) +
                  " is a liner; a liner needs a soil layer above it");
   int groups = 0;
   for (int k = 1; k <= n; ++k) {
@@ -274,9 +273,8 @@ CsvTable read_csv(const std::string& path, std::string_view role,
   for (std::size_t i = 1; i < lines.size(); ++i) {
     CsvTable::Row row{lines[i].first, split_commas(lines[i].second)};
     if (row.cells.size() != t.columns.size()) {
-      problems.add(path + ":" + std::to_string(row.line) + ": " +
-                   std::to_string(row.cells.size()) + " cells; the header has " +
-                   std::to_string(t.columns.size()) + " columns");
+      problems.add(path + ":" + std::to_string(row.line) + ": " + std::to_string(row.cells.size()) +
+                   " cells; the header has " + std::to_string(t.columns.size()) + " columns");
       continue;
     }
     t.rows.push_back(std::move(row));
@@ -287,16 +285,15 @@ CsvTable read_csv(const std::string& path, std::string_view role,
 
 const std::vector<std::string_view>& profile_columns() {
   static const std::vector<std::string_view> c{
-      "class",          "layer",         "type",
-      "thickness_cm",   "porosity",      "field_capacity",
-      "wilting_point",  "conductivity_cm_s", "drain_length_m",
-      "drain_slope_pct"};
+      "class",          "layer",          "type",          "thickness_cm",
+      "porosity",       "field_capacity", "wilting_point", "conductivity_cm_s",
+      "drain_length_m", "drain_slope_pct"};
   return c;
 }
 
 const std::vector<std::string_view>& surface_columns() {
-  static const std::vector<std::string_view> c{"class", "max_leaf_area_index",
-                                               "evap_zone_depth_cm", "curve_number"};
+  static const std::vector<std::string_view> c{"class", "max_leaf_area_index", "evap_zone_depth_cm",
+                                               "curve_number"};
   return c;
 }
 
@@ -410,8 +407,8 @@ SiteValues read_site(const std::string& path) {
     }
     const auto [it, fresh] = values.emplace(key, std::pair(n, value));
     if (!fresh)
-      problems.add(at + key + " appears again (first on line " +
-                   std::to_string(it->second.first) + ")");
+      problems.add(at + key + " appears again (first on line " + std::to_string(it->second.first) +
+                   ")");
   }
   for (std::string_view k : site_keys())
     if (!values.count(std::string(k)))
@@ -438,7 +435,8 @@ SiteValues read_site(const std::string& path) {
       problems.add(at + "expected a day of the year (whole number), found '" + text + "'");
       return 0;
     }
-    if (const std::string p = range_problem(*v, kSeasonDay); !p.empty()) problems.add(at + p);
+    if (const std::string p = range_problem(static_cast<float>(*v), kSeasonDay); !p.empty())
+      problems.add(at + p);
     return *v;
   };
   s.wind_speed_kmh = real("wind_speed_kmh", kWindSpeed);
