@@ -31,11 +31,11 @@ struct FinishedCell {
 
 class ParallelRun {
  public:
-  ParallelRun(const RunParameters& p, RunFiles& files, std::ostream& console,
+  ParallelRun(const RunParameters& p, const ClimateData& climate, OrderedWriter& writer,
               const RunOptions& options, layout::LineSource& design)
       : p_(p),
-        files_(files),
-        console_(console),
+        climate_(climate),
+        writer_(writer),
         options_(options),
         design_(design),
         total_(p.cell_count),
@@ -50,7 +50,7 @@ class ParallelRun {
     for (int w = 0; w < workers_; ++w) {
       states.push_back(std::make_unique<SimulationState>());  // large: not on the stack
       states.back()->run = &p_;
-      states.back()->climate_data = &files_.climate;
+      states.back()->climate_data = &climate_;
     }
 
     std::vector<std::thread> threads;
@@ -82,16 +82,13 @@ class ParallelRun {
         slot = FinishedCell{};
       }
       if (f.error) std::rethrow_exception(f.error);
-      flush_cell_output(f.out, files_, console_);
-      console_.flush();  // the running cell number is the run's progress
-      if (options_.watch) merge_balance_watch(*options_.watch, f.watch);
+      writer_.write(cell, f.out, f.watch);
       {
         std::lock_guard<std::mutex> lk(m_);
         written_ = cell;
         spare_.push_back(std::move(f.out));  // emptied, its capacity kept for a later cell
       }
       room_.notify_all();
-      if (options_.progress) options_.progress(cell, total_);
     }
   }
 
@@ -145,8 +142,8 @@ class ParallelRun {
   }
 
   const RunParameters& p_;
-  RunFiles& files_;
-  std::ostream& console_;
+  const ClimateData& climate_;
+  OrderedWriter& writer_;
   const RunOptions& options_;
   layout::LineSource& design_;  // read by one worker at a time, under m_
   const int total_;
@@ -165,10 +162,11 @@ class ParallelRun {
 
 }  // namespace
 
-void run_cells_in_parallel(const RunParameters& p, RunFiles& files, std::ostream& console,
-                           const RunOptions& options, layout::LineSource& design) {
+void run_cells_in_parallel(const RunParameters& p, const ClimateData& climate,
+                           OrderedWriter& writer, const RunOptions& options,
+                           layout::LineSource& design) {
   if (p.cell_count <= 0) return;
-  ParallelRun(p, files, console, options, design).run();
+  ParallelRun(p, climate, writer, options, design).run();
 }
 
 }  // namespace lysim

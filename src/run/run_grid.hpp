@@ -21,13 +21,12 @@ struct RunOptions {
   // Called on the calling thread after each cell's lines have been written,
   // with the cells done so far and the cells of the run.
   std::function<void(int cells_done, int cells_total)> progress;
+  // Called on the calling thread after each cell's lines have been written,
+  // before the progress callback, with the cell's number and its outputs.
+  std::function<void(int cell, const CellOutput& out)> cell_written;
 };
 
 void run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
               const RunOptions& options = {});
-
-// Appends a finished cell's lines to the console and the run files, in the
-// order the cells were read, and empties the cell's sinks.
-void flush_cell_output(CellOutput& out, RunFiles& files, std::ostream& console);
 
 }  // namespace lysim
