@@ -8,84 +8,74 @@
 #include <string>
 #include <vector>
 
+#include "input/design_fields.hpp"
 #include "input/input.hpp"
 #include "state/errors.hpp"
 
 namespace lysim {
 namespace {
 
-constexpr int kGroupsPerLine = 6;
+using design::kGroupsPerLine;
 constexpr std::size_t kMaxListedProblems = 100;
 
-// The record as it stands in the file.
-struct DesignRecord {
-  int cell_number = 0;
-  float x = 0, y = 0, latitude = 0, wind_speed = 0;
-  std::array<float, 4> humidity{};
-  int season_start = 0, season_end = 0, layers = 0;
-  float max_lai = 0, evap_zone_depth = 0, curve_number = 0;
-  struct LayerGroup {
-    int type = 0;
-    float thickness = 0, porosity = 0, field_capacity = 0, wilting_point = 0;
-    float sat_conductivity = 0, drain_length = 0, drain_slope = 0;
-  };
-  std::array<LayerGroup, kMaxLayers> layer{};
-
+// The record as it stands in the file, and where it stands.
+struct DesignRecord : design::Record {
   int first_line = 0;   // line of the file the record starts on
   int lines_total = 1;  // lines the record takes, by its layer count
   int lines_read = 0;   // lines taken from the file so far
   bool count_known = false;
 };
 
+// The layout of a record line, from the table of fields: the cell fields
+// (first line only) and six layer groups.
+std::string layout_text(bool first_line) {
+  auto field = [](const design::Field& f) { return f.integer ? "I10," : "F10.0,"; };
+  std::string t = "(";
+  if (first_line)
+    for (const design::Field& f : design::kCellFields) t += field(f);
+  t += std::to_string(kGroupsPerLine) + "(";
+  for (const design::Field& f : design::kLayerFields) t += field(f);
+  t.back() = ')';
+  return t + ")";
+}
+
 const layout::Layout& record_layout() {
-  static const layout::Layout L{"(I10,8F10.0,3I10,3F10.0,6(I10,7F10.0))"};
+  static const layout::Layout L{layout_text(true)};
   return L;
 }
 // A continuation line: the layout starts again at its layer group.
 const layout::Layout& continuation_layout() {
-  static const layout::Layout L{"(6(I10,7F10.0))"};
+  static const layout::Layout L{layout_text(false)};
   return L;
 }
-// The layer count alone (columns 111-120), needed to know how many layer
-// groups and lines the record has before they are read.
+// The layer count alone, needed to know how many layer groups and lines the
+// record has before they are read.
+const design::Field& count_field() { return design::kCellFields[design::kLayerCountField]; }
 const layout::Layout& layer_count_layout() {
-  static const layout::Layout L{"(110X,I10)"};
+  static const layout::Layout L{"(" + std::to_string(count_field().column - 1) + "X,I10)"};
   return L;
 }
 
-// Names of the fields, for the messages of a bad field.
-constexpr std::array<const char*, 15> kSiteFieldNames{"cell number",
-                                                      "x coordinate",
-                                                      "y coordinate",
-                                                      "latitude",
-                                                      "wind speed",
-                                                      "humidity of quarter 1",
-                                                      "humidity of quarter 2",
-                                                      "humidity of quarter 3",
-                                                      "humidity of quarter 4",
-                                                      "growing season start",
-                                                      "growing season end",
-                                                      "layer count",
-                                                      "maximum leaf area index",
-                                                      "evaporative zone depth",
-                                                      "curve number"};
-constexpr std::array<const char*, 8> kLayerFieldNames{
-    "type",          "thickness",    "porosity",        "field capacity",
-    "wilting point", "conductivity", "drainage length", "drainage slope"};
-
-void push_group_names(std::vector<std::string>& names, int k) {
-  for (const char* f : kLayerFieldNames) names.push_back("layer " + std::to_string(k) + " " + f);
+void push_cell_fields(std::vector<layout::Target>& t, std::vector<std::string>& names,
+                      design::Record& r) {
+  for (const design::Field& f : design::kCellFields) {
+    if (f.cell_int != nullptr)
+      t.emplace_back(r.*f.cell_int);
+    else
+      t.emplace_back(r.*f.cell_real);
+    names.emplace_back(f.name);
+  }
 }
 
-void push_group(std::vector<layout::Target>& t, DesignRecord::LayerGroup& g) {
-  t.emplace_back(g.type);
-  t.emplace_back(g.thickness);
-  t.emplace_back(g.porosity);
-  t.emplace_back(g.field_capacity);
-  t.emplace_back(g.wilting_point);
-  t.emplace_back(g.sat_conductivity);
-  t.emplace_back(g.drain_length);
-  t.emplace_back(g.drain_slope);
+void push_group(std::vector<layout::Target>& t, std::vector<std::string>& names, design::Layer& g,
+                int k) {
+  for (const design::Field& f : design::kLayerFields) {
+    if (f.layer_int != nullptr)
+      t.emplace_back(g.*f.layer_int);
+    else
+      t.emplace_back(g.*f.layer_real);
+    names.push_back("layer " + std::to_string(k) + " " + f.name);
+  }
 }
 
 // Reads one record from `in`. The layer groups are read only when the layer
@@ -99,32 +89,19 @@ void read_record(layout::LineSource& in, DesignRecord& r, std::string_view what)
   const std::string& file = in.name();
 
   const std::array<layout::Target, 1> count{{r.layers}};
-  const std::array<std::string, 1> count_name{{kSiteFieldNames[11]}};
+  const std::array<std::string, 1> count_name{{count_field().name}};
   layer_count_layout().read_line(first, count, file, r.first_line, what, count_name);
   r.count_known = true;
+  // A count above 20 still says how many lines the record was meant to take.
   r.lines_total = r.layers > kGroupsPerLine ? 1 + (r.layers - 1) / kGroupsPerLine : 1;
 
   std::vector<layout::Target> t;
-  t.reserve(15 + 8 * kGroupsPerLine);
-  t.emplace_back(r.cell_number);
-  t.emplace_back(r.x);
-  t.emplace_back(r.y);
-  t.emplace_back(r.latitude);
-  t.emplace_back(r.wind_speed);
-  for (float& h : r.humidity) t.emplace_back(h);
-  t.emplace_back(r.season_start);
-  t.emplace_back(r.season_end);
-  t.emplace_back(r.layers);
-  t.emplace_back(r.max_lai);
-  t.emplace_back(r.evap_zone_depth);
-  t.emplace_back(r.curve_number);
+  std::vector<std::string> names;
+  t.reserve(design::kCellFields.size() + design::kLayerFields.size() * kGroupsPerLine);
+  push_cell_fields(t, names, r);
   const bool layers_ok = r.layers >= 1 && r.layers <= kMaxLayers;
   const int n = layers_ok ? r.layers : 0;
-  std::vector<std::string> names(kSiteFieldNames.begin(), kSiteFieldNames.end());
-  for (int k = 1; k <= std::min(n, kGroupsPerLine); ++k) {
-    push_group(t, r.layer[k - 1]);
-    push_group_names(names, k);
-  }
+  for (int k = 1; k <= std::min(n, kGroupsPerLine); ++k) push_group(t, names, r.layer[k - 1], k);
   record_layout().read_line(first, t, file, r.first_line, what, names);
 
   // Layers 7 to 12 on the second line, 13 to 18 on the third, 19 and 20 on
@@ -134,10 +111,8 @@ void read_record(layout::LineSource& in, DesignRecord& r, std::string_view what)
     ++r.lines_read;
     t.clear();
     names.clear();
-    for (int k = k0; k <= std::min(n, k0 + kGroupsPerLine - 1); ++k) {
-      push_group(t, r.layer[k - 1]);
-      push_group_names(names, k);
-    }
+    for (int k = k0; k <= std::min(n, k0 + kGroupsPerLine - 1); ++k)
+      push_group(t, names, r.layer[k - 1], k);
     continuation_layout().read_line(line, t, file, in.line_number(), what, names);
   }
 }
@@ -222,27 +197,7 @@ void read_cell_record(SimulationState& s, layout::LineSource& design) {
   if (!problems.empty())
     throw InputError(place(design.name(), r.first_line, r.cell_number) + problems.front());
 
-  site.cell_number = r.cell_number;
-  site.cell_x = r.x;
-  site.cell_y = r.y;
-  site.latitude = r.latitude;
-  site.wind_speed = r.wind_speed;
-  site.growing_season_start = r.season_start;
-  site.growing_season_end = r.season_end;
-  site.max_leaf_area_index = r.max_lai;
-  site.evap_zone_depth = r.evap_zone_depth;
-  site.curve_number = r.curve_number;
-  for (int k = 1; k <= r.layers; ++k) {
-    const DesignRecord::LayerGroup& g = r.layer[k - 1];
-    L.layer_type[k] = g.type;
-    L.thickness[k] = g.thickness;
-    L.porosity[k] = g.porosity;
-    L.field_capacity[k] = g.field_capacity;
-    L.wilting_point[k] = g.wilting_point;
-    L.sat_conductivity[k] = g.sat_conductivity;
-    L.drain_length[k] = g.drain_length;
-    L.drain_slope[k] = g.drain_slope;
-  }
+  design::store(r, s);
 
   // 3. The record is used even when its number is not the running count.
   if (s.calendar.cell_ordinal != site.cell_number)
@@ -258,9 +213,10 @@ void read_cell_record(SimulationState& s, layout::LineSource& design) {
   }
 
   // 5. Daily relative humidity from the four quarterly values.
+  const std::array<float, 4> humidity{r.humidity_1, r.humidity_2, r.humidity_3, r.humidity_4};
   for (int d = 1; d <= 366; ++d) {
     const int q = d <= 91 ? 0 : d <= 182 ? 1 : d <= 274 ? 2 : 3;
-    site.daily_humidity[d] = r.humidity[q];
+    site.daily_humidity[d] = humidity[q];
   }
 
   // 6. The layers taken.
