@@ -238,7 +238,9 @@ void put_real(std::string& out, float v) {
   for (int digits = 1; digits <= 9; ++digits) {
     char b[32];
     const int n = std::snprintf(b, sizeof b, "%.*g", digits, static_cast<double>(v));
-    if (n > kFieldWidth) break;
+    // Too long in exponent form ("5.27312e+06") need not mean that more
+    // digits do not fit: the fixed form may ("5273125").
+    if (n > kFieldWidth) continue;
     std::snprintf(best, sizeof best, "%s", b);
     if (std::strtof(b, nullptr) == v) break;
   }
