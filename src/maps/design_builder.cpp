@@ -15,8 +15,10 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "input/design_checks.hpp"
+#include "input/design_fields.hpp"
 #include "input/input.hpp"
 #include "layout/layout.hpp"
 #include "maps/design_raster.hpp"
@@ -32,83 +34,173 @@ namespace fs = std::filesystem;
 constexpr std::size_t kMaxListed = 100;
 constexpr int kFieldsPerLayer = 8;
 
-// The record's layout, with its real fields taken as prepared texts (A10,
-// right-aligned) so that every value reads back as written: 15 cell fields
-// and six layer groups on the first line, six groups on each further line.
-const layout::Layout& record_write_layout() {
-  static const layout::Layout L{"(I10,8A10,3I10,3A10,6(I10,7A10))"};
-  return L;
-}
+// ---- records from the tables -----------------------------------------------
 
-// The texts of a class's layers: type, then the seven real fields.
-struct LayerTexts {
-  int type = 0;
-  std::array<std::string, kFieldsPerLayer - 1> reals;
-};
-
-// A value of the tables or an override written exactly; a value that does
-// not fit names where it came from.
-std::string field_text(float v, const std::string& where) {
-  try {
-    return exact_field(v);
-  } catch (const InputError& e) {
-    throw InputError(where + e.what());
-  }
-}
-
-std::string computed_text(double v, const std::string& where) {
-  try {
-    return fitting_field(v);
-  } catch (const InputError& e) {
-    throw InputError(where + e.what());
-  }
-}
-
-std::vector<LayerTexts> layer_texts(const std::string& file, int cls, const Profile& p) {
-  std::vector<LayerTexts> out;
+// The record of a class: its layers and surface values and the site values;
+// the fields of the cell (number, coordinates, latitude) are set per cell.
+Record class_record(const Profile& p, const SurfaceRow& surface, const SiteValues& site) {
+  Record r;
+  r.cell_number = 1;
+  r.latitude = 45.0f;  // any latitude the record allows
+  r.wind_speed = site.wind_speed_kmh;
+  r.humidity_1 = site.humidity_pct[0];
+  r.humidity_2 = site.humidity_pct[1];
+  r.humidity_3 = site.humidity_pct[2];
+  r.humidity_4 = site.humidity_pct[3];
+  r.season_start = site.growing_season_start;
+  r.season_end = site.growing_season_end;
+  r.max_lai = surface.max_leaf_area_index;
+  r.evap_zone_depth = surface.evap_zone_depth_cm;
+  r.curve_number = surface.curve_number;
+  r.layers = static_cast<int>(p.layers.size());
   for (const LayerRow& l : p.layers) {
-    const std::string where = file + ":" + std::to_string(l.line) + ": class " +
-                              std::to_string(cls) + ", layer " + std::to_string(l.layer) + ": ";
-    LayerTexts t;
-    t.type = l.type;
-    const std::array<float, 7> v{l.thickness_cm,   l.porosity,          l.field_capacity,
-                                 l.wilting_point,  l.conductivity_cm_s, l.drain_length_m,
-                                 l.drain_slope_pct};
-    for (std::size_t i = 0; i < v.size(); ++i) t.reals[i] = field_text(v[i], where);
-    out.push_back(std::move(t));
+    Layer& g = r.layer[static_cast<std::size_t>(l.layer - 1)];
+    g.type = l.type;
+    g.thickness = l.thickness_cm;
+    g.porosity = l.porosity;
+    g.field_capacity = l.field_capacity;
+    g.wilting_point = l.wilting_point;
+    g.conductivity = l.conductivity_cm_s;
+    g.drain_length = l.drain_length_m;
+    g.drain_slope = l.drain_slope_pct;
   }
-  return out;
+  return r;
 }
 
-// The texts of one record's cell fields, in file order.
-struct CellTexts {
-  std::string x, y, latitude, wind;
-  std::array<std::string, 4> humidity;
-  int season_start = 0, season_end = 0;
-  std::string lai, depth, cn;
-};
+// Surface values of a class the surface table does not hold, so that its
+// profile can still be checked.
+constexpr SurfaceRow kNeutralSurface{0, 1.0f, 10.0f, 70.0f};
 
-void append_record(std::string& out, int cell_number, const CellTexts& c,
-                   const std::vector<LayerTexts>& layers) {
-  thread_local std::vector<layout::Value> v;
-  v.clear();
-  v.emplace_back(cell_number);
-  v.emplace_back(c.x);
-  v.emplace_back(c.y);
-  v.emplace_back(c.latitude);
-  v.emplace_back(c.wind);
-  for (const std::string& h : c.humidity) v.emplace_back(h);
-  v.emplace_back(c.season_start);
-  v.emplace_back(c.season_end);
-  v.emplace_back(static_cast<int>(layers.size()));
-  v.emplace_back(c.lai);
-  v.emplace_back(c.depth);
-  v.emplace_back(c.cn);
-  for (const LayerTexts& l : layers) {
-    v.emplace_back(l.type);
-    for (const std::string& r : l.reals) v.emplace_back(r);
+// What is wrong, in the words of the tables: "1.3 is above 1".
+std::string problem_text(const Problem& p) {
+  if (p.field == nullptr || p.severity == Severity::warning) return p.message;
+  const Rule& rule = p.field->error;
+  const std::string v = number_text(p.found);
+  std::string m;
+  if (rule.allowed != nullptr)
+    m = v + " is not " + rule.allowed;
+  else if (rule.range.low_open ? !(p.found > rule.range.low) : p.found < rule.range.low)
+    m = v + (rule.range.low_open ? " is not above " : " is below ") + number_text(rule.range.low);
+  else
+    m = v + (rule.range.high_open ? " is not below " : " is above ") + number_text(rule.range.high);
+  if (rule.note != nullptr) m += std::string(" (") + rule.note + ")";
+  return m;
+}
+
+// Where a problem of a class's record stands in the tables: the profile row
+// of its layer, the surface row of the class or the line of a site key.
+std::string table_place(const Problem& p, const DesignRequest& q, int cls, const Profile& profile,
+                        const SurfaceRow& surface, const SiteValues& site) {
+  const std::string c = "class " + std::to_string(cls);
+  if (p.layer > 0) {
+    const LayerRow& l = profile.layers[static_cast<std::size_t>(p.layer - 1)];
+    std::string at =
+        q.profiles + ":" + std::to_string(l.line) + ": " + c + ", layer " + std::to_string(p.layer);
+    if (p.field != nullptr) at += ", " + std::string(column_of_field(*p.field));
+    return at;
   }
-  record_write_layout().write(out, v);
+  if (p.field == nullptr) return q.profiles + ":" + std::to_string(profile.first_line) + ": " + c;
+  const std::string_view column = column_of_field(*p.field);
+  if (const auto it = site.line.find(column); it != site.line.end())
+    return q.site + ":" + std::to_string(it->second) + ": " + std::string(column);
+  return q.surface + ":" + std::to_string(surface.line) + ": " + c + ", " + std::string(column);
+}
+
+// Every class of the tables through the record's own checks (fields' ranges,
+// liners, soil-water curve, unusual values). Errors are thrown together;
+// warnings are returned. A problem of the site values is said once.
+std::vector<std::string> check_classes(const DesignRequest& q,
+                                       const std::map<int, Profile>& profiles,
+                                       const std::map<int, SurfaceRow>& surface,
+                                       const SiteValues& site) {
+  std::vector<std::string> errors, warnings;
+  std::set<std::string> said;
+  for (const auto& [cls, p] : profiles) {
+    const auto s = surface.find(cls);
+    const SurfaceRow& row = s != surface.end() ? s->second : kNeutralSurface;
+    for (const Problem& problem : check_record(class_record(p, row, site))) {
+      std::string m = table_place(problem, q, cls, p, row, site) + ": " + problem_text(problem);
+      if (!said.insert(m).second) continue;
+      (problem.severity == Severity::error ? errors : warnings).push_back(std::move(m));
+    }
+  }
+  if (!errors.empty()) {
+    std::string m = "the tables hold values the soil and design file does not allow:";
+    for (std::size_t i = 0; i < errors.size() && i < kMaxListed; ++i) m += "\n  " + errors[i];
+    if (errors.size() > kMaxListed)
+      m += "\n  (" + std::to_string(errors.size() - kMaxListed) + " more problems not listed)";
+    throw InputError(m);
+  }
+  return warnings;
+}
+
+// ---- exact texts ------------------------------------------------------------
+
+// A computed value (a coordinate, a latitude) rounded to the digits that ten
+// columns hold, so that the record's text gives it back exactly.
+float to_ten_columns(double v) {
+  char b[64];
+  for (int digits = 9; digits >= 1; --digits) {
+    const int n = std::snprintf(b, sizeof b, "%.*g", digits, v);
+    if (n <= kFieldWidth) return std::strtof(b, nullptr);
+  }
+  return static_cast<float>(v);
+}
+
+// Whether field `f` (of layer `layer`) of the record text reads back, as the
+// run reads it, as the record's value.
+bool reads_back(const std::string& text, const Field& f, const Record& r, int layer = 0) {
+  static const layout::Layout real{"(F10.0)"}, whole{"(I10)"};
+  const Place at = place_of(f, layer);
+  std::size_t start = 0;
+  for (int line = 0; line < at.line; ++line) start = text.find('\n', start) + 1;
+  const std::string_view field =
+      std::string_view(text).substr(start + static_cast<std::size_t>(at.first - 1), kFieldWidth);
+  try {
+    if (f.integer) {
+      int v = 0;
+      whole.read_line(field, std::array<layout::Target, 1>{{v}});
+      return v == value(f, r, layer);
+    }
+    float v = 0;
+    real.read_line(field, std::array<layout::Target, 1>{{v}});
+    return static_cast<double>(v) == value(f, r, layer);
+  } catch (const InputError&) {
+    return false;
+  }
+}
+
+std::string not_exact(const Field& f, const Record& r, int layer = 0) {
+  return number_text(value(f, r, layer)) + " (" +
+         value_text(static_cast<float>(value(f, r, layer))) + ") cannot be written exactly in " +
+         std::to_string(kFieldWidth) + " columns; round it to fewer significant digits";
+}
+
+// Every value a class's record takes from the tables is written exactly.
+void require_exact_class_record(const DesignRequest& q, int cls, const Profile& p,
+                                const SurfaceRow& surface, const SiteValues& site,
+                                const Record& r) {
+  const std::string text = write_record(r);
+  std::vector<std::string> bad;
+  for (const Field& f : kCellFields)
+    if (!column_of_field(f).empty() && !reads_back(text, f, r))
+      bad.push_back(table_place({Severity::error, 0, &f, 0, {}}, q, cls, p, surface, site) + ": " +
+                    not_exact(f, r));
+  for (int k = 1; k <= r.layers; ++k)
+    for (const Field& f : kLayerFields)
+      if (!reads_back(text, f, r, k))
+        bad.push_back(table_place({Severity::error, k, &f, 0, {}}, q, cls, p, surface, site) +
+                      ": " + not_exact(f, r, k));
+  if (bad.empty()) return;
+  std::string m = "values that ten columns cannot hold exactly:";
+  for (const std::string& b : bad) m += "\n  " + b;
+  throw InputError(m);
+}
+
+const Field& cell_field(std::string_view name) {
+  for (const Field& f : kCellFields)
+    if (name == f.name) return f;
+  std::abort();  // every cell field the builder sets is declared
 }
 
 // A temporary file beside the output, removed unless it is renamed into
@@ -171,28 +263,6 @@ class TempFile {
   std::string path_;
   std::FILE* file_ = nullptr;
 };
-
-// Runs the run's own checks of the soil and design file on the class's
-// profile alone (one record with neutral surface values), so that a problem
-// names the class and its table lines.
-void check_profile_as_run(const std::string& profiles_path, int cls, const Profile& p,
-                          const std::vector<LayerTexts>& layers, const fs::path& output) {
-  CellTexts c{"0.0", "0.0", "45.0", "10.0", {"70.0", "70.0", "70.0", "70.0"},
-              100,   300,   "1.0",  "10.0", "70.0"};
-  std::string record;
-  append_record(record, 1, c, layers);
-  TempFile probe(output);
-  probe.write(record);
-  probe.close();
-  try {
-    check_design_file(probe.path(), 1);
-    check_soil_curves(probe.path(), 1);
-  } catch (const InputError& e) {
-    throw InputError("profiles table " + profiles_path + ":" + std::to_string(p.first_line) +
-                     ": class " + std::to_string(cls) +
-                     ": its layers fail the check of the soil and design record:\n" + e.what());
-  }
-}
 
 std::string count_text(long long n) {
   std::string s = std::to_string(n);
@@ -261,11 +331,15 @@ void require_tables_for_classes(const DesignSummary& s, const DesignRequest& q,
   if (!m.empty()) throw InputError(m);
 }
 
+// A raster that overrides a field of the record cell by cell.
 struct Override {
+  const Field* field = nullptr;
   std::string column;
   std::unique_ptr<Raster> raster;
   std::vector<double> row;
 };
+
+float& field_of(Record& r, const Field& f) { return r.*f.cell_real; }
 
 }  // namespace
 
@@ -280,6 +354,8 @@ DesignSummary build_design_file(const DesignRequest& q) {
   const std::map<int, Profile> profiles = read_profiles(q.profiles);
   const std::map<int, SurfaceRow> surface = read_surface(q.surface);
   const SiteValues site = read_site(q.site);
+  DesignSummary s;
+  s.warnings = check_classes(q, profiles, surface, site);
 
   const Raster classes(q.classes, "class raster");
   classes.require_design_grid();
@@ -289,103 +365,96 @@ DesignSummary build_design_file(const DesignRequest& q) {
                      "unknown; give it one (gdal_edit.py -a_srs EPSG:...) or give --latitude");
   std::vector<Override> overrides;
   for (const auto& [column, path] : q.overrides) {
-    Override o{column, std::make_unique<Raster>(path, "override raster of " + column), {}};
+    Override o{field_of_column(column),
+               column,
+               std::make_unique<Raster>(path, "override raster of " + column),
+               {}};
     o.raster->require_same_grid(classes);
     overrides.push_back(std::move(o));
   }
 
-  DesignSummary s;
   count_classes(classes, s);
   if (s.cells_per_class.empty())
     throw InputError("class raster " + q.classes + ": no cell holds a class (all " +
                      cells_text(s.nodata_cells) + " are no-data)");
   require_tables_for_classes(s, q, profiles, surface);
-  s.warnings = table_warnings(profiles, surface, q.profiles, q.surface);
 
-  // The texts of every used class's layers, each profile checked as the run
-  // checks a record.
-  std::map<int, std::vector<LayerTexts>> layers;
+  // The record of every class of the raster, its values written exactly.
+  std::map<int, Record> records;
   for (const auto& [cls, n] : s.cells_per_class) {
-    const Profile& p = profiles.at(cls);
-    layers[cls] = layer_texts(q.profiles, cls, p);
-    check_profile_as_run(q.profiles, cls, p, layers[cls], q.output);
+    const Record r = class_record(profiles.at(cls), surface.at(cls), site);
+    require_exact_class_record(q, cls, profiles.at(cls), surface.at(cls), site, r);
+    records.emplace(cls, r);
   }
-  // Texts of the site values and of each class's surface values.
-  const std::string site_where = q.site + ": ";
-  CellTexts base;
-  base.wind = field_text(site.wind_speed_kmh, site_where + "wind_speed_kmh: ");
-  for (std::size_t i = 0; i < 4; ++i)
-    base.humidity[i] =
-        field_text(site.humidity_pct[i], site_where + "humidity_q" + std::to_string(i + 1) + ": ");
-  base.season_start = site.growing_season_start;
-  base.season_end = site.growing_season_end;
-  std::map<int, std::array<std::string, 3>> surface_texts;  // lai, depth, cn
-  for (const auto& [cls, n] : s.cells_per_class) {
-    const SurfaceRow& r = surface.at(cls);
-    const std::string where =
-        q.surface + ":" + std::to_string(r.line) + ": class " + std::to_string(cls) + ", ";
-    surface_texts[cls] = {field_text(r.max_leaf_area_index, where + "max_leaf_area_index: "),
-                          field_text(r.evap_zone_depth_cm, where + "evap_zone_depth_cm: "),
-                          field_text(r.curve_number, where + "curve_number: ")};
-  }
+  const Field& x_field = cell_field("x coordinate");
+  const Field& y_field = cell_field("y coordinate");
+  const Field& latitude_field = cell_field("latitude");
 
   // The records, row by row from the north.
   TempFile out(q.output);
-  std::vector<std::string> bad;
+  std::vector<std::string> bad, unusual;
   std::vector<double> class_row, latitudes;
   std::string text;
   int cell = 0;
-  for (int r = 0; r < classes.rows(); ++r) {
-    classes.read_row(r, class_row);
+  for (int row = 0; row < classes.rows(); ++row) {
+    classes.read_row(row, class_row);
     if (q.latitude)
       latitudes.assign(class_row.size(), *q.latitude);
     else
-      classes.row_latitudes(r, latitudes);
-    for (Override& o : overrides) o.raster->read_row(r, o.row);
-    base.y = computed_text(classes.centre_y(r), cell_place(classes, r, 0) + ": y coordinate: ");
+      classes.row_latitudes(row, latitudes);
+    for (Override& o : overrides) o.raster->read_row(row, o.row);
     text.clear();
-    for (int c = 0; c < classes.columns(); ++c) {
-      const std::size_t i = static_cast<std::size_t>(c);
+    for (int col = 0; col < classes.columns(); ++col) {
+      const std::size_t i = static_cast<std::size_t>(col);
       if (classes.is_nodata(class_row[i])) continue;
       ++cell;
       const int cls = *class_code(class_row[i]);
-      CellTexts t = base;
-      t.x = computed_text(classes.centre_x(c), cell_place(classes, r, c) + ": x coordinate: ");
-      const float lat = static_cast<float>(latitudes[i]);
-      if (!(lat >= -90.0f && lat <= 90.0f))
-        bad.push_back(cell_place(classes, r, c) + " (cell " + std::to_string(cell) +
-                      "): latitude " + value_text(lat) + " is outside -90 to 90");
-      t.latitude = computed_text(latitudes[i], cell_place(classes, r, c) + ": latitude: ");
-      const auto& st = surface_texts.at(cls);
-      t.lai = st[0];
-      t.depth = st[1];
-      t.cn = st[2];
+      const std::string at = cell_place(classes, row, col) + " (cell " + std::to_string(cell) +
+                             ", class " + std::to_string(cls) + ")";
+      Record r = records.at(cls);
+      r.cell_number = cell;
+      r.x = to_ten_columns(classes.centre_x(col));
+      r.y = to_ten_columns(classes.centre_y(row));
+      r.latitude = to_ten_columns(latitudes[i]);
+      std::vector<const Field*> varying{&x_field, &y_field, &latitude_field};
+      if (!latitude_field.error.range.contains(r.latitude) && bad.size() < kMaxListed)
+        bad.push_back(at + ": latitude " + number_text(r.latitude) + " is outside " +
+                      allowed_text(latitude_field.error));
       for (const Override& o : overrides) {
         const double v = o.row[i];
         if (o.raster->is_nodata(v)) continue;  // the class's value stays
-        const std::string where = cell_place(*o.raster, r, c) + " (cell " + std::to_string(cell) +
-                                  ", class " + std::to_string(cls) + "): " + o.column + ": ";
-        const float f = static_cast<float>(v);
-        if (const std::string p = surface_value_problem(o.column, f); !p.empty()) {
-          if (bad.size() < kMaxListed) bad.push_back(where + p);
+        const Field& f = *o.field;
+        const float value = static_cast<float>(v);
+        const std::string where = o.raster->path() + ": row " + std::to_string(row + 1) +
+                                  ", column " + std::to_string(col + 1) + " (cell " +
+                                  std::to_string(cell) + ", class " + std::to_string(cls) +
+                                  "): " + o.column + ": ";
+        if (!f.error.range.contains(value)) {
+          if (bad.size() < kMaxListed)
+            bad.push_back(where + problem_text({Severity::error, 0, &f, value, {}}));
           continue;
         }
-        std::string& target = o.column == "curve_number"         ? t.cn
-                              : o.column == "evap_zone_depth_cm" ? t.depth
-                                                                 : t.lai;
-        target = field_text(f, where);
+        if (f.warning.used && !f.warning.range.contains(value) && unusual.size() < kMaxListed)
+          unusual.push_back(where + number_text(value) + ", possible but unusual: usually " +
+                            allowed_text(f.warning));
+        field_of(r, f) = value;
+        varying.push_back(&f);
       }
-      append_record(text, cell, t, layers.at(cls));
+      const std::size_t start = text.size();
+      text += write_record(r);
+      const std::string written = text.substr(start);
+      for (const Field* f : varying)
+        if (!reads_back(written, *f, r) && bad.size() < kMaxListed)
+          bad.push_back(at + ": " + f->name + ": " + not_exact(*f, r));
     }
     out.write(text);
   }
   if (!bad.empty()) {
-    std::string m = "override rasters of " + q.classes +
-                    ": values the soil and design file "
-                    "does not allow:";
+    std::string m = "values of the cells the soil and design file does not allow:";
     for (const std::string& b : bad) m += "\n  " + b;
     throw InputError(m);
   }
+  s.warnings.insert(s.warnings.end(), unusual.begin(), unusual.end());
   out.close();
   s.cells_written = cell;
   // The file as the run will see it: every record read and checked by the

@@ -12,13 +12,12 @@
 #include <set>
 #include <sstream>
 
-#include "maps/design_text.hpp"
+#include "input/design_fields.hpp"
 #include "state/errors.hpp"
 
 namespace lysim::design {
 namespace {
 
-constexpr int kMaxLayers = 20;
 constexpr std::size_t kMaxListed = 100;
 
 // The problems of one file, thrown together.
@@ -114,50 +113,42 @@ std::optional<float> to_real(std::string_view t) {
   return v;
 }
 
-// ---- ranges of the soil and design file -----------------------------------
+// ---- the columns and the record's fields -----------------------------------
 
-constexpr double kNone = std::numeric_limits<double>::infinity();
-
-// [lo, hi] with either end open (excluded) or absent (infinite).
-struct Range {
-  double lo = -kNone;
-  bool lo_open = false;
-  double hi = kNone;
-  bool hi_open = false;
+// Each column of the tables and key of the site file, with the name of the
+// record field it fills.
+struct ColumnField {
+  std::string_view column;
+  std::string_view field;
 };
+constexpr std::array<ColumnField, 18> kColumnFields{{
+    {"type", "type"},
+    {"thickness_cm", "thickness"},
+    {"porosity", "porosity"},
+    {"field_capacity", "field capacity"},
+    {"wilting_point", "wilting point"},
+    {"conductivity_cm_s", "conductivity"},
+    {"drain_length_m", "drainage length"},
+    {"drain_slope_pct", "drainage slope"},
+    {"max_leaf_area_index", "maximum leaf area index"},
+    {"evap_zone_depth_cm", "evaporative zone depth"},
+    {"curve_number", "curve number"},
+    {"wind_speed_kmh", "wind speed"},
+    {"humidity_q1", "humidity of quarter 1"},
+    {"humidity_q2", "humidity of quarter 2"},
+    {"humidity_q3", "humidity of quarter 3"},
+    {"humidity_q4", "humidity of quarter 4"},
+    {"growing_season_start", "growing season start"},
+    {"growing_season_end", "growing season end"},
+}};
 
-std::string bound_text(double b) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", b);
-  return buf;
+const Field* field_named(std::string_view name) {
+  for (const Field& f : kCellFields)
+    if (name == f.name) return &f;
+  for (const Field& f : kLayerFields)
+    if (name == f.name) return &f;
+  return nullptr;
 }
-
-std::string range_problem(float v, const Range& r) {
-  const std::string vt = value_text(v);
-  if (r.lo_open ? !(v > r.lo) : v < r.lo)
-    return vt + (r.lo_open ? " is not above " : " is below ") + bound_text(r.lo);
-  if (r.hi_open ? !(v < r.hi) : v > r.hi)
-    return vt + (r.hi_open ? " is not below " : " is above ") + bound_text(r.hi);
-  return {};
-}
-
-// Site fields.
-constexpr Range kWindSpeed{0, false, kNone, false};
-constexpr Range kHumidity{0, false, 100, false};
-constexpr Range kSeasonDay{0, false, 367, false};
-// Surface fields.
-constexpr Range kLeafAreaIndex{0, false, kNone, false};
-constexpr Range kEvapZoneDepth{0, true, kNone, false};
-constexpr Range kCurveNumber{0, true, 100, false};
-// Layer fields.
-constexpr Range kPositive{0, true, kNone, false};
-constexpr Range kFraction{0, false, 1, false};
-constexpr Range kNotNegative{0, false, kNone, false};
-
-// Below this curve number, or above this conductivity outside drainage
-// layers, a value is possible but unusual: a warning.
-constexpr float kLowCurveNumber = 30.0f;
-constexpr float kHighConductivity = 1.0f;  // cm/s
 
 // ---- readers of the tables' cells -----------------------------------------
 
@@ -183,7 +174,7 @@ struct RowReader {
     return 0;
   }
   // A real; an empty cell is `blank` when given, else a problem.
-  float real(std::string_view column, const Range& r, std::optional<float> blank = {}) {
+  float real(std::string_view column, std::optional<float> blank = {}) {
     const std::string& c = cell(column);
     if (c.empty() && blank) return *blank;
     const auto v = to_real(c);
@@ -191,7 +182,6 @@ struct RowReader {
       fail(column, c.empty() ? "empty, expected a number" : "expected a number, found '" + c + "'");
       return 0;
     }
-    if (const std::string p = range_problem(*v, r); !p.empty()) fail(column, p);
     return *v;
   }
 };
@@ -200,8 +190,7 @@ std::string file_line(const CsvTable& t, int line) {
   return t.file + ":" + std::to_string(line) + ": ";
 }
 
-// What the profile set-up needs of the whole profile: layers 1 to n, at most
-// 20, no liner on top, at most five liner groups.
+// The layers of a profile: 1 to n, at most 20.
 void check_profile(const std::string& file, int cls, const Profile& p, Problems& problems) {
   const std::string where =
       file + ":" + std::to_string(p.first_line) + ": class " + std::to_string(cls) + ": ";
@@ -219,20 +208,6 @@ void check_profile(const std::string& file, int cls, const Profile& p, Problems&
                    " where layer " + std::to_string(k) + " belongs");
       return;
     }
-  auto is_liner = [](int type) { return type == 3 || type == 4; };
-  if (is_liner(p.layers[0].type))
-    problems.add(file + ":" + std::to_string(p.layers[0].line) + ": class " + std::to_string(cls) +
-                 ", layer 1, type: " + std::to_string(p.layers[0].type) +
-                 " is a liner; a liner needs a soil layer above it");
-  int groups = 0;
-  for (int k = 1; k <= n; ++k) {
-    const LayerRow& l = p.layers[static_cast<std::size_t>(k - 1)];
-    if (is_liner(l.type) && (k == 1 || !is_liner(p.layers[static_cast<std::size_t>(k - 2)].type)))
-      if (++groups == 6)
-        problems.add(file + ":" + std::to_string(l.line) + ": class " + std::to_string(cls) +
-                     ", layer " + std::to_string(k) +
-                     ": a liner below the fifth liner group (at most five liner groups)");
-  }
 }
 
 }  // namespace
@@ -304,10 +279,15 @@ const std::vector<std::string_view>& site_keys() {
   return k;
 }
 
-std::string surface_value_problem(std::string_view column, float v) {
-  if (column == "max_leaf_area_index") return range_problem(v, kLeafAreaIndex);
-  if (column == "evap_zone_depth_cm") return range_problem(v, kEvapZoneDepth);
-  if (column == "curve_number") return range_problem(v, kCurveNumber);
+const Field* field_of_column(std::string_view column) {
+  for (const ColumnField& c : kColumnFields)
+    if (c.column == column) return field_named(c.field);
+  return nullptr;
+}
+
+std::string_view column_of_field(const Field& f) {
+  for (const ColumnField& c : kColumnFields)
+    if (c.field == f.name) return c.column;
   return {};
 }
 
@@ -326,26 +306,19 @@ std::map<int, Profile> read_profiles(const std::string& path) {
     if (!r.ok) continue;
     r.where += "layer " + std::to_string(l.layer) + ", ";
     l.type = r.integer("type");
-    if (r.ok && (l.type < 1 || l.type > 4)) {
-      r.fail("type", std::to_string(l.type) +
-                         " is not a layer type: 1 vertical percolation, 2 lateral drainage, "
-                         "3 barrier soil liner, 4 membrane liner");
-    } else if (r.ok) {
+    if (r.ok) {
       const bool membrane = l.type == 4, drain = l.type == 2;
-      l.thickness_cm = r.real("thickness_cm", kPositive);
-      // A membrane's soil values are not used: any value in 0 to 1 will do.
-      l.porosity = r.real("porosity", kFraction, membrane ? std::optional(0.0f) : std::nullopt);
-      l.field_capacity =
-          r.real("field_capacity", kFraction, membrane ? std::optional(0.0f) : std::nullopt);
-      l.wilting_point =
-          r.real("wilting_point", kFraction, membrane ? std::optional(0.0f) : std::nullopt);
-      l.conductivity_cm_s = r.real("conductivity_cm_s", kPositive);
+      const auto blank_if = [](bool b) { return b ? std::optional(0.0f) : std::nullopt; };
+      l.thickness_cm = r.real("thickness_cm");
+      // A membrane's soil values are not used: they may be left empty.
+      l.porosity = r.real("porosity", blank_if(membrane));
+      l.field_capacity = r.real("field_capacity", blank_if(membrane));
+      l.wilting_point = r.real("wilting_point", blank_if(membrane));
+      l.conductivity_cm_s = r.real("conductivity_cm_s");
       // Drainage length and slope belong to lateral drainage layers (0 takes
       // the model's defaults); elsewhere they may be left empty.
-      l.drain_length_m =
-          r.real("drain_length_m", kNotNegative, drain ? std::nullopt : std::optional(0.0f));
-      l.drain_slope_pct =
-          r.real("drain_slope_pct", kNotNegative, drain ? std::nullopt : std::optional(0.0f));
+      l.drain_length_m = r.real("drain_length_m", blank_if(!drain));
+      l.drain_slope_pct = r.real("drain_slope_pct", blank_if(!drain));
     }
     Profile& p = profiles[cls];
     if (p.layers.empty()) p.first_line = row.line;
@@ -371,9 +344,9 @@ std::map<int, SurfaceRow> read_surface(const std::string& path) {
     r.where += "class " + std::to_string(cls) + ", ";
     SurfaceRow s;
     s.line = row.line;
-    s.max_leaf_area_index = r.real("max_leaf_area_index", kLeafAreaIndex);
-    s.evap_zone_depth_cm = r.real("evap_zone_depth_cm", kEvapZoneDepth);
-    s.curve_number = r.real("curve_number", kCurveNumber);
+    s.max_leaf_area_index = r.real("max_leaf_area_index");
+    s.evap_zone_depth_cm = r.real("evap_zone_depth_cm");
+    s.curve_number = r.real("curve_number");
     const auto [it, fresh] = surface.emplace(cls, s);
     if (!fresh)
       problems.add(file_line(t, row.line) + "class " + std::to_string(cls) +
@@ -416,7 +389,7 @@ SiteValues read_site(const std::string& path) {
   problems.throw_if_any();
 
   SiteValues s;
-  auto real = [&](std::string_view key, const Range& r) {
+  auto real = [&](std::string_view key) {
     const auto& [n, text] = values.at(std::string(key));
     const std::string at = path + ":" + std::to_string(n) + ": " + std::string(key) + ": ";
     const auto v = to_real(text);
@@ -424,7 +397,6 @@ SiteValues read_site(const std::string& path) {
       problems.add(at + "expected a number, found '" + text + "'");
       return 0.0f;
     }
-    if (const std::string p = range_problem(*v, r); !p.empty()) problems.add(at + p);
     return *v;
   };
   auto day = [&](std::string_view key) {
@@ -435,39 +407,16 @@ SiteValues read_site(const std::string& path) {
       problems.add(at + "expected a day of the year (whole number), found '" + text + "'");
       return 0;
     }
-    if (const std::string p = range_problem(static_cast<float>(*v), kSeasonDay); !p.empty())
-      problems.add(at + p);
     return *v;
   };
-  s.wind_speed_kmh = real("wind_speed_kmh", kWindSpeed);
+  for (const auto& [key, at] : values) s.line[key] = at.first;
+  s.wind_speed_kmh = real("wind_speed_kmh");
   for (int q = 1; q <= 4; ++q)
-    s.humidity_pct[static_cast<std::size_t>(q - 1)] =
-        real("humidity_q" + std::to_string(q), kHumidity);
+    s.humidity_pct[static_cast<std::size_t>(q - 1)] = real("humidity_q" + std::to_string(q));
   s.growing_season_start = day("growing_season_start");
   s.growing_season_end = day("growing_season_end");
   problems.throw_if_any();
   return s;
-}
-
-std::vector<std::string> table_warnings(const std::map<int, Profile>& profiles,
-                                        const std::map<int, SurfaceRow>& surface,
-                                        const std::string& profiles_path,
-                                        const std::string& surface_path) {
-  std::vector<std::string> w;
-  for (const auto& [cls, s] : surface)
-    if (s.curve_number < kLowCurveNumber)
-      w.push_back(surface_path + ":" + std::to_string(s.line) + ": class " + std::to_string(cls) +
-                  ", curve_number: " + value_text(s.curve_number) + " is unusually low (below " +
-                  bound_text(kLowCurveNumber) + ")");
-  for (const auto& [cls, p] : profiles)
-    for (const LayerRow& l : p.layers)
-      if (l.type != 2 && l.conductivity_cm_s > kHighConductivity)
-        w.push_back(profiles_path + ":" + std::to_string(l.line) + ": class " +
-                    std::to_string(cls) + ", layer " + std::to_string(l.layer) +
-                    ", conductivity_cm_s: " + value_text(l.conductivity_cm_s) +
-                    " is unusually high outside a lateral drainage layer (above " +
-                    bound_text(kHighConductivity) + " cm/s)");
-  return w;
 }
 
 }  // namespace lysim::design

@@ -10,6 +10,8 @@
 
 namespace lysim::design {
 
+struct Field;  // a field of the soil and design record (input/design_fields.hpp)
+
 // A comma-separated table with a header line of column names. Blank lines
 // and lines starting with '#' are passed over; a UTF-8 byte-order mark is
 // skipped. Cells are trimmed of blanks; quotes are not special.
@@ -59,6 +61,7 @@ struct SiteValues {
   float wind_speed_kmh = 0;
   std::array<float, 4> humidity_pct{};
   int growing_season_start = 0, growing_season_end = 0;
+  std::map<std::string, int, std::less<>> line;  // line of each key
 };
 
 // The column names of the two tables, in the order the guide lists them.
@@ -67,23 +70,19 @@ const std::vector<std::string_view>& surface_columns();
 // The keys of the site file.
 const std::vector<std::string_view>& site_keys();
 
-// Reads and checks the tables. Every value is checked against the range the
-// soil and design file allows; every problem is listed in one InputError,
-// e.g. "profiles.csv:14: class 7, layer 2, field_capacity: 1.3 is above 1".
+// The field of the soil and design record a table column or site key fills
+// (null for `class` and `layer`), and the column or key that fills a field
+// ("" for the fields the tables do not give: cell number, coordinates,
+// latitude, layer count).
+const Field* field_of_column(std::string_view column);
+std::string_view column_of_field(const Field& f);
+
+// Reads the tables. Numbers and the form of each table are checked here
+// (every problem listed in one InputError, naming file, line and column);
+// the values' ranges are those of the record, checked by the design builder
+// through the record's own checks.
 std::map<int, Profile> read_profiles(const std::string& path);
 std::map<int, SurfaceRow> read_surface(const std::string& path);
 SiteValues read_site(const std::string& path);
-
-// Values the file allows but that are unusual (a curve number below 30, a
-// conductivity above 1 cm/s outside lateral drainage layers), one line each.
-std::vector<std::string> table_warnings(const std::map<int, Profile>& profiles,
-                                        const std::map<int, SurfaceRow>& surface,
-                                        const std::string& profiles_path,
-                                        const std::string& surface_path);
-
-// Checks of single values against the ranges of the soil and design file,
-// shared by the tables and the override rasters: empty when the value is
-// allowed, else what is wrong ("1.3 is above 1").
-std::string surface_value_problem(std::string_view column, float v);
 
 }  // namespace lysim::design

@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 #include <ogr_spatialref.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <random>
 #include <sstream>
 
 #include "cli/cli.hpp"
@@ -19,7 +17,6 @@
 #include "input/input.hpp"
 #include "layout/layout.hpp"
 #include "maps/design_cli.hpp"
-#include "maps/design_text.hpp"
 #include "state/errors.hpp"
 #include "support/case_files.hpp"
 
@@ -345,7 +342,14 @@ TEST(DesignBuilder, BadInputsAreLocatedAndLeaveTheFileAsItWas) {
        {"class 9, layer 2, drain_length_m: empty, expected a number"}},
       {"liner on top",
        [](Inputs& in) { in.profiles = replaced(in.profiles, "8,1,1,30.0", "8,1,3,30.0"); },
-       {"class 8, layer 1, type: 3 is a liner"}},
+       {"profiles.csv:31: class 8, layer 1: a liner (type 3) cannot be the first layer"}},
+      {"value that ten columns cannot hold",
+       [](Inputs& in) {
+         in.profiles = replaced(in.profiles, "1,1,1,30.0,0.453,0.207,0.095,7.19E-04",
+                                "1,1,1,30.0,0.453,0.207,0.095,1.23456789E-05");
+       },
+       {"profiles.csv:2: class 1, layer 1, conductivity_cm_s: 1.23457e-05 (1.2345679e-05) cannot "
+        "be written exactly in 10 columns"}},
       {"humidity out of range",
        [](Inputs& in) { in.site = replaced(in.site, "humidity_q2 = 70.5", "humidity_q2 = 170.5"); },
        {"site.txt:5: humidity_q2: 170.5 is above 100"}},
@@ -423,60 +427,23 @@ TEST(DesignBuilder, BadCommandLinesExitWithTwo) {
   EXPECT_NE(help.out.find("Example"), std::string::npos);
 }
 
-// ---- exact texts of the fixed columns --------------------------------------
-
-float read_back(const std::string& text) {
-  static const layout::Layout f{"(F10.0)"};
-  float v = 0;
-  const std::array<layout::Target, 1> t{{v}};
-  f.read_line(std::string(10 - text.size(), ' ') + text, t);
-  return v;
-}
-
-TEST(DesignText, TextsFitTenColumnsAndReadBackBitForBit) {
-  const std::vector<std::pair<float, std::string>> known{{7.19e-4f, "7.19E-04"},
-                                                         {552125.0f, "552125.0"},
-                                                         {5273125.0f, "5273125.0"},
-                                                         {0.15f, "0.15"},
-                                                         {2e-13f, "2.0E-13"},
-                                                         {10.0f, "10.0"},
-                                                         {0.0f, "0.0"},
-                                                         {1e10f, "1.0E+10"},
-                                                         {-0.5f, "-0.5"},
-                                                         {47.609436f, "47.609436"}};
-  for (const auto& [v, text] : known) EXPECT_EQ(design::exact_field(v), text) << text;
-
-  // Values as tables give them (four significant digits, any sign and
-  // magnitude) always fit; any float either fits exactly or is refused,
-  // never written as another value.
-  std::mt19937 gen(17);
-  std::uniform_int_distribution<int> mantissa(1000, 9999), power(-17, 5), sign(0, 1);
-  std::uniform_real_distribution<double> exponent(-14.0, 8.0);
-  int refused = 0;
-  for (int i = 0; i < 20000; ++i) {
-    const std::string text =
-        (sign(gen) ? "-" : "") + std::to_string(mantissa(gen)) + "E" + std::to_string(power(gen));
-    const float table = std::strtof(text.c_str(), nullptr);
-    const std::string t = design::exact_field(table);
-    ASSERT_LE(t.size(), 10u) << t;
-    ASSERT_EQ(std::bit_cast<std::uint32_t>(read_back(t)), std::bit_cast<std::uint32_t>(table))
-        << text << " written as " << t;
-
-    const float any = static_cast<float>((sign(gen) ? -1.0 : 1.0) * std::pow(10.0, exponent(gen)));
-    try {
-      const std::string a = design::exact_field(any);
-      ASSERT_LE(a.size(), 10u) << a;
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(read_back(a)), std::bit_cast<std::uint32_t>(any)) << a;
-    } catch (const InputError&) {
-      ++refused;
-    }
-  }
-  EXPECT_GT(refused, 0);  // nine digits and an exponent do not fit ten columns
-  EXPECT_THROW(design::exact_field(-1.2345678e-30f), InputError);
-  // A computed value that does not fit is rounded to what does.
-  EXPECT_EQ(design::fitting_field(-47.6094346474364), "-47.609436");
-  EXPECT_EQ(design::fitting_field(-147.6094346474364), "-147.60944");
-  EXPECT_NEAR(read_back(design::fitting_field(-1.2345678e-30)), -1.2345678e-30, 1e-33);
+TEST(DesignBuilder, UnusualValuesAreWarnedAndWritten) {
+  Inputs in;
+  in.surface = replaced(in.surface, "2,3.0,45.0,70.0", "2,3.0,45.0,25.0");
+  auto cn = kCurveNumbers;
+  cn[0][1] = 20.0;
+  write_raster(in.path("cn.tif"), cn, kNd, GDT_Float32);
+  const Result r = run_design(in.args());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("warning: " + in.path("surface.csv").string() +
+                       ":3: class 2, curve_number: found 25, possible but unusual"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("cn.tif: row 1, column 2 (cell 2, class 1): curve_number: 20, possible but "
+                       "unusual"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::exists(in.output));
 }
 
 }  // namespace
