@@ -1,5 +1,5 @@
-// Opening every file of the run, and the checks of the output files after
-// writing.
+// Loading the inputs of a run, opening its outputs once it starts, and the
+// checks of the output files after writing.
 #include "run/run_files.hpp"
 
 #include <cerrno>
@@ -36,22 +36,9 @@ void for_each_output(Files& files, const RunParameters& p, F&& f) {
 
 }  // namespace
 
-std::unique_ptr<RunFiles> open_run_files(const RunParameters& p, const std::string& dir) {
+std::unique_ptr<RunFiles> load_run_inputs(const RunParameters& p, const std::string& dir) {
   auto f = std::make_unique<RunFiles>();
   f->dir = dir;
-  auto create = [&](std::ofstream& out, const std::string& name, const std::string& role) {
-    const std::string path = join_path(dir, name);
-    errno = 0;
-    out.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!out)
-      throw InputError("cannot create the " + role + " '" + path + "'" +
-                       (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()));
-  };
-  create(f->report, p.report_file_name, "detailed report");
-  create(f->annual, p.annual_file_name, "annual totals file");
-  for (int c = 1; c <= kSeriesComponents; ++c)
-    create(f->series[c - 1], p.series_file_names[c - 1], "grid series file " + std::to_string(c));
-
   f->climate =
       load_climate(join_path(dir, p.precip_file_name), join_path(dir, p.temperature_file_name),
                    join_path(dir, p.solar_file_name));
@@ -60,6 +47,31 @@ std::unique_ptr<RunFiles> open_run_files(const RunParameters& p, const std::stri
     // Must exist; the records are streamed later.
     layout::FileLines design(f->design_path, "soil and design file");
   }
+  return f;
+}
+
+void open_output_files(RunFiles& files, const RunParameters& p, OutputMode mode) {
+  const auto how = std::ios::out | std::ios::binary |
+                   (mode == OutputMode::replace ? std::ios::trunc : std::ios::app);
+  auto create = [&](std::ofstream& out, const std::string& name, const std::string& role) {
+    const std::string path = join_path(files.dir, name);
+    errno = 0;
+    out.open(path, how);
+    if (!out)
+      throw InputError("cannot " + std::string(mode == OutputMode::replace ? "create" : "open") +
+                       " the " + role + " '" + path + "'" +
+                       (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()));
+  };
+  create(files.report, p.report_file_name, "detailed report");
+  create(files.annual, p.annual_file_name, "annual totals file");
+  for (int c = 1; c <= kSeriesComponents; ++c)
+    create(files.series[c - 1], p.series_file_names[c - 1],
+           "grid series file " + std::to_string(c));
+}
+
+std::unique_ptr<RunFiles> open_run_files(const RunParameters& p, const std::string& dir) {
+  auto f = load_run_inputs(p, dir);
+  open_output_files(*f, p);
   return f;
 }
 

@@ -12,9 +12,9 @@
 
 namespace lysim {
 
-// Every file of the run, opened in the fixed order: the report, the annual
-// totals file, the twelve series files (created or replaced), then the three
-// climate files and the soil and design file (which must exist).
+// Every file of the run: the fourteen outputs (the report, the annual totals
+// file, the twelve series files), the climate data and the soil and design
+// file.
 struct RunFiles {
   std::string dir;
   std::ofstream report;
@@ -23,6 +23,24 @@ struct RunFiles {
   ClimateData climate;
   std::string design_path;
 };
+
+// The inputs of a run, loaded before the console dialogue: the three climate
+// files (read and parsed) and the soil and design file (which must exist; its
+// records are streamed later). No output file is touched, so that a run that
+// stops before it starts leaves the outputs of an earlier run as they were.
+std::unique_ptr<RunFiles> load_run_inputs(const RunParameters& p, const std::string& dir);
+
+// How the output files are opened: created or emptied (a new run), or kept
+// and written on at their end (a run taken up again).
+enum class OutputMode { replace, append };
+
+// Opens the fourteen output files in the fixed order: the report, the annual
+// totals file, the twelve series files. Called once the run starts: the answer
+// to go on has been given and every input check has passed.
+void open_output_files(RunFiles& files, const RunParameters& p,
+                       OutputMode mode = OutputMode::replace);
+
+// load_run_inputs, then open_output_files (replace).
 std::unique_ptr<RunFiles> open_run_files(const RunParameters& p, const std::string& dir);
 
 // Flushes the output files and throws InputError naming the first file that
