@@ -17,7 +17,6 @@
 #include <optional>
 #include <set>
 
-#include "input/design_checks.hpp"
 #include "input/design_fields.hpp"
 #include "input/input.hpp"
 #include "layout/layout.hpp"

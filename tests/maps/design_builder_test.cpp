@@ -196,9 +196,11 @@ TEST(DesignBuilder, RecordsReadBackByTheRunGiveTablesOverridesCentresAndLatitude
                        "\n  cells per class:\n    class 1: 3\n    class 2: 4\n    class 7: 2\n"
                        "    class 8: 1\n    class 9: 1\n  cells skipped as no-data: 1\n");
 
-  // The run's checks of the whole file pass.
-  EXPECT_NO_THROW(check_design_file(in.output.string(), 11));
-  EXPECT_NO_THROW(check_soil_curves(in.output.string(), 11));
+  // The run's checks of the whole file pass, without a warning.
+  DesignFileCheck check;
+  EXPECT_NO_THROW(check = check_design_file(in.output.string(), 11));
+  EXPECT_EQ(check.warning_count, 0);
+  EXPECT_FALSE(check.numbers_repeat);
   EXPECT_EQ(count_design_records(in.output.string()), 11);
 
   const auto profiles = expected_profiles(in.profiles);
