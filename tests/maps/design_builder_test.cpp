@@ -10,13 +10,16 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "cli/cli.hpp"
 #include "input/design_checks.hpp"
+#include "input/design_fields.hpp"
 #include "input/input.hpp"
 #include "layout/layout.hpp"
 #include "maps/design_cli.hpp"
+#include "maps/tables.hpp"
 #include "state/errors.hpp"
 #include "support/case_files.hpp"
 
@@ -446,6 +449,39 @@ TEST(DesignBuilder, UnusualValuesAreWarnedAndWritten) {
             std::string::npos)
       << r.err;
   EXPECT_TRUE(fs::exists(in.output));
+}
+
+// The guide's tables show, for each column and key, the unit and the allowed
+// values of the record field it fills, as the checks use them.
+TEST(DesignBuilder, GuideShowsTheUnitsAndRangesOfTheRecordFields) {
+  std::istringstream guide(
+      testing::read_bytes(fs::path(LYSIM_SOURCE_DIR) / "docs" / "design-builder.md"));
+  std::string line;
+  std::set<std::string> shown;
+  while (std::getline(guide, line)) {
+    if (line.rfind("| `", 0) != 0) continue;
+    std::vector<std::string> cells;
+    std::stringstream row(line.substr(1));
+    std::string cell;
+    while (std::getline(row, cell, '|')) {
+      const std::size_t a = cell.find_first_not_of(' '), b = cell.find_last_not_of(' ');
+      cells.push_back(a == std::string::npos ? "" : cell.substr(a, b - a + 1));
+    }
+    ASSERT_GE(cells.size(), 3u) << line;
+    const std::string column = cells[0].substr(1, cells[0].size() - 2);
+    const design::Field* f = design::field_of_column(column);
+    if (f == nullptr) continue;  // class, layer
+    SCOPED_TRACE(column);
+    shown.insert(column);
+    EXPECT_EQ(cells[1], f->unit);
+    EXPECT_EQ(cells[2], design::allowed_text(f->error));
+  }
+  std::vector<std::string_view> all = design::profile_columns();
+  all.insert(all.end(), design::surface_columns().begin(), design::surface_columns().end());
+  all.insert(all.end(), design::site_keys().begin(), design::site_keys().end());
+  for (std::string_view c : all)
+    if (design::field_of_column(c) != nullptr)
+      EXPECT_TRUE(shown.count(std::string(c))) << c << " is not in the guide";
 }
 
 }  // namespace
