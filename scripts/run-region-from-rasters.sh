@@ -3,8 +3,10 @@
 # a GeoTIFF of class codes (EPSG:32610, 250 m cells, cell 1 centred at
 # x = 552125, y = 5273125), lysim-design writes the soil and design file from
 # it with the region's profile, surface and site tables, and lysim runs the
-# region. Works in a scratch folder (the source tree is never written);
-# prints where the outputs are. Usage: run-region-from-rasters.sh [lysim options]
+# region with its maps (UTM zone 10N). Works in a scratch folder (the source
+# tree is never written); prints where the outputs are. Options after the
+# script's name are passed to lysim (e.g. --threads 2); CELLS=N runs only the
+# first N cells (default: all).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -33,7 +35,8 @@ rm "$work/landmap.asc"
 "$build/src/lysim-design" --classes "$work/landmap.tif" --profiles "$region/profiles.csv" \
   --surface "$region/surface.csv" --site "$region/site.txt" --output "$work/DESIGN.DAT"
 maps=()
-if "$build/src/lysim" --help | grep -q -- '--maps'; then maps=(--maps "$work/maps"); fi
-"$build/src/lysim" --yes --cells all "${maps[@]}" "$@" "$work"
+if "$build/src/lysim" --help | grep -q -- '--maps'; then maps=(--maps --crs EPSG:32610); fi
+"$build/src/lysim" --yes --cells "${CELLS:-all}" --quiet "$@" "$work" "${maps[@]}" >"$work/console.log"
 echo
-echo "outputs in $work"
+echo "outputs in $work (console lines in $work/console.log)"
+if ((${#maps[@]})); then echo "maps in $work/maps"; fi

@@ -1,16 +1,14 @@
 // The tables of the design builder: a small CSV reader with named columns,
-// the profiles and surface tables, the site file, and the ranges the soil and
-// design file allows for their values.
+// the profiles and surface tables, the site file, and the record field each
+// column fills.
 #include "maps/tables.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <limits>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include "input/design_fields.hpp"
 #include "state/errors.hpp"
