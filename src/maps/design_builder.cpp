@@ -1,6 +1,6 @@
 // The design builder: one soil and design record per cell of the class
 // raster that holds a value, numbered 1, 2, ... in rows from the north-west
-// corner, written with the record's layout and checked as the run reads it.
+// corner, written by the record's own writer and checked as the run reads it.
 #include "maps/design_builder.hpp"
 
 #include <sys/stat.h>
@@ -31,7 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kMaxListed = 100;
-constexpr int kFieldsPerLayer = 8;
 
 // ---- records from the tables -----------------------------------------------
 
