@@ -3,6 +3,7 @@
 #include "input/design_fields.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -263,20 +264,37 @@ std::vector<Problem> check_record(const Record& r) {
 
 namespace {
 
-// A number in 10 columns: the shortest text that reads back as the same
-// 32-bit value, or the longest that fits.
-void put_real(std::string& out, float v) {
-  char best[32] = "";
-  for (int digits = 1; digits <= 9; ++digits) {
-    char b[32];
-    const int n = std::snprintf(b, sizeof b, "%.*g", digits, static_cast<double>(v));
-    if (n > kFieldWidth) break;
-    std::snprintf(best, sizeof best, "%s", b);
-    if (std::strtof(b, nullptr) == v) break;
+// A number in 10 columns: the shortest digits that read back as the same
+// 32-bit value, in fixed form with a decimal point ("30.0", "0.453",
+// "5273125.0") when that fits and the value is not below 0.001, else in
+// exponent form ("7.19E-04"); a value whose digits do not fit in either form
+// is written with as many digits as fit.
+std::string real_text(float v) {
+  char b[64];
+  const float a = std::fabs(v);
+  if (v == 0.0f || (a >= 1e-3f && a < 1e9f)) {
+    const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed);
+    std::string t(b, r.ptr);
+    if (t.find('.') == std::string::npos) t += ".0";
+    if (t.size() <= kFieldWidth) return t;
   }
-  char field[32];
-  std::snprintf(field, sizeof field, "%*s", kFieldWidth, best);
-  out += field;
+  const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::scientific);
+  std::string t(b, r.ptr);  // "7.19e-04", "1e+01"
+  const std::size_t e = t.find('e');
+  t = t.substr(0, e) + (t.find('.') == std::string::npos ? ".0E" : "E") + t.substr(e + 1);
+  if (t.size() <= kFieldWidth) return t;
+  std::string best;
+  for (int digits = 1; digits <= 9; ++digits) {
+    const int n = std::snprintf(b, sizeof b, "%.*g", digits, static_cast<double>(v));
+    if (n <= kFieldWidth) best = b;
+  }
+  return best;
+}
+
+void put_real(std::string& out, float v) {
+  const std::string t = real_text(v);
+  out.append(kFieldWidth - t.size(), ' ');
+  out += t;
 }
 
 void put_int(std::string& out, int v) {
