@@ -1,9 +1,10 @@
 #pragma once
 // What the tests check with: the message of a thrown InputError, and the
-// names of parameterised cases.
+// names of cases in parameterised tests and in loops over tables.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace lysim::testing {
@@ -21,5 +22,12 @@ struct CaseName {
     return std::string(c.param.name);
   }
 };
+
+// "case i" (0-based) for the element `c` of the table `cases`, so that a loop
+// over a table says which case failed: SCOPED_TRACE(case_index(cases, c)).
+template <class Table, class Case>
+std::string case_index(const Table& cases, const Case& c) {
+  return "case " + std::to_string(&c - &*std::begin(cases));
+}
 
 }  // namespace lysim::testing
