@@ -19,31 +19,17 @@ targets=("$@")
 
 "$root/scripts/install-fuzz-deps.sh"
 out="$root/build-fuzz"
-mkdir -p "$out/obj" "$out/artifacts"
-cxx=${CXX_FUZZ:-clang++}
-flags=(-std=c++20 -g -O1 -ffp-contract=off -fno-fast-math
-       -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-       -I"$root/src" -I"$root/fuzz")
-
-# The readers and what they call: layout engine, state, input files, the run
-# parameters, the pre-run checks and the soil-water set-up.
-sources=("$root"/src/layout/*.cpp "$root"/src/state/*.cpp "$root"/src/input/*.cpp
-         "$root"/src/setup/*.cpp "$root/src/driver/run_parameters.cpp"
-         )
-objects=()
-for src in "${sources[@]}"; do
-  obj="$out/obj/$(basename "$(dirname "$src")")_$(basename "$src" .cpp).o"
-  objects+=("$obj")
-  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find "$root/src" -name '*.hpp' -newer "$obj" -print -quit)" ]; then
-    echo "compiling $src"
-    "$cxx" "${flags[@]}" -c "$src" -o "$obj"
-  fi
-done
+# Every library built instrumented (CMake option LYSIM_FUZZ): libFuzzer's
+# coverage, AddressSanitizer and UndefinedBehaviorSanitizer. RelWithDebInfo
+# keeps the table bounds checks on.
+cmake -S "$root" -B "$out" -DCMAKE_CXX_COMPILER="${CXX_FUZZ:-clang++}" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLYSIM_FUZZ=ON -DLYSIM_TESTS=OFF >/dev/null
+cmake --build "$out" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
+mkdir -p "$out/artifacts"
 
 status=0
 for t in "${targets[@]}"; do
-  exe="$out/fuzz_$t"
-  "$cxx" "${flags[@]}" -fsanitize=fuzzer "$root/fuzz/fuzz_$t.cpp" "${objects[@]}" -o "$exe"
+  exe="$out/fuzz/fuzz_$t"
   mkdir -p "$out/new/$t"
   echo "fuzzing $t for $seconds s"
   if ! "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \

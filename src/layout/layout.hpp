@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace lysim::layout {
@@ -51,14 +52,12 @@ struct Value {
 // Where a read value goes. Text targets receive exactly w characters (a short
 // line is padded with blanks).
 struct Target {
-  enum class Kind : std::uint8_t { Int, Real32, Real64, Text };
-  Kind kind;
-  void* p;
+  std::variant<int*, float*, double*, std::string*> to;
 
-  Target(int& v) : kind(Kind::Int), p(&v) {}
-  Target(float& v) : kind(Kind::Real32), p(&v) {}
-  Target(double& v) : kind(Kind::Real64), p(&v) {}
-  Target(std::string& v) : kind(Kind::Text), p(&v) {}
+  Target(int& v) : to(&v) {}
+  Target(float& v) : to(&v) {}
+  Target(double& v) : to(&v) {}
+  Target(std::string& v) : to(&v) {}
 };
 
 // A whole text file held in memory, with its name for error messages.
@@ -161,6 +160,14 @@ class Layout {
   struct Item;  // parsed form, private to the engine
 
  private:
+  // The walk over the items that writing and reading share (layout/walk.hpp):
+  // items [from, to) with a pass; false when a field found no value left.
+  template <class Pass>
+  bool walk(Pass& pass, int from, int to) const;
+  // The whole layout, then again from `revert_` while values remain.
+  template <class Pass>
+  void run(Pass& pass) const;
+
   std::string text_;
   std::vector<Item> items_;
   // Where the layout starts again when values remain at its end: the last

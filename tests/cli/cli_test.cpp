@@ -20,6 +20,7 @@
 #include "run/run_grid.hpp"
 #include "state/errors.hpp"
 #include "support/case_files.hpp"
+#include "support/checks.hpp"
 
 namespace lysim::testing {
 namespace {
@@ -186,6 +187,7 @@ TEST(CommandLine, ExitStatuses) {
       {{"--yes", "--cells", "0", ex.path()}, "", 0, "lysim: 0 cells"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::case_index(cases, c));
     const Outcome o = run_cli(c.args, c.input);
     std::string args;
     for (const std::string& a : c.args) args += a + " ";

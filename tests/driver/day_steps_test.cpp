@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run/run_grid.hpp"
+#include "support/checks.hpp"
 
 namespace lysim {
 namespace {
@@ -59,6 +60,7 @@ TEST(EvapZoneFloor, RefillsUntilTheRefillExceedsTheDaysEt) {
   // change of -0.25, so 0.125 counted) only while the refill so far is not
   // above the day's et; segment 4 (dry) never, the refill then being above.
   for (const Case& k : {Case{0.1f, 0.125f, 0.25, 2.5f}, Case{0.2f, 0.25f, 0.375, 2.625f}}) {
+    SCOPED_TRACE(::testing::Message() << "et " << k.et);
     auto s = fresh_state();
     auto& g = s->segs;
     const double water[8] = {0, 0.5, 0.125, 0.25, 0, 0.5, 0.5, 0.5};
@@ -150,6 +152,7 @@ TEST(RouteSurfaceExcess, RunoffShareThenSnowCoverOrNextDay) {
       {0.75f, 0.0f, 0.3125f, 0.0625f, 0.0f, 0.0f},             // no snow: kept for tomorrow
   };
   for (const Case& k : cases) {
+    SCOPED_TRACE(testing::case_index(cases, k));
     auto s = fresh_state();
     s->site.runoff_area_fraction = k.fraction;
     s->surface.snow_water = k.snow;

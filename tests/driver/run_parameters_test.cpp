@@ -1,7 +1,6 @@
 // The run parameter file, the console dialogue and the opening of the run's
 // files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,55 +9,30 @@
 #include "driver/run_parameters.hpp"
 #include "run/run_files.hpp"
 #include "state/errors.hpp"
+#include "support/case_files.hpp"
+#include "support/checks.hpp"
 
 namespace lysim {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string example_dir() { return std::string(LYSIM_SOURCE_DIR) + "/examples/seattle"; }
+using testing::example_dir;
+using testing::message_of;
+using testing::read_bytes;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string message_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const InputError& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "no InputError";
-  return {};
-}
-
-// A scratch copy of the example's input files, removed at the end.
-class RunDir {
+// A scratch copy of the example's input files.
+class RunDir : public testing::ScratchDir {
  public:
-  RunDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() /
-            (std::string("lysim_run_") + info->name() + "_" + std::to_string(::getpid()));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-    for (const auto& e : fs::directory_iterator(example_dir())) fs::copy(e.path(), path_);
-  }
-  ~RunDir() { fs::remove_all(path_); }
-  std::string dir() const { return path_.string(); }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  RunDir() { testing::copy_inputs(example_dir(), path()); }
+  std::string dir() const { return path().string(); }
   // Replaces line n (1-based) of OUTPARAM.DAT.
   void set_line(int n, const std::string& text) const {
-    std::istringstream in(read_file(file("OUTPARAM.DAT")));
+    std::istringstream in(read_bytes(file("OUTPARAM.DAT")));
     std::string out, line;
     for (int i = 1; std::getline(in, line); ++i) out += (i == n ? text : line) + "\n";
-    std::ofstream(file("OUTPARAM.DAT"), std::ios::binary) << out;
+    write("OUTPARAM.DAT", out);
   }
-
- private:
-  fs::path path_;
 };
 
 TEST(RunParameters, ExampleDialogueAsWritten) {
@@ -69,7 +43,7 @@ TEST(RunParameters, ExampleDialogueAsWritten) {
   std::istringstream answers("1\n40\n");
   EXPECT_TRUE(console_dialogue(p, answers, console));
   EXPECT_EQ(console.str(),
-            read_file(std::string(LYSIM_TEST_DATA) + "/driver/fixtures/seattle_dialogue.txt"));
+            read_bytes(std::string(LYSIM_TEST_DATA) + "/driver/fixtures/seattle_dialogue.txt"));
 
   EXPECT_EQ(p.precip_file_name, "SEA_PRECIP_4Y.DAT");
   EXPECT_EQ(p.design_file_name, "DESIGN.DAT");
@@ -93,8 +67,8 @@ TEST(RunParameters, AnswerTwoStops) {
   RunParameters p = read_run_parameters(example_dir(), console);
   std::istringstream answers("2\n40\n");
   EXPECT_FALSE(console_dialogue(p, answers, console));
-  EXPECT_EQ(console.str(),
-            read_file(std::string(LYSIM_TEST_DATA) + "/driver/fixtures/seattle_dialogue_stop.txt"));
+  EXPECT_EQ(console.str(), read_bytes(std::string(LYSIM_TEST_DATA) +
+                                      "/driver/fixtures/seattle_dialogue_stop.txt"));
 }
 
 TEST(RunParameters, AnswersInFreeFormat) {
@@ -174,6 +148,7 @@ TEST(RunParameters, RangeErrorsBeforeAnyOutputFile) {
       {22, "  x2", "OUTPARAM.DAT:22"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::case_index(cases, c));
     RunDir run;
     run.set_line(c.line, c.text);
     std::ostringstream console;
@@ -222,6 +197,7 @@ TEST(RunFiles, MissingInputAndUncreatableOutputNameTheirRole) {
       {nullptr, 12, "no_such_dir/S05.OUT", "grid series file 5"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::case_index(cases, c));
     RunDir run;
     if (c.remove != nullptr) fs::remove(run.file(c.remove));
     if (c.line > 0) run.set_line(c.line, c.text);

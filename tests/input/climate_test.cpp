@@ -12,17 +12,8 @@ namespace {
 
 using testing::climate_file;
 using testing::ClimateKind;
+using testing::message_of;
 using testing::ScratchDir;
-
-std::string message_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const InputError& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "no InputError";
-  return {};
-}
 
 // A cell state wired to a run's climate data, positioned after the headers
 // as at the start of a cell.

@@ -10,17 +10,8 @@
 namespace lysim {
 namespace {
 
+using testing::message_of;
 using testing::ScratchDir;
-
-std::string message_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const InputError& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "no InputError";
-  return {};
-}
 
 struct LayerSpec {
   int type;
@@ -78,8 +69,8 @@ struct Reader {
 };
 
 TEST(DesignRecord, ExampleFileAllCells) {
-  const layout::TextFile file =
-      layout::TextFile::load(testing::example_dir() + "/DESIGN.DAT", "soil and design file");
+  const layout::TextFile file = layout::TextFile::load(
+      (testing::example_dir() / "DESIGN.DAT").string(), "soil and design file");
   layout::LineCursor in(file);
   auto s = std::make_unique<SimulationState>();
   for (int cell = 1; cell <= 40; ++cell) {
@@ -248,7 +239,7 @@ std::vector<LayerSpec> liner_groups(int groups) {
 
 TEST(DesignRecord, CheckAcceptsTheExampleAndSupportedProfiles) {
   ScratchDir dir;
-  EXPECT_NO_THROW(check_design_file(testing::example_dir() + "/DESIGN.DAT", 40));
+  EXPECT_NO_THROW(check_design_file((testing::example_dir() / "DESIGN.DAT").string(), 40));
   // Five liner groups with soil below them (the sixth subprofile), 17 layers.
   auto five = liner_groups(5);
   five.push_back(soil(3));

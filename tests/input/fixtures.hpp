@@ -1,38 +1,14 @@
 #pragma once
 // Small climate and design files written by the tests into a scratch folder.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "support/case_files.hpp"
+#include "support/checks.hpp"
 
 namespace lysim::testing {
-
-// A scratch folder removed at the end of the test.
-class ScratchDir {
- public:
-  ScratchDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::temp_directory_path() /
-            (std::string("lysim_input_") + info->test_suite_name() + "_" + info->name() + "_" +
-             std::to_string(::getpid()));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchDir() { std::filesystem::remove_all(path_); }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  std::string write(const std::string& name, const std::string& text) const {
-    std::ofstream(file(name), std::ios::binary) << text;
-    return file(name);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 enum class ClimateKind { Precip, Temperature, SolarMetric, SolarLangleys };
 
@@ -77,7 +53,5 @@ inline std::string climate_file(ClimateKind kind, int unit_code, const std::vect
   }
   return s;
 }
-
-inline std::string example_dir() { return std::string(LYSIM_SOURCE_DIR) + "/examples/seattle"; }
 
 }  // namespace lysim::testing

@@ -41,6 +41,7 @@ TEST(AnnualFile, HeaderOnlyAboveCellOneBefore1961) {
     bool header;
   };
   for (const Case& k : {Case{1, 1960, true}, Case{1, 1961, false}, Case{2, 1955, false}}) {
+    SCOPED_TRACE(::testing::Message() << "cell " << k.cell << ", year " << k.year);
     OutputCell c(1);
     c.run.summary_output_switch = 0;
     two_subprofiles(c);

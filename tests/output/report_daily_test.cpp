@@ -8,6 +8,7 @@
 
 #include "output/output.hpp"
 #include "output_test_state.hpp"
+#include "support/checks.hpp"
 
 namespace lysim {
 namespace {
@@ -134,6 +135,7 @@ TEST(DailySection, ClosingStarLineByColumnCount) {
       {1, {1, 3, 1, 3, 1}, {2, 4, 5}, 13, 130},
   };
   for (const Case& k : cases) {
+    SCOPED_TRACE(testing::case_index(cases, k));
     OutputCell c(k.units);
     c.run.series_year = 5;
     c.profile(k.types, k.bottoms);

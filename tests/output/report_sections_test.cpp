@@ -100,6 +100,7 @@ TEST(MonthlySection, SwitchesDecideSumsAndText) {
     bool written, summed;
   };
   for (const Case& k : {Case{0, 1, false, true}, Case{1, 0, true, false}, Case{1, 1, true, true}}) {
+    SCOPED_TRACE(::testing::Message() << "monthly " << k.monthly << ", summary " << k.summary);
     OutputCell c(1);
     c.run.monthly_output_switch = k.monthly;
     c.run.summary_output_switch = k.summary;

@@ -6,6 +6,7 @@
 
 #include "setup/setup.hpp"
 #include "setup/setup_internal.hpp"
+#include "support/checks.hpp"
 #include "test_profiles.hpp"
 
 namespace lysim {
@@ -144,7 +145,7 @@ TEST_P(DrainageSteps, CountsAndLimits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DrainageSteps, ::testing::ValuesIn(kStepCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::CaseName());
 
 TEST(DrainageSteps, MissingGeometryTakesDefaults) {
   auto s = make_state(

@@ -8,6 +8,7 @@
 #include "setup/setup.hpp"
 #include "setup/setup_internal.hpp"
 #include "state/errors.hpp"
+#include "support/checks.hpp"
 #include "test_profiles.hpp"
 
 namespace lysim {
@@ -212,8 +213,7 @@ TEST_P(Segmentation, CutsLayersAndClassifiesLiners) {
   for (int k = 1; k <= 5; ++k) EXPECT_EQ(s->sub.subprofile_liner_case[k], c.cases[k - 1]) << k;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Segmentation, ::testing::ValuesIn(kSegCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Segmentation, ::testing::ValuesIn(kSegCases), testing::CaseName());
 
 TEST(Segmentation, ZoneSegmentsAndLayerWalk) {
   // Layer 1 ends inside segment 4 (3.33 to 5.0 inches).

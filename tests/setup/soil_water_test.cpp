@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "setup/setup.hpp"
+#include "support/checks.hpp"
 #include "test_profiles.hpp"
 
 namespace lysim {
@@ -65,7 +66,7 @@ TEST_P(SoilCharacteristics, FollowBrooksCoreyFit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SoilCharacteristics, ::testing::ValuesIn(kSoilCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::CaseName());
 
 TEST(SegmentProperties, ZoneSegmentAcrossTwoLayersIsThicknessWeighted) {
   // Segment 4 (3.33 to 5.0 inches) holds 0.667 inch of layer 1 and 1.0 inch

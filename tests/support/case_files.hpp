@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the end-to-end tests: the case folders under tests/cases, a
-// scratch copy of a run folder, whole files as bytes.
+// Files of the tests: the case folders under tests/cases, the example, scratch
+// folders, whole files as bytes.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,7 +17,7 @@ std::vector<std::string> case_names();
 
 std::string read_bytes(const fs::path& p);
 
-// A fresh scratch folder, removed when the object goes; in `base` if given
+// A fresh scratch folder of its own, removed when the object goes; in `base` if given
 // (and an existing folder), else in the temporary folder.
 class ScratchDir {
  public:
@@ -26,6 +26,10 @@ class ScratchDir {
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
   const fs::path& path() const { return path_; }
+  // The path of file `name` in the folder.
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  // Writes `text` to file `name` (bytes as given); returns its path.
+  std::string write(const std::string& name, const std::string& text) const;
 
  private:
   fs::path path_;

@@ -39,8 +39,11 @@ const PotetCase kPotetCases[] = {
      0.20025503635406494, 0.1323891133069992, 0.06786593049764633, 0.8700514435768127, 4800},
     {"more snow: albedo 0.6", 4800, 0.2f, 1, 68, 70, 500, 180, 47.5f, 0.11529868096113205,
      0.04743275046348572, 0.06786593049764633, 0.8700514435768127, 4800},
-    {"no leaves", 4800, 0, 0, 68, 70, 500, 180, 47.5f, 0.20025503635406494, 0.1323891133069992,
-     0.06786593049764633, 0.8700514435768127, 4800},
+    // Canopy and bare soil share the albedo 0.23, so leaves change nothing
+    // here: this case shows that no other term depends on them, not the
+    // blend of the two albedos (which gives 0.23 again).
+    {"no leaves: the same numbers as the summer day", 4800, 0, 0, 68, 70, 500, 180, 47.5f,
+     0.20025503635406494, 0.1323891133069992, 0.06786593049764633, 0.8700514435768127, 4800},
     {"cover biomass capped at 40000", 50000, 0, 1, 68, 70, 500, 180, 47.5f, 0.20025503635406494,
      0.1323891133069992, 0.06786593049764633, 0.3134852647781372, 40000},
     {"polar night with diffuse light: Rs/Rso taken as 1", 4800, 0, 1, 14, 80, 5, 355, 75.0f,

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "support/checks.hpp"
 #include "surface_cell.hpp"
 
 namespace lysim::test {
@@ -83,6 +84,7 @@ TEST_F(Snow, HeavySnowfallResetsTheTemperatureIndex) {
       {36.1f / 25.4f, 135.60000610351562, 1.12813401222229, -5.000040054321289, 5.338582992553711},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::case_index(cases, c));
     fill_surface_cell(s);
     set_pack({.ice = 100.0f, .index = -2.0f});
     EXPECT_EQ(run(23.0f, c.precip_in), 1);
@@ -106,6 +108,7 @@ TEST_F(Snow, RainOnSnowAboveSixMillimetresUsesTheEnergyBalance) {
       {6.1f, 59.47073745727539, 0.5947073698043823, 0.0, 1.2519588470458984, 1.7434093952178955},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::case_index(cases, c));
     fill_surface_cell(s);
     set_pack({.ice = 100.0f});
     EXPECT_EQ(run(41.0f, c.precip_mm / 25.4f), 2);
@@ -166,6 +169,7 @@ TEST_F(Snow, MeltFactorByLatitude) {
       {-60.0f, 84.3413314819336, 0.5046856999397278},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::case_index(cases, c));
     fill_surface_cell(s);
     s.calendar.day_of_year = 280;
     s.site.latitude = c.latitude;
@@ -221,6 +225,7 @@ TEST_F(Snow, HighLatitudeWeightRampsWithTheSeason) {
       {55.0f, 82.53234100341797, 0.5781788229942322},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::case_index(cases, c));
     fill_surface_cell(s);
     s.calendar.day_of_year = 250;
     s.site.latitude = c.latitude;

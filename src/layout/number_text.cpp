@@ -1,0 +1,279 @@
+// Number text: exact decimal rounding of binary floating-point values into
+// the fixed, exponent and general forms of the layout fields.
+#include "layout/number_text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace lysim::layout {
+
+void put_stars(std::string& out, int w) { out.append(static_cast<std::size_t>(w), '*'); }
+
+namespace {
+
+// Numbers are formed in a stack buffer; the widest is a double in Fw.d.
+constexpr int kBuf = 512;
+
+void right(std::string& out, const char* s, int len, int w) {
+  if (len > w) return put_stars(out, w);
+  out.append(static_cast<std::size_t>(w - len), ' ');
+  out.append(s, static_cast<std::size_t>(len));
+}
+
+bool not_finite(std::string& out, double v, int w) {
+  if (std::isnan(v)) {
+    right(out, "NaN", 3, w);
+    return true;
+  }
+  if (std::isinf(v)) {
+    const char* s = v < 0 ? (w >= 9 ? "-Infinity" : "-Inf") : (w >= 8 ? "Infinity" : "Inf");
+    right(out, s, static_cast<int>(std::strlen(s)), w);
+    return true;
+  }
+  return false;
+}
+
+// ---- exact decimal rounding in integers ----
+// Most values written are floats of modest size with a few decimals. For
+// those, |v| x 10^d rounded to the nearest integer (ties to even) is
+// computed exactly in 128-bit integers from the binary value, which gives
+// the digits to_chars and printf give, without their general machinery.
+
+using U128 = unsigned __int128;
+constexpr int kMaxExactDecimals = 17;  // |v| < 2^53 times 10^17 stays below 2^110
+
+constexpr std::array<std::uint64_t, kMaxExactDecimals + 1> kPow10 = [] {
+  std::array<std::uint64_t, kMaxExactDecimals + 1> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
+// |v| = m / 2^shift exactly, with m < 2^53.
+struct Binary {
+  std::uint64_t m = 0;
+  int shift = 0;
+};
+
+// False when |v| >= 2^53 or v is not finite: left to to_chars.
+bool binary_of(double v, Binary& x) {
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  x.m = bits & ((std::uint64_t{1} << 52) - 1);
+  int e = -1074;  // subnormal
+  if (biased != 0) {
+    x.m |= std::uint64_t{1} << 52;
+    e = biased - 1075;
+  }
+  x.shift = -e;
+  return e <= 0;
+}
+
+// |v| x 10^d rounded to nearest, ties to even (0 <= d <= kMaxExactDecimals).
+U128 scaled(const Binary& v, int d) {
+  const U128 x = U128{v.m} * kPow10[static_cast<std::size_t>(d)];  // < 2^110
+  const int s = v.shift;
+  if (s == 0) return x;
+  if (s > 110) return 0;  // below one half
+  const U128 q = x >> s;
+  const U128 r = x - (q << s);
+  const U128 half = U128{1} << (s - 1);
+  return q + ((r > half || (r == half && (q & 1) != 0)) ? 1 : 0);
+}
+
+// The text to_chars writes for n / 10^d with the given sign: [-]I[.DDD].
+int scaled_text(char* b, bool negative, U128 n, int d) {
+  // The digits of n at the end of the buffer, zeros in front of them up to
+  // one digit before the point.
+  char digits[64];
+  char* const end = digits + sizeof digits;
+  char* start = end;
+  if ((n >> 64) == 0) {
+    char t[24];
+    const auto len = static_cast<std::size_t>(
+        std::to_chars(t, t + sizeof t, static_cast<std::uint64_t>(n)).ptr - t);
+    start -= len;
+    std::memcpy(start, t, len);
+  } else {
+    for (U128 r = n; r != 0; r /= 10) *--start = static_cast<char>('0' + static_cast<int>(r % 10));
+  }
+  while (end - start < d + 1) *--start = '0';
+  const auto whole = static_cast<std::size_t>(end - start - d);
+  char* at = b;
+  if (negative) *at++ = '-';
+  std::memcpy(at, start, whole);
+  at += whole;
+  if (d > 0) {
+    *at++ = '.';
+    std::memcpy(at, start + whole, static_cast<std::size_t>(d));
+    at += d;
+  }
+  return static_cast<int>(at - b);
+}
+
+// Fixed form of v with d decimals, as to_chars writes it.
+int fixed_digits(char* b, double v, int d) {
+  Binary x;
+  if (d <= kMaxExactDecimals && binary_of(v, x))
+    return scaled_text(b, std::signbit(v), scaled(x, d), d);
+  // to_chars rounds the exact binary value to nearest, ties to even, as
+  // printf does.
+  return static_cast<int>(std::to_chars(b, b + kBuf - 2, v, std::chars_format::fixed, d).ptr - b);
+}
+
+// For v != 0: k, the digits before the point of v rounded to d significant
+// digits (-1 below 0.1, d + 1 from 10^d on), and n = |v| x 10^(d - k)
+// rounded, its digits. False when the value is left to to_chars.
+bool rounded_significant(double v, int d, int& k, U128& n) {
+  Binary x;
+  if (d + 1 > kMaxExactDecimals || !binary_of(v, x) || x.m == 0) return false;
+  // N(k) = |v| x 10^(d - k) rounded falls as k grows; the value rounded to
+  // d significant digits has k digits before the point for the first k with
+  // N(k) < 10^d (a carry to 10^d means one digit more). Rounded at d + 1
+  // decimals (k = -1), a result short of 10^d is below 0.1.
+  const U128 high = kPow10[static_cast<std::size_t>(d)];
+  // Start from the digits of 2^e2 <= |v|: log10(2) is about 78913 / 2^18.
+  const int e2 = 63 - std::countl_zero(x.m) - x.shift;
+  k = std::clamp(((e2 * 78913) >> 18) + 1, -1, d);
+  n = scaled(x, d - k);
+  if (n < high) {
+    while (k > -1) {
+      const U128 before = scaled(x, d - (k - 1));
+      if (before >= high) break;
+      --k;
+      n = before;
+    }
+  } else {
+    do {
+      if (k == d) {
+        k = d + 1;
+        break;
+      }
+      ++k;
+      n = scaled(x, d - k);
+    } while (n >= high);
+  }
+  return true;
+}
+
+// The fixed text of fixed_digits made to fit w: F w.0 still writes its
+// point; the zero before the point is dropped when the text would not fit w
+// otherwise.
+int fit_fixed(char* b, int n, int w, int d) {
+  if (d == 0) b[n++] = '.';
+  b[n] = '\0';
+  if (n > w) {
+    int z = b[0] == '-' ? 1 : 0;
+    if (b[z] == '0' && b[z + 1] == '.') {
+      std::memmove(b + z, b + z + 1, static_cast<std::size_t>(n - z));
+      --n;
+    }
+  }
+  return n;
+}
+
+// Fixed form into b; returns its length, the zero before the point dropped
+// when the text would not fit w otherwise.
+int fixed_text(char* b, double v, int w, int d) {
+  if (d > 100) d = 100;
+  if (std::fabs(v) >= 1e300) return kBuf;  // never fits
+  return fit_fixed(b, fixed_digits(b, v, d), w, d);
+}
+
+}  // namespace
+
+void put_int(std::string& out, long long v, int w) {
+  char b[32];
+  int n = static_cast<int>(std::to_chars(b, b + sizeof b, v).ptr - b);
+  right(out, b, n, w);
+}
+
+void put_fixed(std::string& out, double v, int w, int d) {
+  if (not_finite(out, v, w)) return;
+  char b[kBuf];
+  int n = fixed_text(b, v, w, d);
+  right(out, b, n, w);
+}
+
+void put_exp(std::string& out, double v, int w, int d) {
+  if (not_finite(out, v, w)) return;
+  if (d < 1) d = 1;
+  if (d > 60) d = 60;
+  char e[96];
+  *std::to_chars(e, e + sizeof e - 1, v, std::chars_format::scientific, d - 1).ptr = '\0';
+  // e: [-]D.DDDe[+-]XX
+  const char* p = e;
+  bool neg = *p == '-';
+  if (neg) ++p;
+  char digits[64];
+  int nd = 0;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') digits[nd++] = *p;
+  int x = std::atoi(p + 1);
+  bool zero = true;
+  for (int i = 0; i < nd; ++i) zero = zero && digits[i] == '0';
+  int ex = zero ? 0 : x + 1;
+  int ax = ex < 0 ? -ex : ex;
+  char tail[8];
+  if (ax <= 99)
+    std::snprintf(tail, sizeof tail, "E%c%02d", ex < 0 ? '-' : '+', ax);
+  else if (ax <= 999)
+    std::snprintf(tail, sizeof tail, "%c%03d", ex < 0 ? '-' : '+', ax);
+  else
+    return put_stars(out, w);
+  int tl = static_cast<int>(std::strlen(tail));
+  int len = (neg ? 1 : 0) + 1 + nd + tl;  // without the leading zero
+  if (len > w) return put_stars(out, w);
+  bool zero_lead = len + 1 <= w;
+  out.append(static_cast<std::size_t>(w - len - (zero_lead ? 1 : 0)), ' ');
+  if (neg) out.push_back('-');
+  if (zero_lead) out.push_back('0');
+  out.push_back('.');
+  out.append(digits, static_cast<std::size_t>(nd));
+  out.append(tail, static_cast<std::size_t>(tl));
+}
+
+void put_gen(std::string& out, double v, int w, int d) {
+  if (not_finite(out, v, w)) return;
+  if (d < 1) d = 1;
+  if (d > 60) d = 60;
+  char b[kBuf];
+  int n;
+  int k = 0;  // digits before the point
+  U128 digits;
+  if (v == 0.0) {
+    n = fixed_text(b, v, w - 4, d - 1);
+  } else if (rounded_significant(v, d, k, digits)) {
+    if (k < 0 || k > d) return put_exp(out, v, w, d);
+    n = fit_fixed(b, scaled_text(b, std::signbit(v), digits, d - k), w - 4, d - k);
+  } else {
+    char e[96];
+    *std::to_chars(e, e + sizeof e - 1, v, std::chars_format::scientific, d - 1).ptr = '\0';
+    k = std::atoi(std::strchr(e, 'e') + 1) + 1;
+    if (k < 0 || k > d) return put_exp(out, v, w, d);
+    n = fixed_text(b, v, w - 4, d - k);
+  }
+  if (n > w - 4) return put_stars(out, w);
+  right(out, b, n, w - 4);
+  out.append(4, ' ');
+}
+
+void put_text(std::string& out, std::string_view s, int w) {
+  if (w < 0) {
+    out.append(s);
+  } else if (static_cast<int>(s.size()) >= w) {
+    out.append(s.substr(0, static_cast<std::size_t>(w)));
+  } else {
+    out.append(static_cast<std::size_t>(w) - s.size(), ' ');
+    out.append(s);
+  }
+}
+
+}  // namespace lysim::layout
