@@ -36,7 +36,7 @@ int default_threads() {
 }  // namespace
 
 int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream& out,
-               std::ostream& err, bool err_is_terminal) {
+               std::ostream& err, bool err_is_terminal, const GridRun& grid_run) {
   CLI::App app{
       "lysim: daily soil-water balance of every cell of a grid.\n"
       "Runs in DIR, which holds OUTPARAM.DAT and the files it names. Without --yes and\n"
@@ -44,7 +44,8 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
       "lysim"};
   app.footer(
       "Exit status: 0 done (or stopped by answer 2), 1 bad input or a file that cannot be\n"
-      "read or written, 2 bad command line.\n"
+      "read or written, 2 bad command line, 130 or 143 stopped by SIGINT (Ctrl-C) or SIGTERM\n"
+      "(the cells complete are in the files: --resume goes on from there).\n"
       "\n"
       "Example: run every cell of the design file in runs/seattle with 2 threads,\n"
       "keeping the console lines in a log:\n"
@@ -81,6 +82,13 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
       ->type_name("CRS")
       ->needs(maps)
       ->check(CLI::Validator([](std::string& t) { return maps::crs_problem(t); }, "", "CRS"));
+  app.add_flag("--resume", o.resume,
+               "Go on with the run stopped in DIR (by Ctrl-C, a signal, a failure) from its "
+               "first cell not complete; refused when an input or option changed");
+  double journal_seconds = o.journal_interval.count();
+  // Not shown: the longest time between two updates of the journal (tests
+  // use 0, an update after every cell).
+  app.add_option("--journal-interval", journal_seconds)->check(CLI::NonNegativeNumber)->group("");
 
   try {
     app.parse(argc, argv);
@@ -96,8 +104,10 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
   else if (!cells.empty())
     console_answer_problem(cells, o.answers.cells.emplace());
   o.maps = maps->count() > 0;
+  o.journal_interval = std::chrono::duration<double>(journal_seconds);
   o.progress = err_is_terminal && !quiet;
   o.summary = true;
+  o.grid_run = grid_run;
   return run_program(o, in, out, err);
 }
 
