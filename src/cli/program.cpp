@@ -251,6 +251,14 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
     if (collector) write_run_maps(o, p, *files, *collector, err);
     journal.reset();
     remove_journal(o.dir);
+    if (collector) {
+      if (start.cells_complete > 0)
+        err << "lysim: warning: the maps hold only the cells simulated since the run was "
+               "resumed; cells 1 to "
+            << start.cells_complete << " are no-data in them (run again without --resume for "
+            << "complete maps)\n";
+      write_run_maps(o, p, *files, *collector, err);
+    }
     if (o.summary) {
       SummaryNotes notes;
       notes.warnings = checks.warning_count;

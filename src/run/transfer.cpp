@@ -22,7 +22,7 @@ using transfer::put_text;
 #if defined(__GLIBCXX__) && __SIZEOF_POINTER__ == 8
 static_assert(sizeof(CellOutput) == 15 * sizeof(std::string) + sizeof(CellMapValues),
               "CellOutput changed: pack and unpack the new member here");
-static_assert(sizeof(RunParameters) == 19 * sizeof(std::string) + 9 * sizeof(int) + 4,
+static_assert(sizeof(RunParameters) == 19 * sizeof(std::string) + 10 * sizeof(int),
               "RunParameters changed: pack and unpack the new member here");
 #endif
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "state/errors.hpp"
 
 namespace lysim::testing {
@@ -15,6 +17,12 @@ TEST(Transfer, AFinishedCellComesBackMemberForMember) {
   out.report = std::string(100000, 'r') + '\0' + "binary\n";  // large, with a NUL
   out.annual = "";                                            // empty stays empty
   for (int c = 1; c <= kSeriesComponents; ++c) out.series[c] = std::string(c, char('a' + c));
+  out.maps.present = true;  // the maps' values travel when kept
+  out.maps.cell_number = 7;
+  out.maps.years = 2;
+  out.maps.annual[2][kMapBottomOutflow] = 123.456f;
+  out.maps.mean[kMapStorageChange] = -1.5f;
+  out.maps.series_monthly[12][kSeriesComponents] = 0.25f;
   BalanceWatch w;
   w.reported = {0.25f, -1.5f, 7, 2013};
   w.warm_up = {0.5f, 2.5f, 7, 2012};
@@ -35,6 +43,7 @@ TEST(Transfer, AFinishedCellComesBackMemberForMember) {
   EXPECT_TRUE(r.out.report == out.report);
   EXPECT_EQ(r.out.annual, "");
   for (int c = 1; c <= kSeriesComponents; ++c) EXPECT_EQ(r.out.series[c], out.series[c]) << c;
+  EXPECT_EQ(std::memcmp(&r.out.maps, &out.maps, sizeof out.maps), 0);
   for (auto [x, y] :
        {std::pair{r.watch.reported, w.reported}, std::pair{r.watch.warm_up, w.warm_up}}) {
     EXPECT_EQ(x.ratio, y.ratio);
@@ -91,6 +100,7 @@ TEST(Transfer, RunParametersComeBackMemberForMember) {
   p.annual_output_switch = 1;
   p.summary_output_switch = 0;
   p.cell_count = 6144;
+  p.collect_map_values = true;
 
   std::string bytes;
   pack_run_parameters(bytes, p);
@@ -115,6 +125,7 @@ TEST(Transfer, RunParametersComeBackMemberForMember) {
   EXPECT_EQ(q.annual_output_switch, p.annual_output_switch);
   EXPECT_EQ(q.summary_output_switch, p.summary_output_switch);
   EXPECT_EQ(q.cell_count, p.cell_count);
+  EXPECT_EQ(q.collect_map_values, p.collect_map_values);
 }
 
 }  // namespace
