@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "setup/setup.hpp"
 
@@ -264,15 +265,31 @@ std::vector<Problem> check_record(const Record& r) {
 namespace {
 
 // A number in 10 columns: the shortest text that reads back as the same
-// 32-bit value, or the longest that fits.
+// 32-bit value, or else the most precise one that fits. Forms tried: %g, and
+// the exponent form without '+' and leading exponent zeros ("1.25e-7").
 void put_real(std::string& out, float v) {
   char best[32] = "";
-  for (int digits = 1; digits <= 9; ++digits) {
-    char b[32];
-    const int n = std::snprintf(b, sizeof b, "%.*g", digits, static_cast<double>(v));
-    if (n > kFieldWidth) break;
-    std::snprintf(best, sizeof best, "%s", b);
-    if (std::strtof(b, nullptr) == v) break;
+  auto compact = [](char* b) {
+    char* e = std::strchr(b, 'e');
+    if (e == nullptr) return;
+    char* d = e + 1;
+    const bool negative = *d == '-';
+    if (*d == '+' || *d == '-') ++d;
+    while (*d == '0' && d[1] != '\0') ++d;
+    std::memmove(e + 1 + (negative ? 1 : 0), d, std::strlen(d) + 1);
+  };
+  bool exact = false;
+  for (int digits = 1; digits <= 9 && !exact; ++digits) {
+    char forms[2][32];
+    std::snprintf(forms[0], sizeof forms[0], "%.*g", digits, static_cast<double>(v));
+    std::snprintf(forms[1], sizeof forms[1], "%.*e", digits - 1, static_cast<double>(v));
+    compact(forms[1]);
+    for (const char* b : forms) {
+      if (std::strlen(b) > static_cast<std::size_t>(kFieldWidth)) continue;
+      std::snprintf(best, sizeof best, "%s", b);
+      exact = std::strtof(b, nullptr) == v;
+      break;
+    }
   }
   char field[32];
   std::snprintf(field, sizeof field, "%*s", kFieldWidth, best);
@@ -286,6 +303,40 @@ void put_int(std::string& out, int v) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string types_text(unsigned types) {
+  if (types == kAllTypes) return {};
+  std::string t;
+  int n = 0;
+  for (int type = 1; type <= kMaxLayerTypes; ++type)
+    if ((types >> type & 1u) != 0) {
+      t += (n++ == 0 ? "" : ", ") + std::to_string(type);
+    }
+  return (n == 1 ? " (type " : " (types ") + t + ")";
+}
+
+std::string rule_text(const Rule& rule) {
+  if (!rule.used) return "";
+  return allowed_text(rule) + types_text(rule.types);
+}
+
+}  // namespace
+
+std::string guide_table(bool layer_group) {
+  std::string t =
+      "| Columns | Layout | Field | Unit | Allowed | Warning unless | Meaning |\n"
+      "|---|---|---|---|---|---|---|\n";
+  for (const Field& f :
+       layer_group ? std::span<const Field>(kLayerFields) : std::span<const Field>(kCellFields)) {
+    t += "| " + std::to_string(f.column) + "-" + std::to_string(f.column + kFieldWidth - 1) +
+         " | " + (f.integer ? "I10" : "F10.0") + " | " + f.name + " | " + f.unit + " | " +
+         (f.error.used ? rule_text(f.error) : std::string("any")) + " | " + rule_text(f.warning) +
+         " | " + f.meaning + " |\n";
+  }
+  return t;
+}
 
 std::string write_record(const Record& r) {
   std::string out;

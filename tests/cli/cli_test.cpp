@@ -275,7 +275,7 @@ TEST(CommandLine, MalformedInputsAreNamed) {
        [](const Example& e) { e.remove_line("SEA_PRECIP_4Y.DAT", 10); },
        {},
        {"SEA_PRECIP_4Y.DAT:41: year block 1 (lines 5-41): expected year 2012 (the year of the "
-        "block's first line), found 2013"}},
+        "block's other lines), found 2013"}},
       {"impossible climate values",
        [](const Example& e) {
          e.set_columns("SEA_PRECIP_4Y.DAT", 5, 11, "-1.00");
