@@ -292,6 +292,14 @@ TEST(CommandLine, MalformedInputsAreNamed) {
         "radiation of 0 to 50 MJ/m2, found 60"}},
       {"tabs in fixed-column files",
        [](const Example& e) {
+         e.set_columns("OUTPARAM.DAT", 21, 1, "\t");
+         e.set_columns("SEA_TEMPER_4Y.DAT", 8, 3, "\t");
+         e.set_columns("DESIGN.DAT", 2, 5, "\t");
+       },
+       {},
+       {"OUTPARAM.DAT:21: a tab character in column 1: fixed-column files need blanks, not tabs"}},
+      {"tabs in the climate and design files",
+       [](const Example& e) {
          e.set_columns("SEA_TEMPER_4Y.DAT", 8, 3, "\t");
          e.set_columns("DESIGN.DAT", 2, 5, "\t");
        },
@@ -385,6 +393,54 @@ TEST(CommandLine, MalformedInputsAreNamed) {
   }
 }
 
+// Values that are possible but unusual, soil values the model corrects and
+// blank climate days: listed once before the run, counted in the summary; the
+// run goes on.
+TEST(CommandLine, WarningsAreListedBeforeTheRunAndCounted) {
+  Example ex;
+  ex.set_columns("DESIGN.DAT", 1, 141, "      25.0");    // curve number
+  ex.set_columns("DESIGN.DAT", 2, 201, "       2.0");    // layer 1 conductivity, cm/s
+  ex.set_columns("DESIGN.DAT", 3, 191, "     0.000");    // layer 1 wilting point
+  ex.set_columns("SEA_TEMPER_4Y.DAT", 6, 30, "      ");  // day 15 of 2012
+  const Outcome o = run_cli({"--yes", "--cells", "3", ex.path()});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::vector<std::string> warnings = {
+      "SEA_TEMPER_4Y.DAT: 1 blank day field of days the run uses, read as 0; the first is day "
+      "15 of year block 1 (line 6, columns 30-35)",
+      "DESIGN.DAT:1: cell 1, curve number (columns 141-150): found 25, possible but unusual: "
+      "usually 30 or more",
+      "DESIGN.DAT:2: cell 2, layer 1 conductivity (columns 201-210): found 2, possible but "
+      "unusual: usually 1 or less (above 1 cm/s is coarser than clean gravel)",
+      "DESIGN.DAT:3: cell 3, layer 1: the model needs porosity > field capacity > wilting point "
+      "> 0 and will use wilting point 0.001 (found 0)"};
+  const std::size_t summary = o.err.find("lysim: 3 cells");
+  ASSERT_NE(summary, std::string::npos) << o.err;
+  for (const std::string& w : warnings) {
+    const std::size_t at = o.err.find(w);
+    EXPECT_NE(at, std::string::npos) << w << "\n" << o.err;
+    EXPECT_LT(at, summary) << "listed before the run";
+    EXPECT_EQ(o.err.find(w, at + 1), std::string::npos) << "listed once";
+  }
+  EXPECT_NE(o.err.find("lysim: 4 warnings about the inputs, listed before the run"),
+            std::string::npos)
+      << o.err;
+}
+
+// A UTF-8 byte-order mark at the start of an input file is not part of its
+// first line's columns.
+TEST(CommandLine, ByteOrderMarksAreSkipped) {
+  Example plain, marked;
+  for (const char* f : {"OUTPARAM.DAT", "DESIGN.DAT", "SEA_PRECIP_4Y.DAT", "SEA_SOLAR_4Y.DAT"})
+    std::ofstream(marked.file(f), std::ios::binary) << "\xEF\xBB\xBF" << read_bytes(plain.file(f));
+  const Outcome a = run_cli({"--yes", "--cells", "3", plain.path()});
+  const Outcome b = run_cli({"--yes", "--cells", "3", marked.path()});
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(a.out, b.out);
+  for (const std::string& f : kOutputs)
+    EXPECT_EQ(read_bytes(plain.file(f)), read_bytes(marked.file(f))) << f;
+}
+
 TEST(CommandLine, OutputPathThatCannotBeCreated) {
   {
     // A report path through a regular file: no user can create it.
@@ -469,6 +525,16 @@ TEST(Progress, Texts) {
             "lysim: 2 cells, 6 simulated years (after 2 warm-up years), wall time 1.0 s\n"
             "lysim: largest annual water budget balance: 50.8 mm (25% of the year's "
             "precipitation) in cell 17, year 2013\n");
+  // Cell numbers that repeat: the record names the cell; warnings counted.
+  w.reported.record = 40;
+  SummaryNotes notes;
+  notes.warnings = 2;
+  notes.numbers_repeat = true;
+  EXPECT_EQ(summary_text(2, w, 1.0, notes),
+            "lysim: 2 cells, 6 simulated years (after 2 warm-up years), wall time 1.0 s\n"
+            "lysim: 2 warnings about the inputs, listed before the run\n"
+            "lysim: largest annual water budget balance: 50.8 mm (25% of the year's "
+            "precipitation) in cell 17 (record 40 of the design file), year 2013\n");
 }
 
 TEST(DayGuard, NonFiniteValueNamesCellYearDayAndQuantity) {
