@@ -43,7 +43,8 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
       "lysim"};
   app.footer(
       "Exit status: 0 done (or stopped by answer 2), 1 bad input or a file that cannot be\n"
-      "read or written, 2 bad command line.\n"
+      "read or written, 2 bad command line, 130 or 143 stopped by SIGINT (Ctrl-C) or SIGTERM\n"
+      "(the cells complete are in the files: --resume goes on from there).\n"
       "\n"
       "Example: run every cell of the design file in runs/seattle with 2 threads,\n"
       "keeping the console lines in a log:\n"
@@ -67,6 +68,13 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
       ->type_name("N")
       ->check(CLI::Range(1, 4096).description(""));
   app.add_flag("--quiet", quiet, "No progress line");
+  app.add_flag("--resume", o.resume,
+               "Go on with the run stopped in DIR (by Ctrl-C, a signal, a failure) from its "
+               "first cell not complete; refused when an input or option changed");
+  double journal_seconds = o.journal_interval.count();
+  // Not shown: the longest time between two updates of the journal (tests
+  // use 0, an update after every cell).
+  app.add_option("--journal-interval", journal_seconds)->check(CLI::NonNegativeNumber)->group("");
 
   try {
     app.parse(argc, argv);
@@ -81,6 +89,7 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
     o.all_cells = true;
   else if (!cells.empty())
     console_answer_problem(cells, o.answers.cells.emplace());
+  o.journal_interval = std::chrono::duration<double>(journal_seconds);
   o.progress = err_is_terminal && !quiet;
   o.summary = true;
   return run_program(o, in, out, err);

@@ -1,6 +1,7 @@
 #pragma once
 // The program as a whole: run parameters, files, console dialogue and the
 // grid run, in the working folder `dir`.
+#include <chrono>
 #include <iosfwd>
 #include <string>
 
@@ -17,12 +18,16 @@ struct ProgramOptions {
   int threads = 1;          // cells simulated at once
   bool progress = false;    // a self-updating progress line on `err` (a terminal)
   bool summary = false;     // the run's summary on `err` at the end
+  bool resume = false;      // go on with the run stopped in `dir` (its journal)
+  // Longest time between two updates of the journal while cells are written.
+  std::chrono::duration<double> journal_interval{2.0};
 };
 
 // Reads OUTPARAM.DAT in `dir`, talks to the user on `in`/`out`, runs every
 // cell and returns the exit status: 0 when done (or stopped by answer 2), 1
 // on bad input or a file that cannot be read or written, with the message
-// on `err`.
+// on `err`, 128 + the signal when SIGINT or SIGTERM stopped the run (the
+// files then hold the cells complete, and the journal says how to go on).
 int run_program(const ProgramOptions& options, std::istream& in, std::ostream& out,
                 std::ostream& err);
 int run_program(const std::string& dir, std::istream& in, std::ostream& out, std::ostream& err);

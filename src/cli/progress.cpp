@@ -18,12 +18,12 @@ std::string duration_text(double seconds) {
   return buf;
 }
 
-std::string progress_text(int done, int total, double seconds) {
+std::string progress_text(int done, int total, double seconds, int before) {
   char buf[160];
   const int percent = total > 0 ? static_cast<int>(100LL * done / total) : 100;
   int n = std::snprintf(buf, sizeof buf, "cells %d/%d (%d%%)", done, total, percent);
-  if (done > 0 && seconds > 0) {
-    const double rate = done / seconds;
+  if (done > before && seconds > 0) {
+    const double rate = (done - before) / seconds;
     const double left = (total - done) / rate;
     const long long t = std::llround(left);
     std::snprintf(buf + n, sizeof buf - n, ", %.1f cells/s, %lld:%02lld:%02lld left", rate,
@@ -71,7 +71,7 @@ void ProgressLine::update(int done, int total) {
   const auto now = std::chrono::steady_clock::now();
   if (drawn_ && done < total && now - last_ < std::chrono::milliseconds(100)) return;
   last_ = now;
-  term_ << '\r' << progress_text(done, total, seconds()) << "\x1b[K" << std::flush;
+  term_ << '\r' << progress_text(done, total, seconds(), before_) << "\x1b[K" << std::flush;
   drawn_ = true;
 }
 

@@ -10,8 +10,9 @@
 namespace lysim {
 
 // "cells 12/40 (30%), 3.1 cells/s, 0:00:09 left": cells done of the run, the
-// rate so far and the time left at that rate.
-std::string progress_text(int done, int total, double seconds);
+// rate so far and the time left at that rate. `before`: cells that were
+// done when this program began (a resumed run), not counted in the rate.
+std::string progress_text(int done, int total, double seconds, int before = 0);
 
 // "12.3 s" below a minute, else "h:mm:ss".
 std::string duration_text(double seconds);
@@ -34,6 +35,8 @@ std::string summary_text(int cells, const BalanceWatch& watch, double seconds,
 class ProgressLine {
  public:
   ProgressLine(std::ostream& term, bool shown);
+  // Cells done before this program began (a resumed run).
+  void start_from(int before) { before_ = before; }
   void update(int done, int total);
   // Erases the line, so that other text starts on a clean line; the next
   // update draws it again.
@@ -46,6 +49,7 @@ class ProgressLine {
   std::ostream& term_;
   bool shown_;
   bool drawn_ = false;
+  int before_ = 0;
   std::chrono::steady_clock::time_point start_, last_;
 };
 

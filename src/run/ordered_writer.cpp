@@ -1,6 +1,8 @@
 // Finished cells to the console and the run files, in cell order.
 #include "run/ordered_writer.hpp"
 
+#include "run/journal.hpp"
+
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -24,7 +26,15 @@ void OrderedWriter::write(int cell, CellOutput& out, const BalanceWatch& watch) 
   if (options_.watch) merge_balance_watch(*options_.watch, watch);
   if (options_.cell_written) options_.cell_written(cell, out);
   out.clear();
+  if (options_.journal) options_.journal->cell_written(written_, options_.watch);
   if (options_.progress) options_.progress(cell, total_);
+}
+
+void OrderedWriter::finish() {
+  if (options_.journal && written_ < total_) options_.journal->record(written_, options_.watch);
+  files_.report.flush();
+  files_.annual.flush();
+  for (auto& f : files_.series) f.flush();
 }
 
 }  // namespace lysim

@@ -24,6 +24,10 @@ class OrderedWriter {
   // kept for a later cell.
   void write(int cell, CellOutput& out, const BalanceWatch& watch);
 
+  // The end of the run, complete or stopped: the output files are flushed;
+  // when cells are left (a stop), the journal is brought up to date.
+  void finish();
+
   // Cells in the files so far (those before the run included).
   int written() const { return written_; }
   int total() const { return total_; }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -41,6 +42,8 @@ class ParallelRun {
         total_(p.cell_count),
         workers_(std::max(1, std::min(options.threads, p.cell_count))),
         window_(2 * workers_ + 2),
+        next_cell_(writer.written() + 1),
+        written_(writer.written()),
         slots_(static_cast<std::size_t>(window_)) {}
 
   void run() {
@@ -72,12 +75,20 @@ class ParallelRun {
     for (int w = 0; w < workers_; ++w)
       threads.emplace_back([this, s = states[static_cast<std::size_t>(w)].get()] { work(*s); });
 
-    for (int cell = 1; cell <= total_; ++cell) {
+    for (int cell = written_ + 1; cell <= total_; ++cell) {
       FinishedCell f;
       {
         std::unique_lock<std::mutex> lk(m_);
         FinishedCell& slot = slot_of(cell);
-        done_.wait(lk, [&] { return slot.ready; });
+        // A stop is asked from outside (a signal) without a notification:
+        // looked at every 50 ms. Once no worker took this cell, none will.
+        bool stopped = false;
+        while (!done_.wait_for(lk, std::chrono::milliseconds(50), [&] {
+          stopped = !slot.ready && next_cell_ <= cell && options_.stop_requested();
+          return slot.ready || stopped;
+        })) {
+        }
+        if (stopped) break;
         f = std::move(slot);
         slot = FinishedCell{};
       }
@@ -105,9 +116,10 @@ class ParallelRun {
       {
         std::unique_lock<std::mutex> lk(m_);
         room_.wait(lk, [&] {
-          return stop_ || next_cell_ > total_ || next_cell_ - 1 - written_ < window_;
+          return stop_ || options_.stop_requested() || next_cell_ > total_ ||
+                 next_cell_ - 1 - written_ < window_;
         });
-        if (stop_ || next_cell_ > total_) return;
+        if (stop_ || options_.stop_requested() || next_cell_ > total_) return;
         cell = next_cell_++;
         try {
           record = read_record_lines(design_);
@@ -153,8 +165,8 @@ class ParallelRun {
   std::mutex m_;
   std::condition_variable room_;     // workers wait for room in the window
   std::condition_variable done_;     // the calling thread waits for the next cell
-  int next_cell_ = 1;                // next cell to start
-  int written_ = 0;                  // cells written so far
+  int next_cell_;                    // next cell to start
+  int written_;                      // cells written so far
   bool stop_ = false;                // start no further cell
   std::vector<FinishedCell> slots_;  // cell c waits in slots_[(c - 1) % window_]
   std::vector<CellOutput> spare_;    // written cells' sinks, emptied, for reuse
