@@ -352,16 +352,22 @@ TEST(CommandLine, MalformedInputsAreNamed) {
         "(a blank field reads as 0, which would make the layer impermeable)",
         "DESIGN.DAT:3: cell 3, layer 1 drainage length (columns 211-220): expected 0 or more, "
         "found -5"}},
-      {"liner as the first layer and a record cut short",
+      {"liner as the first layer and records cut short",
        [](const Example& e) {
          e.set_columns("DESIGN.DAT", 1, 151, "         3");
          e.cut_line("DESIGN.DAT", 2, 355);  // in layer 3's conductivity (columns 361-370)
+         e.cut_line("DESIGN.DAT", 4, 120);  // after the layer count
+         // Trailing blanks cut: a conductivity ending the line is there.
+         e.cut_line("DESIGN.DAT", 3, 366);
+         e.set_columns("DESIGN.DAT", 3, 361, "1.89E-4");
        },
-       {},
+       {"--cells", "4"},
        {"DESIGN.DAT:1: cell 1, layer 1: a liner (type 3) cannot be the first layer",
-        "DESIGN.DAT:2: cell 2, layer 3: the line ends at column 355, before the end of the "
-        "layer's conductivity field (columns 361-370); only the drainage length and slope may "
-        "be left off"}},
+        "DESIGN.DAT:2: cell 2, layer 3: the line ends at column 355, without the layer's "
+        "conductivity (columns 361-370); only the drainage length and slope may be left off",
+        "DESIGN.DAT:4: cell 4, the line ends at column 120, without the cell fields' last field "
+        "(columns 141-150)",
+        ": 3 bad records:"}},
       {"degenerate soil-water curve",
        [](const Example& e) {
          // Porosity 0.85, field capacity = wilting point = 0.117 in layer 2.
