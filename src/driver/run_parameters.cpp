@@ -1,5 +1,6 @@
 // The run parameter file OUTPARAM.DAT (27 lines: 19 file names and eight
 // options) with the console lines that echo the options.
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -40,6 +41,21 @@ void require_range(int value, int low, int high, int line, const std::string& fi
                    std::to_string(value));
 }
 
+// A tab in the columns a line is read from moves the text after it to other
+// columns: file names lines 1-19 (60 columns), the options of lines 20-27.
+void check_tabs(const layout::TextFile& file) {
+  std::string problems;
+  for (int n = 1; n <= std::min(file.line_count(), 27); ++n) {
+    const std::size_t width = n <= 19 ? 60 : n == 20 ? 2 : n <= 23 ? 4 : 1;
+    const std::size_t tab = file.line(n).substr(0, width).find('\t');
+    if (tab == std::string_view::npos) continue;
+    problems += (problems.empty() ? "" : "\n") + file.name() + ":" + std::to_string(n) +
+                ": a tab character in column " + std::to_string(tab + 1) +
+                ": fixed-column files need blanks, not tabs";
+  }
+  if (!problems.empty()) throw InputError(problems);
+}
+
 }  // namespace
 
 RunParameters read_run_parameters(const std::string& dir, std::ostream& console) {
@@ -50,6 +66,7 @@ RunParameters read_run_parameters(const std::string& dir, std::ostream& console)
 
   const layout::TextFile file =
       layout::TextFile::load(join_path(dir, "OUTPARAM.DAT"), "run parameter file");
+  check_tabs(file);
   layout::LineCursor in(file);
   RunParameters p;
 

@@ -330,15 +330,24 @@ void check_climate_file(const ClimateFileRule& r, ClimateFindings& out) {
   bool years_ok = true;
   for (int b = 1; b <= blocks && years_ok; ++b) {
     const int first = first_line_of_block(b);
-    const int year = line_of(first).year;
-    for (int n = first + 1; n < first + kBlockLines; ++n) {
+    // The block's year is the one most of its lines carry (the first line's
+    // on a tie), so that the line named is the odd one.
+    int year = line_of(first).year, most = 0;
+    for (int n = first; n < first + kBlockLines; ++n) {
+      int count = 0;
+      for (int m = first; m < first + kBlockLines; ++m)
+        count += line_of(m).year == line_of(n).year ? 1 : 0;
+      if (count > most) {
+        most = count;
+        year = line_of(n).year;
+      }
+    }
+    for (int n = first; n < first + kBlockLines; ++n) {
       if (line_of(n).year == year) continue;
       out.error(place(f, n) + ": year block " + std::to_string(b) + " (lines " +
                 std::to_string(first) + "-" + std::to_string(first + kBlockLines - 1) +
                 "): expected year " + std::to_string(year) +
-                " (the year of the block's first "
-                "line), found " +
-                std::to_string(line_of(n).year) +
+                " (the year of the block's other lines), found " + std::to_string(line_of(n).year) +
                 "; a line missing, repeated or out of place shifts every later day");
       years_ok = false;
       break;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "setup/setup.hpp"
 
@@ -304,6 +305,40 @@ void put_int(std::string& out, int v) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string types_text(unsigned types) {
+  if (types == kAllTypes) return {};
+  std::string t;
+  int n = 0;
+  for (int type = 1; type <= kMaxLayerTypes; ++type)
+    if ((types >> type & 1u) != 0) {
+      t += (n++ == 0 ? "" : ", ") + std::to_string(type);
+    }
+  return (n == 1 ? " (type " : " (types ") + t + ")";
+}
+
+std::string rule_text(const Rule& rule) {
+  if (!rule.used) return "";
+  return allowed_text(rule) + types_text(rule.types);
+}
+
+}  // namespace
+
+std::string guide_table(bool layer_group) {
+  std::string t =
+      "| Columns | Layout | Field | Unit | Allowed | Warning unless | Meaning |\n"
+      "|---|---|---|---|---|---|---|\n";
+  for (const Field& f :
+       layer_group ? std::span<const Field>(kLayerFields) : std::span<const Field>(kCellFields)) {
+    t += "| " + std::to_string(f.column) + "-" + std::to_string(f.column + kFieldWidth - 1) +
+         " | " + (f.integer ? "I10" : "F10.0") + " | " + f.name + " | " + f.unit + " | " +
+         (f.error.used ? rule_text(f.error) : std::string("any")) + " | " + rule_text(f.warning) +
+         " | " + f.meaning + " |\n";
+  }
+  return t;
+}
 
 std::string write_record(const Record& r) {
   std::string out;

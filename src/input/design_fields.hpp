@@ -412,4 +412,10 @@ std::vector<Problem> check_record(const Record& r);
 // column width allows (the shortest text that reads back the same value).
 std::string write_record(const Record& r);
 
+// The table of the cell fields (or, with `layer_group`, of the fields of a
+// layer group, columns within the group) as the file guide shows it, in
+// Markdown: columns, layout, name, unit, the values allowed, the plausible
+// values (a warning outside them) and the meaning.
+std::string guide_table(bool layer_group);
+
 }  // namespace lysim::design

@@ -38,30 +38,37 @@ void check_tabs(std::string_view line, int line_number, const std::string& file,
                             ": fixed-column files need blanks, not tabs");
 }
 
-// A line must reach the end of the cell fields (first line) and of the
-// conductivity field of every layer group it holds: a record cut in the
-// middle of a layer would read the rest as zeros. The drainage length and
-// slope may be left off the end of a line (they read as 0).
+// A line must hold the last cell field (first line) and the conductivity of
+// every layer group it holds: a record cut in the middle of a layer would
+// read the rest as zeros. A field the line ends in counts when its part on
+// the line is not blank (an editor may have cut trailing blanks). The
+// drainage length and slope may be left off the end of a line (they read as
+// 0).
 void check_length(std::string_view line, int line_number, int first_layer, int last_layer,
                   const std::string& file, const std::string& cell, DesignRecord& r) {
   const int length = static_cast<int>(line.size());
-  const std::string at = file + ":" + std::to_string(line_number) + ": " + cell + ", ";
-  if (first_layer == 1 && length < design::kCellColumns) {
-    r.text_problems.push_back(at + "the line ends at column " + std::to_string(length) +
-                              ", before the end of the cell fields (column " +
-                              std::to_string(design::kCellColumns) + ")");
-    return;
+  auto holds = [&](const design::Place& p) {
+    if (length >= p.last) return true;
+    if (length < p.first) return false;
+    return line.substr(static_cast<std::size_t>(p.first - 1)).find_first_not_of(' ') !=
+           std::string_view::npos;
+  };
+  auto cut = [&](const std::string& what, const design::Place& p) {
+    r.text_problems.push_back(
+        file + ":" + std::to_string(line_number) + ": " + cell + ", " + what +
+        "the line ends at column " + std::to_string(length) + ", without the " +
+        (what.empty() ? "cell fields' last field" : "layer's conductivity") + " (columns " +
+        std::to_string(p.first) + "-" + std::to_string(p.last) +
+        "); only the drainage length and slope may be left off");
+  };
+  if (first_layer == 1) {
+    const design::Place last_cell_field = design::place_of(design::kCellFields.back());
+    if (!holds(last_cell_field)) return cut("", last_cell_field);
   }
   const design::Field& conductivity = design::kLayerFields[design::kConductivityField];
   for (int k = first_layer; k <= last_layer; ++k) {
     const design::Place p = design::place_of(conductivity, k);
-    if (length >= p.last) continue;
-    r.text_problems.push_back(at + "layer " + std::to_string(k) + ": the line ends at column " +
-                              std::to_string(length) + ", before the end of the layer's " +
-                              conductivity.name + " field (columns " + std::to_string(p.first) +
-                              "-" + std::to_string(p.last) +
-                              "); only the drainage length and slope may be left off");
-    return;
+    if (!holds(p)) return cut("layer " + std::to_string(k) + ": ", p);
   }
 }
 

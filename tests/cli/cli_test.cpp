@@ -277,7 +277,7 @@ TEST(CommandLine, MalformedInputsAreNamed) {
        [](const Example& e) { e.remove_line("SEA_PRECIP_4Y.DAT", 10); },
        {},
        {"SEA_PRECIP_4Y.DAT:41: year block 1 (lines 5-41): expected year 2012 (the year of the "
-        "block's first line), found 2013"}},
+        "block's other lines), found 2013"}},
       {"impossible climate values",
        [](const Example& e) {
          e.set_columns("SEA_PRECIP_4Y.DAT", 5, 11, "-1.00");
@@ -293,6 +293,14 @@ TEST(CommandLine, MalformedInputsAreNamed) {
         "SEA_SOLAR_4Y.DAT:7: year block 1, day 21 (columns 6-12): expected a daily solar "
         "radiation of 0 to 50 MJ/m2, found 60"}},
       {"tabs in fixed-column files",
+       [](const Example& e) {
+         e.set_columns("OUTPARAM.DAT", 21, 1, "\t");
+         e.set_columns("SEA_TEMPER_4Y.DAT", 8, 3, "\t");
+         e.set_columns("DESIGN.DAT", 2, 5, "\t");
+       },
+       {},
+       {"OUTPARAM.DAT:21: a tab character in column 1: fixed-column files need blanks, not tabs"}},
+      {"tabs in the climate and design files",
        [](const Example& e) {
          e.set_columns("SEA_TEMPER_4Y.DAT", 8, 3, "\t");
          e.set_columns("DESIGN.DAT", 2, 5, "\t");
@@ -346,16 +354,22 @@ TEST(CommandLine, MalformedInputsAreNamed) {
         "(a blank field reads as 0, which would make the layer impermeable)",
         "DESIGN.DAT:3: cell 3, layer 1 drainage length (columns 211-220): expected 0 or more, "
         "found -5"}},
-      {"liner as the first layer and a record cut short",
+      {"liner as the first layer and records cut short",
        [](const Example& e) {
          e.set_columns("DESIGN.DAT", 1, 151, "         3");
          e.cut_line("DESIGN.DAT", 2, 355);  // in layer 3's conductivity (columns 361-370)
+         e.cut_line("DESIGN.DAT", 4, 120);  // after the layer count
+         // Trailing blanks cut: a conductivity ending the line is there.
+         e.cut_line("DESIGN.DAT", 3, 366);
+         e.set_columns("DESIGN.DAT", 3, 361, "1.89E-4");
        },
-       {},
+       {"--cells", "4"},
        {"DESIGN.DAT:1: cell 1, layer 1: a liner (type 3) cannot be the first layer",
-        "DESIGN.DAT:2: cell 2, layer 3: the line ends at column 355, before the end of the "
-        "layer's conductivity field (columns 361-370); only the drainage length and slope may "
-        "be left off"}},
+        "DESIGN.DAT:2: cell 2, layer 3: the line ends at column 355, without the layer's "
+        "conductivity (columns 361-370); only the drainage length and slope may be left off",
+        "DESIGN.DAT:4: cell 4, the line ends at column 120, without the cell fields' last field "
+        "(columns 141-150)",
+        ": 3 bad records:"}},
       {"degenerate soil-water curve",
        [](const Example& e) {
          // Porosity 0.85, field capacity = wilting point = 0.117 in layer 2.
@@ -385,6 +399,54 @@ TEST(CommandLine, MalformedInputsAreNamed) {
     // The run did not start: no output file was created.
     for (const std::string& f : kOutputs) EXPECT_FALSE(fs::exists(ex.file(f))) << c.name << f;
   }
+}
+
+// Values that are possible but unusual, soil values the model corrects and
+// blank climate days: listed once before the run, counted in the summary; the
+// run goes on.
+TEST(CommandLine, WarningsAreListedBeforeTheRunAndCounted) {
+  Example ex;
+  ex.set_columns("DESIGN.DAT", 1, 141, "      25.0");    // curve number
+  ex.set_columns("DESIGN.DAT", 2, 201, "       2.0");    // layer 1 conductivity, cm/s
+  ex.set_columns("DESIGN.DAT", 3, 191, "     0.000");    // layer 1 wilting point
+  ex.set_columns("SEA_TEMPER_4Y.DAT", 6, 30, "      ");  // day 15 of 2012
+  const Outcome o = run_cli({"--yes", "--cells", "3", ex.path()});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::vector<std::string> warnings = {
+      "SEA_TEMPER_4Y.DAT: 1 blank day field of days the run uses, read as 0; the first is day "
+      "15 of year block 1 (line 6, columns 30-35)",
+      "DESIGN.DAT:1: cell 1, curve number (columns 141-150): found 25, possible but unusual: "
+      "usually 30 or more",
+      "DESIGN.DAT:2: cell 2, layer 1 conductivity (columns 201-210): found 2, possible but "
+      "unusual: usually 1 or less (above 1 cm/s is coarser than clean gravel)",
+      "DESIGN.DAT:3: cell 3, layer 1: the model needs porosity > field capacity > wilting point "
+      "> 0 and will use wilting point 0.001 (found 0)"};
+  const std::size_t summary = o.err.find("lysim: 3 cells");
+  ASSERT_NE(summary, std::string::npos) << o.err;
+  for (const std::string& w : warnings) {
+    const std::size_t at = o.err.find(w);
+    EXPECT_NE(at, std::string::npos) << w << "\n" << o.err;
+    EXPECT_LT(at, summary) << "listed before the run";
+    EXPECT_EQ(o.err.find(w, at + 1), std::string::npos) << "listed once";
+  }
+  EXPECT_NE(o.err.find("lysim: 4 warnings about the inputs, listed before the run"),
+            std::string::npos)
+      << o.err;
+}
+
+// A UTF-8 byte-order mark at the start of an input file is not part of its
+// first line's columns.
+TEST(CommandLine, ByteOrderMarksAreSkipped) {
+  Example plain, marked;
+  for (const char* f : {"OUTPARAM.DAT", "DESIGN.DAT", "SEA_PRECIP_4Y.DAT", "SEA_SOLAR_4Y.DAT"})
+    std::ofstream(marked.file(f), std::ios::binary) << "\xEF\xBB\xBF" << read_bytes(plain.file(f));
+  const Outcome a = run_cli({"--yes", "--cells", "3", plain.path()});
+  const Outcome b = run_cli({"--yes", "--cells", "3", marked.path()});
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(a.out, b.out);
+  for (const std::string& f : kOutputs)
+    EXPECT_EQ(read_bytes(plain.file(f)), read_bytes(marked.file(f))) << f;
 }
 
 TEST(CommandLine, OutputPathThatCannotBeCreated) {
@@ -471,6 +533,16 @@ TEST(Progress, Texts) {
             "lysim: 2 cells, 6 simulated years (after 2 warm-up years), wall time 1.0 s\n"
             "lysim: largest annual water budget balance: 50.8 mm (25% of the year's "
             "precipitation) in cell 17, year 2013\n");
+  // Cell numbers that repeat: the record names the cell; warnings counted.
+  w.reported.record = 40;
+  SummaryNotes notes;
+  notes.warnings = 2;
+  notes.numbers_repeat = true;
+  EXPECT_EQ(summary_text(2, w, 1.0, notes),
+            "lysim: 2 cells, 6 simulated years (after 2 warm-up years), wall time 1.0 s\n"
+            "lysim: 2 warnings about the inputs, listed before the run\n"
+            "lysim: largest annual water budget balance: 50.8 mm (25% of the year's "
+            "precipitation) in cell 17 (record 40 of the design file), year 2013\n");
 }
 
 TEST(DayGuard, NonFiniteValueNamesCellYearDayAndQuantity) {

@@ -220,6 +220,136 @@ TEST(Climate, BadFieldFailsWhenLoaded) {
   EXPECT_NE(m.find("1.x0"), std::string::npos) << m;
 }
 
+// The checks of the three files before the run: each case builds the files
+// from the same values and spoils one thing.
+struct CheckedFiles {
+  ScratchDir& dir;
+  std::vector<int> years{2001, 2002, 2003};
+  std::string precip, temperature, solar;
+  explicit CheckedFiles(ScratchDir& d) : dir(d) {
+    precip = climate_file(ClimateKind::Precip, 2, years, precip_value);
+    temperature = climate_file(ClimateKind::Temperature, 2, years, temperature_value);
+    solar = climate_file(ClimateKind::SolarMetric, 2, years, solar_value);
+  }
+  ClimateData load() const {
+    return load_climate(dir.write("p.dat", precip), dir.write("t.dat", temperature),
+                        dir.write("r.dat", solar));
+  }
+};
+
+// Replaces the text at line n (1-based), columns [first, first + text.size()).
+void set_columns(std::string& file, int n, int first, const std::string& text) {
+  std::size_t at = 0;
+  for (int i = 1; i < n; ++i) at = file.find('\n', at) + 1;
+  file.replace(at + static_cast<std::size_t>(first - 1), text.size(), text);
+}
+
+std::string joined(const std::vector<std::string>& v) {
+  std::string s;
+  for (const std::string& x : v) s += x + "\n";
+  return s;
+}
+
+TEST(ClimateChecks, SoundFilesPass) {
+  ScratchDir dir;
+  CheckedFiles f(dir);
+  EXPECT_TRUE(check_climate(f.load(), 3).empty());
+  const std::string example = testing::example_dir();
+  EXPECT_TRUE(
+      check_climate(load_climate(example + "/SEA_PRECIP_4Y.DAT", example + "/SEA_TEMPER_4Y.DAT",
+                                 example + "/SEA_SOLAR_4Y.DAT"),
+                    4)
+          .empty());
+}
+
+TEST(ClimateChecks, Warnings) {
+  ScratchDir dir;
+  {
+    // Years 2001, 2003, 2002: a gap, then a step back.
+    CheckedFiles f(dir);
+    f.years = {2001, 2003, 2002};
+    f.precip = climate_file(ClimateKind::Precip, 2, f.years, precip_value);
+    const std::string w = joined(check_climate(f.load(), 3));
+    EXPECT_NE(w.find("p.dat:42: year block 2 is year 2003 after year 2001 (a gap)"),
+              std::string::npos)
+        << w;
+    EXPECT_NE(w.find("p.dat:79: year block 3 is year 2002 after year 2003 (a step back)"),
+              std::string::npos)
+        << w;
+    // The temperature file's years now differ from block 2 on: said once.
+    EXPECT_NE(w.find("t.dat:78: year block 2 of the temperature file is year 2002, the "
+                     "precipitation file's"),
+              std::string::npos)
+        << w;
+    EXPECT_EQ(w.find("year block 3 of the temperature"), std::string::npos) << w;
+  }
+  {
+    // Blank days: day 15 of block 1 and day 366 of 2002 (a common year: not
+    // used, not counted) and day 366 of 2004 (a leap year: counted).
+    CheckedFiles f(dir);
+    f.years = {2001, 2002, 2004};
+    f.precip = climate_file(ClimateKind::Precip, 2, f.years, precip_value);
+    f.temperature = climate_file(ClimateKind::Temperature, 2, f.years, temperature_value);
+    f.solar = climate_file(ClimateKind::SolarMetric, 2, f.years, solar_value);
+    set_columns(f.temperature, 6, 30, "      ");            // day 15
+    set_columns(f.temperature, 4 + 37 + 37, 36, "      ");  // day 366 of 2002
+    set_columns(f.temperature, 4 + 3 * 37, 36, "      ");   // day 366 of 2004
+    const std::string w = joined(check_climate(f.load(), 3));
+    EXPECT_NE(w.find("t.dat: 2 blank day fields of days the run uses, read as 0; the first is "
+                     "day 15 of year block 1 (line 6, columns 30-35)"),
+              std::string::npos)
+        << w;
+  }
+}
+
+TEST(ClimateChecks, ErrorsAreListedTogether) {
+  ScratchDir dir;
+  CheckedFiles f(dir);
+  // Precipitation: a line of block 2 repeated (block 3 then starts with the
+  // last line of 2002), and a day above 2000 mm.
+  std::size_t at = 0;
+  for (int i = 1; i < 50; ++i) at = f.precip.find('\n', at) + 1;
+  const std::string line50 = f.precip.substr(at, f.precip.find('\n', at) + 1 - at);
+  f.precip.insert(at, line50);
+  set_columns(f.precip, 5, 11, "2001.");
+  // Temperature 61 degrees C; solar radiation below 0.
+  set_columns(f.temperature, 7, 6, "  61.0");
+  set_columns(f.solar, 8, 13, "   -0.1");
+  const std::string m = message_of([&] { check_climate(f.load(), 3); });
+  EXPECT_NE(m.find("climate files: 4 problems:"), std::string::npos) << m;
+  EXPECT_NE(m.find("p.dat:79: year block 3 (lines 79-115): expected year 2003 (the year of the "
+                   "block's other lines), found 2002"),
+            std::string::npos)
+      << m;
+  EXPECT_NE(m.find("p.dat:5: year block 1, day 1 (columns 11-15): expected a daily "
+                   "precipitation of 0 to 2000 mm, found 2001"),
+            std::string::npos)
+      << m;
+  EXPECT_NE(m.find("t.dat:7: year block 1, day 21 (columns 6-11): expected a daily mean air "
+                   "temperature of -90 to 60 degrees C, found 61"),
+            std::string::npos)
+      << m;
+  EXPECT_NE(m.find("r.dat:8: year block 1, day 32 (columns 13-19): expected a daily solar "
+                   "radiation of 0 to 50 MJ/m2, found -0.1"),
+            std::string::npos)
+      << m;
+}
+
+TEST(ClimateChecks, LangleyLimitsAndYearsNeeded) {
+  ScratchDir dir;
+  CheckedFiles f(dir);
+  f.solar = climate_file(ClimateKind::SolarLangleys, 1, f.years,
+                         [](int, int day) { return day == 40 ? 1250.0 : 1150.0; });
+  const std::string m = message_of([&] { check_climate(f.load(), 5); });
+  EXPECT_NE(m.find("r.dat:8: year block 1, day 40 (columns 60-65): expected a daily solar "
+                   "radiation of 0 to 1200 langleys (unit code 1), found 1250"),
+            std::string::npos)
+      << m;
+  EXPECT_NE(m.find("p.dat: holds 3 years (complete blocks of 37 lines), the run needs 5"),
+            std::string::npos)
+      << m;
+}
+
 TEST(Climate, MissingFileNamesItsRole) {
   ScratchDir dir;
   const auto p = dir.write("p.dat", climate_file(ClimateKind::Precip, 2, {2001}, precip_value));

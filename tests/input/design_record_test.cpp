@@ -304,6 +304,16 @@ TEST(DesignRecord, CheckRejectsUnknownLayerTypes) {
   EXPECT_NE(m.find("found 5"), std::string::npos) << m;
 }
 
+TEST(DesignRecord, CheckTellsWhetherCellNumbersRepeat) {
+  ScratchDir dir;
+  const auto unique = dir.write("u.dat", record(1, {soil(1)}) + record(5, {soil(1)}));
+  const auto repeated =
+      dir.write("r.dat", record(5, {soil(1)}) + record(2, {soil(1)}) + record(5, {soil(1)}));
+  EXPECT_FALSE(check_design_file(unique, 2).numbers_repeat);
+  EXPECT_FALSE(check_design_file(repeated, 2).numbers_repeat);
+  EXPECT_TRUE(check_design_file(repeated, 3).numbers_repeat);
+}
+
 TEST(DesignRecord, CheckNamesAFileShorterThanTheRun) {
   ScratchDir dir;
   const auto path = dir.write("d.dat", record(1, {soil(1)}) + record(2, {soil(1)}));
