@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 
+#include "cli/cli.hpp"
 #include "cli/progress.hpp"
 #include "input/design_checks.hpp"
 #include "input/input.hpp"
@@ -94,8 +95,14 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
     // From here on a signal stops the run in order (before the first cell,
     // the outputs and journal then hold no cell).
     StopSignals signals;
+    if (o.report.last_listed() > p.cell_count) {
+      err << "lysim: --report names cell " << o.report.last_listed() << ", but the run has "
+          << p.cell_count << (p.cell_count == 1 ? " cell\n" : " cells\n");
+      return kExitBadCommand;
+    }
+
     JournalState start;
-    start.fingerprint = run_fingerprint(p, *files, "all");
+    start.fingerprint = run_fingerprint(p, *files, o.report.text());
     start.cells_total = std::max(p.cell_count, 0);
     BalanceWatch watch;
     if (o.resume) {
@@ -121,6 +128,7 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
     run.cells_before = start.cells_complete;
     run.stop = &StopSignals::requested();
     run.journal = journal.get();
+    run.report = &o.report;
     progress.start_from(start.cells_complete);
     run.progress = [&](int done, int total) {
       // A full disk is reported at the cell it happens, not days later.

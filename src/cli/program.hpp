@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver/run_parameters.hpp"
+#include "run/report_selection.hpp"
 #include "run/run_files.hpp"
 
 namespace lysim {
@@ -19,6 +20,7 @@ struct ProgramOptions {
   bool progress = false;    // a self-updating progress line on `err` (a terminal)
   bool summary = false;     // the run's summary on `err` at the end
   bool resume = false;      // go on with the run stopped in `dir` (its journal)
+  ReportSelection report;   // the cells that write the detailed report
   // Longest time between two updates of the journal while cells are written.
   std::chrono::duration<double> journal_interval{2.0};
 };

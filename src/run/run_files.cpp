@@ -71,6 +71,12 @@ void reopen_run_outputs(RunFiles& files, const RunParameters& p,
       files, p, [&](std::ofstream& out, const std::string& path, const std::string& role) {
         const std::uint64_t length = lengths[i++];
         std::error_code ec;
+        if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+          // A device named as an output (/dev/null): nothing to cut back.
+          out.open(path, std::ios::out | std::ios::app | std::ios::binary);
+          if (!out) throw InputError("cannot open the " + role + " '" + path + "'");
+          return;
+        }
         const std::uintmax_t size = std::filesystem::file_size(path, ec);
         if (ec)
           throw InputError("cannot resume: the " + role + " '" + path +
