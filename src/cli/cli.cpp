@@ -3,12 +3,12 @@
 #include "cli/cli.hpp"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <ostream>
 #include <string>
 #include <thread>
 
 #include "cli/program.hpp"
+#include "driver/run_parameters.hpp"
 
 #ifndef LYSIM_VERSION
 #define LYSIM_VERSION "unknown"
@@ -17,15 +17,14 @@
 namespace lysim {
 namespace {
 
-// A whole number of cells (0 or more), or "all"; empty when it is neither.
+// "all", or a cell count as the console takes it (a count of 0 or less runs
+// no cell); empty when it is one of them.
 std::string cells_problem(const std::string& text) {
   if (text == "all") return {};
   int n = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, n);
-  if (ec != std::errc() || ptr != end || n < 0)
-    return "expected a whole number of cells (0 or more) or 'all', found '" + text + "'";
-  return {};
+  const std::string problem = console_answer_problem(text, n);
+  if (problem.empty()) return {};
+  return problem + " (or 'all')";
 }
 
 int default_threads() {
@@ -105,7 +104,7 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
   if (cells == "all")
     o.all_cells = true;
   else if (!cells.empty())
-    o.answers.cells = std::stoi(cells);
+    console_answer_problem(cells, o.answers.cells.emplace());
   o.journal_interval = std::chrono::duration<double>(journal_seconds);
   o.report = ReportSelection::parse(report);
   o.progress = err_is_terminal && !quiet;

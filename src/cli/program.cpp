@@ -1,12 +1,16 @@
 #include "cli/program.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <exception>
 #include <istream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "cli/cli.hpp"
 #include "cli/progress.hpp"
@@ -22,6 +26,51 @@ namespace lysim {
 namespace {
 
 constexpr const char* kConsoleFailed = "standard output: writing the console lines failed";
+
+// What the checks of the inputs before the run found that does not stop it.
+struct InputChecks {
+  std::vector<std::string> warnings;  // listed before the run
+  int warning_count = 0;
+  bool numbers_repeat = false;  // a cell number is used by more than one record
+};
+
+// The checks of the climate files and the design records the run uses. The
+// problems of every file are listed at once in one InputError.
+InputChecks check_inputs(const RunParameters& p, RunFiles& files) {
+  InputChecks c;
+  if (p.cell_count <= 0) return c;  // no cell: nothing is read
+  std::string errors;
+  auto collect = [&](auto&& check) {
+    try {
+      check();
+    } catch (const InputError& e) {
+      errors += errors.empty() ? "" : "\n";
+      errors += e.what();
+    }
+  };
+  auto warn = [&](std::vector<std::string> w, int count) {
+    c.warnings.insert(c.warnings.end(), std::make_move_iterator(w.begin()),
+                      std::make_move_iterator(w.end()));
+    c.warning_count += count;
+  };
+  collect([&] {
+    auto w = check_climate(files.climate, p.year_count);
+    const int n = static_cast<int>(w.size());
+    warn(std::move(w), n);
+  });
+  collect([&] {
+    DesignFileCheck d = check_design_file(files.design_path, p.cell_count);
+    c.numbers_repeat = d.numbers_repeat;
+    warn(std::move(d.warnings), d.warning_count);
+  });
+  if (!errors.empty()) throw InputError(errors);
+  if (p.series_year < 1 || p.series_year > p.year_count)
+    warn({"OUTPARAM.DAT:22: the year of the grid series files, " + std::to_string(p.series_year) +
+          ", is not one of the " + std::to_string(p.year_count) +
+          " simulated years: the twelve grid series files will hold only zeros"},
+         1);
+  return c;
+}
 
 // How a user names the run folder in a command.
 std::string folder_argument(const std::string& dir) {
@@ -69,7 +118,7 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
   };
   try {
     RunParameters p = read_run_parameters(o.dir, out);
-    auto files = open_run_inputs(p, o.dir);
+    auto files = load_run_inputs(p, o.dir);
     const std::optional<JournalState> stopped = journal_found(o, err);
     DialogueAnswers answers = o.answers;
     if (o.all_cells) answers.cells = count_design_records(files->design_path);
@@ -83,24 +132,30 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
     } else if (stopped) {
       tell_of_stopped_run(*stopped, o, out, err);
     }
-    if (!console_dialogue(p, in, out, answers)) return 0;
+    // The time spent waiting for the answers is no part of the run's time.
+    const auto asked = std::chrono::steady_clock::now();
+    const bool go = console_dialogue(p, in, out, answers);
+    progress.exclude(std::chrono::steady_clock::now() - asked);
+    if (!go) return 0;
 
-    // Every record and every layer's soil-water curve is checked before the
-    // first cell, so that a long run never dies half way on its input.
-    if (p.cell_count > 0) {
-      check_design_file(files->design_path, p.cell_count);
-      check_soil_curves(files->design_path, p.cell_count);
+    // Every input is checked before the first cell and before any output
+    // file is touched, so that a long run never dies half way on its input
+    // and a run that does not start leaves earlier results as they were.
+    const InputChecks checks = check_inputs(p, *files);
+    for (const std::string& w : checks.warnings) err << "lysim: warning: " << w << '\n';
+    if (checks.warning_count > static_cast<int>(checks.warnings.size()))
+      err << "lysim: (" << checks.warning_count - static_cast<int>(checks.warnings.size())
+          << " more warnings not listed)\n";
+    const int cells = std::max(p.cell_count, 0);
+    if (o.report.last_listed() > cells) {
+      err << "lysim: --report names cell " << o.report.last_listed() << ", but the run has "
+          << cells << (cells == 1 ? " cell\n" : " cells\n");
+      return kExitBadCommand;
     }
 
     // From here on a signal stops the run in order (before the first cell,
     // the outputs and journal then hold no cell).
     StopSignals signals;
-    if (o.report.last_listed() > p.cell_count) {
-      err << "lysim: --report names cell " << o.report.last_listed() << ", but the run has "
-          << p.cell_count << (p.cell_count == 1 ? " cell\n" : " cells\n");
-      return kExitBadCommand;
-    }
-
     JournalState start;
     start.fingerprint = run_fingerprint(p, *files, o.report.text());
     start.cells_total = std::max(p.cell_count, 0);
@@ -117,7 +172,7 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
       // The journal first: if the program ends while the outputs are being
       // replaced, the journal already says that no cell is complete.
       write_journal(o.dir, start);
-      create_run_outputs(*files, p);
+      open_output_files(*files, p);
     }
     cells_total = start.cells_total;
     journal = std::make_unique<RunJournal>(o.dir, start, o.journal_interval, *files, p);
@@ -158,7 +213,12 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
     }
     journal.reset();
     remove_journal(o.dir);
-    if (o.summary) err << summary_text(std::max(p.cell_count, 0), watch, progress.seconds());
+    if (o.summary) {
+      SummaryNotes notes;
+      notes.warnings = checks.warning_count;
+      notes.numbers_repeat = checks.numbers_repeat;
+      err << summary_text(std::max(p.cell_count, 0), watch, progress.seconds(), notes);
+    }
     return 0;
   } catch (const InputError& e) {
     progress.clear();

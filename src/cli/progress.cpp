@@ -32,23 +32,31 @@ std::string progress_text(int done, int total, double seconds, int before) {
   return buf;
 }
 
-std::string summary_text(int cells, const BalanceWatch& watch, double seconds) {
+std::string summary_text(int cells, const BalanceWatch& watch, double seconds,
+                         const SummaryNotes& notes) {
   std::string s = "lysim: " + std::to_string(cells) + (cells == 1 ? " cell, " : " cells, ") +
                   std::to_string(watch.cell_years) + " simulated years (after " +
                   std::to_string(cells) + " warm-up years), wall time " + duration_text(seconds) +
                   "\n";
+  if (notes.warnings > 0)
+    s += "lysim: " + std::to_string(notes.warnings) +
+         (notes.warnings == 1 ? " warning" : " warnings") +
+         " about the inputs, listed before the run\n";
   const BalanceWatch::Worst& w = watch.reported;
   if (w.cell_number == 0 && w.year == 0) {
     s += "lysim: largest annual water budget balance: none met\n";
     return s;
   }
-  char buf[200];
+  char buf[240];
   std::snprintf(buf, sizeof buf,
                 "lysim: largest annual water budget balance: %.4g mm (%.3g%% of the year's "
-                "precipitation) in cell %d, year %d\n",
+                "precipitation) in cell %d",
                 static_cast<double>(w.balance) * 25.4, static_cast<double>(w.ratio) * 100,
-                w.cell_number, w.year);
-  return s + buf;
+                w.cell_number);
+  s += buf;
+  // Cell numbers that repeat do not name one cell: its record does.
+  if (notes.numbers_repeat) s += " (record " + std::to_string(w.record) + " of the design file)";
+  return s + ", year " + std::to_string(w.year) + "\n";
 }
 
 ProgressLine::ProgressLine(std::ostream& term, bool shown)

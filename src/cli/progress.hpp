@@ -17,9 +17,17 @@ std::string progress_text(int done, int total, double seconds, int before = 0);
 // "12.3 s" below a minute, else "h:mm:ss".
 std::string duration_text(double seconds);
 
+// What the checks before the run add to its summary.
+struct SummaryNotes {
+  int warnings = 0;             // warnings listed before the run
+  bool numbers_repeat = false;  // cell numbers repeat: name cells by their record too
+};
+
 // The lines written at the end of a run: cells, simulated years, wall time
-// and the largest annual water budget balance met.
-std::string summary_text(int cells, const BalanceWatch& watch, double seconds);
+// (without the time spent waiting for the console answers), the warnings
+// listed before the run and the largest annual water budget balance met.
+std::string summary_text(int cells, const BalanceWatch& watch, double seconds,
+                         const SummaryNotes& notes = {});
 
 // One self-updating line on a terminal: each update rewrites it in place
 // (carriage return, the text, clear to the end of the line). Updates closer
@@ -34,6 +42,8 @@ class ProgressLine {
   // update draws it again.
   void clear();
   double seconds() const;
+  // Leaves a span (the console dialogue) out of the time measured.
+  void exclude(std::chrono::steady_clock::duration d) { start_ += d; }
 
  private:
   std::ostream& term_;

@@ -176,37 +176,32 @@ void store(const Record& r, SimulationState& s) {
   }
 }
 
-std::vector<Problem> check_record(const Record& r) {
-  std::vector<Problem> out;
-  for (const Field& f : kCellFields) check_field(f, value(f, r), 0, 0, out);
-  if (r.layers < 1 || r.layers > kMaxLayers) return out;  // the layers cannot be located
+namespace {
 
-  // layer_ok[j]: layer j's type and soil values passed, so that its
-  // corrections and soil-water curve mean something.
-  std::vector<bool> layer_ok(static_cast<std::size_t>(r.layers) + 1, false);
-  bool types_ok = true;
-  for (int j = 1; j <= r.layers; ++j) {
-    const std::size_t before = out.size();
-    const Field& type_field = kLayerFields[0];
-    check_field(type_field, value(type_field, r, j), j, 0, out);
-    if (out.size() != before) {
-      types_ok = false;
-      continue;
-    }
-    const int type = r.layer[static_cast<std::size_t>(j - 1)].type;
-    std::size_t errors = 0;
-    for (std::size_t i = 1; i < kLayerFields.size(); ++i) {
-      const std::size_t n = out.size();
-      check_field(kLayerFields[i], value(kLayerFields[i], r, j), j, type, out);
-      if (out.size() != n && out.back().severity == Severity::error) ++errors;
-    }
-    layer_ok[static_cast<std::size_t>(j)] = errors == 0;
+// The rules of the layer fields of layer j; false when the layer's type is
+// not 1 to 4 (its other fields cannot be judged). `soil_ok`: no error in its
+// fields.
+bool check_layer(const Record& r, int j, std::vector<Problem>& out, bool& soil_ok) {
+  const std::size_t before = out.size();
+  const Field& type_field = kLayerFields[0];
+  check_field(type_field, value(type_field, r, j), j, 0, out);
+  soil_ok = false;
+  if (out.size() != before) return false;
+  const int type = r.layer[static_cast<std::size_t>(j - 1)].type;
+  std::size_t errors = 0;
+  for (std::size_t i = 1; i < kLayerFields.size(); ++i) {
+    const std::size_t n = out.size();
+    check_field(kLayerFields[i], value(kLayerFields[i], r, j), j, type, out);
+    if (out.size() != n && out.back().severity == Severity::error) ++errors;
   }
-  if (!types_ok) return out;
+  soil_ok = errors == 0;
+  return true;
+}
 
-  // The liner rules look at the layer above a liner; a liner below the fifth
-  // liner group would lie in the sixth subprofile, which is cut with the soil
-  // rule only.
+// The liner rules look at the layer above a liner; a liner below the fifth
+// liner group would lie in the sixth subprofile, which is cut with the soil
+// rule only.
+void check_liners(const Record& r, std::vector<Problem>& out) {
   if (is_liner(r.layer[0].type))
     out.push_back({Severity::error, 1, nullptr, 0,
                    "a liner (type " + std::to_string(r.layer[0].type) +
@@ -220,12 +215,49 @@ std::vector<Problem> check_record(const Record& r) {
                      "a liner below the fifth liner group, in the sixth subprofile (at most five "
                      "liner groups)"});
   }
+}
 
+bool in_range(int layers) { return layers >= 1 && layers <= kMaxLayers; }
+
+}  // namespace
+
+std::vector<Problem> check_structure(const Record& r) {
+  std::vector<Problem> out;
+  const Field& count = kCellFields[kLayerCountField];
+  check_field(count, value(count, r), 0, 0, out);
+  if (!in_range(r.layers)) return out;
+  bool types_ok = true;
+  for (int j = 1; j <= r.layers; ++j) {
+    const Field& type_field = kLayerFields[0];
+    const std::size_t before = out.size();
+    check_field(type_field, value(type_field, r, j), j, 0, out);
+    types_ok = types_ok && out.size() == before;
+  }
+  if (types_ok) check_liners(r, out);
+  return out;
+}
+
+std::vector<Problem> check_record(const Record& r) {
+  std::vector<Problem> out;
+  for (const Field& f : kCellFields) check_field(f, value(f, r), 0, 0, out);
+  if (!in_range(r.layers)) return out;  // the layers cannot be located
+
+  // soil_ok[j]: layer j's fields passed, so that its corrections and
+  // soil-water curve mean something.
+  std::vector<bool> soil_ok(static_cast<std::size_t>(r.layers) + 1, false);
+  bool types_ok = true;
+  for (int j = 1; j <= r.layers; ++j) {
+    bool ok = false;
+    types_ok = check_layer(r, j, out, ok) && types_ok;
+    soil_ok[static_cast<std::size_t>(j)] = ok;
+  }
+  if (!types_ok) return out;
+  check_liners(r, out);
   for (int j = 1; j <= r.layers; ++j) {
     const Layer& l = r.layer[static_cast<std::size_t>(j - 1)];
-    if (layer_ok[static_cast<std::size_t>(j)] && l.type != 4) check_corrections(l, j, out);
+    if (soil_ok[static_cast<std::size_t>(j)] && l.type != 4) check_corrections(l, j, out);
   }
-  check_curves(r, layer_ok, out);
+  check_curves(r, soil_ok, out);
   return out;
 }
 

@@ -394,6 +394,11 @@ std::string allowed_text(const Rule& rule);
 // count, at most 20), unconverted.
 void store(const Record& r, SimulationState& s);
 
+// What the profile set-up cannot take at all (a reader of records stops on
+// it): a layer count outside 1 to 20, a layer type other than 1 to 4, a liner
+// as the first layer, more than five liner groups.
+std::vector<Problem> check_structure(const Record& r);
+
 // Every problem of a record's values: the fields' rules, a liner as the first
 // layer, more than five liner groups, the soil values the model corrects
 // (warnings saying what it will use) and a soil-water curve that cannot be

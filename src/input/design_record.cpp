@@ -24,7 +24,46 @@ struct DesignRecord : design::Record {
   int lines_total = 1;  // lines the record takes, by its layer count
   int lines_read = 0;   // lines taken from the file so far
   bool count_known = false;
+  // Faults of the record's text that its values cannot show: a tab, a line
+  // that ends before a field the record needs. Each names its line.
+  std::vector<std::string> text_problems;
 };
+
+// A tab moves the following text to columns the writer did not mean.
+void check_tabs(std::string_view line, int line_number, const std::string& file, DesignRecord& r) {
+  const std::size_t tab = line.find('\t');
+  if (tab == std::string_view::npos) return;
+  r.text_problems.push_back(file + ":" + std::to_string(line_number) +
+                            ": a tab character in column " + std::to_string(tab + 1) +
+                            ": fixed-column files need blanks, not tabs");
+}
+
+// A line must reach the end of the cell fields (first line) and of the
+// conductivity field of every layer group it holds: a record cut in the
+// middle of a layer would read the rest as zeros. The drainage length and
+// slope may be left off the end of a line (they read as 0).
+void check_length(std::string_view line, int line_number, int first_layer, int last_layer,
+                  const std::string& file, const std::string& cell, DesignRecord& r) {
+  const int length = static_cast<int>(line.size());
+  const std::string at = file + ":" + std::to_string(line_number) + ": " + cell + ", ";
+  if (first_layer == 1 && length < design::kCellColumns) {
+    r.text_problems.push_back(at + "the line ends at column " + std::to_string(length) +
+                              ", before the end of the cell fields (column " +
+                              std::to_string(design::kCellColumns) + ")");
+    return;
+  }
+  const design::Field& conductivity = design::kLayerFields[design::kConductivityField];
+  for (int k = first_layer; k <= last_layer; ++k) {
+    const design::Place p = design::place_of(conductivity, k);
+    if (length >= p.last) continue;
+    r.text_problems.push_back(at + "layer " + std::to_string(k) + ": the line ends at column " +
+                              std::to_string(length) + ", before the end of the layer's " +
+                              conductivity.name + " field (columns " + std::to_string(p.first) +
+                              "-" + std::to_string(p.last) +
+                              "); only the drainage length and slope may be left off");
+    return;
+  }
+}
 
 // The layout of a record line, from the table of fields: the cell fields
 // (first line only) and six layer groups.
@@ -103,6 +142,9 @@ void read_record(layout::LineSource& in, DesignRecord& r, std::string_view what)
   const int n = layers_ok ? r.layers : 0;
   for (int k = 1; k <= std::min(n, kGroupsPerLine); ++k) push_group(t, names, r.layer[k - 1], k);
   record_layout().read_line(first, t, file, r.first_line, what, names);
+  const std::string cell = "cell " + std::to_string(r.cell_number);
+  check_tabs(first, r.first_line, file, r);
+  check_length(first, r.first_line, 1, std::min(n, kGroupsPerLine), file, cell, r);
 
   // Layers 7 to 12 on the second line, 13 to 18 on the third, 19 and 20 on
   // the fourth.
@@ -114,54 +156,22 @@ void read_record(layout::LineSource& in, DesignRecord& r, std::string_view what)
     for (int k = k0; k <= std::min(n, k0 + kGroupsPerLine - 1); ++k)
       push_group(t, names, r.layer[k - 1], k);
     continuation_layout().read_line(line, t, file, in.line_number(), what, names);
+    check_tabs(line, in.line_number(), file, r);
+    check_length(line, in.line_number(), k0, std::min(n, k0 + kGroupsPerLine - 1), file, cell, r);
   }
 }
 
-bool is_liner(int type) { return type == 3 || type == 4; }
-
-// What the profile set-up cannot take: a layer count outside 1 to 20, a liner
-// as the first layer (the liner rules look at the layer above), more than
-// five liner groups (a liner below the fifth group would lie in the sixth
-// subprofile, which is cut with the soil rule only).
-std::vector<std::string> record_problems(const DesignRecord& r) {
-  std::vector<std::string> p;
-  if (r.layers < 1 || r.layers > kMaxLayers) {
-    p.push_back("layer count " + std::to_string(r.layers) +
-                " (columns 111-120) is outside 1 to 20");
-    return p;
+// A problem of a record's values, where the record stands in the file:
+// "FILE:LINE: cell N, layer 3 conductivity (columns 201-210): expected ...".
+std::string located(const std::string& file, const DesignRecord& r, const design::Problem& p) {
+  const int line = r.first_line + (p.layer > 0 ? (p.layer - 1) / kGroupsPerLine : 0);
+  std::string m = file + ":" + std::to_string(line) + ": cell " + std::to_string(r.cell_number) +
+                  ", " + design::label(p);
+  if (p.field != nullptr) {
+    const design::Place at = design::place_of(*p.field, p.layer);
+    m += " (columns " + std::to_string(at.first) + "-" + std::to_string(at.last) + ")";
   }
-  for (int j = 1; j <= r.layers; ++j) {
-    const int type = r.layer[j - 1].type;
-    if (type < 1 || type > 4) {
-      // Layer groups: six on the first line after the 150 columns of the
-      // cell fields, then six per continuation line.
-      const int on_line = (j - 1) / kGroupsPerLine;
-      const int first = (on_line == 0 ? 151 : 1) + 80 * ((j - 1) % kGroupsPerLine);
-      p.push_back("layer " + std::to_string(j) + " type (line " +
-                  std::to_string(r.first_line + on_line) + ", columns " + std::to_string(first) +
-                  "-" + std::to_string(first + 9) +
-                  "): expected 1 (vertical percolation), 2 (lateral drainage), 3 (barrier soil) "
-                  "or 4 (membrane), found " +
-                  std::to_string(type));
-    }
-  }
-  if (is_liner(r.layer[0].type))
-    p.push_back("layer 1 is a liner (type " + std::to_string(r.layer[0].type) +
-                "): a liner needs a soil layer above it");
-  int groups = 0;
-  for (int j = 1; j <= r.layers; ++j)
-    if (is_liner(r.layer[j - 1].type) && (j == 1 || !is_liner(r.layer[j - 2].type))) {
-      ++groups;
-      if (groups == 6)
-        p.push_back("layer " + std::to_string(j) +
-                    " is a liner below the fifth liner group, in the sixth subprofile (at most "
-                    "five liner groups)");
-    }
-  return p;
-}
-
-std::string place(const std::string& file, int line, int cell) {
-  return file + ":" + std::to_string(line) + ": cell " + std::to_string(cell) + ": ";
+  return m + ": " + p.message;
 }
 
 void append_console_line(std::string& out, const std::string& line) {
@@ -193,9 +203,9 @@ void read_cell_record(SimulationState& s, layout::LineSource& design) {
   DesignRecord r;
   const std::string what = "cell " + std::to_string(s.calendar.cell_ordinal);
   read_record(design, r, what);
-  const std::vector<std::string> problems = record_problems(r);
-  if (!problems.empty())
-    throw InputError(place(design.name(), r.first_line, r.cell_number) + problems.front());
+  if (!r.text_problems.empty()) throw InputError(r.text_problems.front());
+  const std::vector<design::Problem> problems = design::check_structure(r);
+  if (!problems.empty()) throw InputError(located(design.name(), r, problems.front()));
 
   design::store(r, s);
 
@@ -261,8 +271,9 @@ void finish_cell_record(SimulationState& s) {
   s.climate_pos.solar_line = cur.line_number() + 1;
 }
 
-void check_design_file(const std::string& path, int cell_count) {
-  if (cell_count <= 0) return;
+DesignFileCheck check_design_file(const std::string& path, int cell_count) {
+  DesignFileCheck result;
+  if (cell_count <= 0) return result;
   layout::FileLines in(path, "soil and design file");
   std::vector<std::string> bad;
   int bad_records = 0, unlisted = 0;
@@ -272,6 +283,12 @@ void check_design_file(const std::string& path, int cell_count) {
     else
       ++unlisted;
   };
+  auto warn = [&](std::string m) {
+    ++result.warning_count;
+    if (result.warnings.size() < kMaxListedProblems) result.warnings.push_back(std::move(m));
+  };
+  // Cell numbers met so far, to tell whether a number repeats.
+  std::vector<int> numbers;
   DesignRecord r;
   for (int cell = 1; cell <= cell_count; ++cell) {
     if (in.at_end()) {
@@ -281,6 +298,12 @@ void check_design_file(const std::string& path, int cell_count) {
       break;
     }
     const std::string what = "cell " + std::to_string(cell);
+    auto pass_over_rest = [&] {
+      while (r.lines_read < r.lines_total && !in.at_end()) {
+        in.next(what);
+        ++r.lines_read;
+      }
+    };
     try {
       read_record(in, r, what);
     } catch (const InputError& e) {
@@ -291,24 +314,34 @@ void check_design_file(const std::string& path, int cell_count) {
              " cannot be located (unreadable layer count)");
         break;
       }
-      // Pass over the rest of the record's lines to reach the next one.
-      while (r.lines_read < r.lines_total && !in.at_end()) {
-        in.next(what);
-        ++r.lines_read;
-      }
+      pass_over_rest();
       continue;
     }
-    const std::vector<std::string> p = record_problems(r);
-    if (!p.empty()) {
+    numbers.push_back(r.cell_number);
+    if (!r.text_problems.empty()) {
+      // The values of a record cut short or shifted by a tab mean nothing.
       ++bad_records;
-      for (const std::string& m : p) note(place(in.name(), r.first_line, r.cell_number) + m);
-      while (r.lines_read < r.lines_total && !in.at_end()) {
-        in.next(what);
-        ++r.lines_read;
+      for (std::string& m : r.text_problems) note(std::move(m));
+      pass_over_rest();
+      continue;
+    }
+    bool record_bad = false;
+    for (const design::Problem& p : design::check_record(r)) {
+      if (p.severity == design::Severity::warning) {
+        warn(located(in.name(), r, p));
+        continue;
       }
+      record_bad = true;
+      note(located(in.name(), r, p));
+    }
+    if (record_bad) {
+      ++bad_records;
+      pass_over_rest();
     }
   }
-  if (bad.empty()) return;
+  std::sort(numbers.begin(), numbers.end());
+  result.numbers_repeat = std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end();
+  if (bad.empty()) return result;
   std::string msg = "soil and design file " + path + ":";
   if (bad_records > 0)
     msg.insert(msg.size() - 1, ": " + std::to_string(bad_records) +

@@ -48,12 +48,12 @@ std::string hex_float(float x) {
 
 std::string worst_text(const BalanceWatch::Worst& w) {
   return hex_float(w.ratio) + " " + hex_float(w.balance) + " " + std::to_string(w.cell_number) +
-         " " + std::to_string(w.year);
+         " " + std::to_string(w.year) + " " + std::to_string(w.record);
 }
 
 bool read_worst(std::istringstream& in, BalanceWatch::Worst& w) {
   std::string ratio, balance;
-  if (!(in >> ratio >> balance >> w.cell_number >> w.year)) return false;
+  if (!(in >> ratio >> balance >> w.cell_number >> w.year >> w.record)) return false;
   char* end = nullptr;
   w.ratio = std::strtof(ratio.c_str(), &end);
   if (*end != '\0') return false;
