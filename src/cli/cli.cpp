@@ -87,6 +87,9 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
             }
           },
           "", "report selection"));
+  bool no_space_check = false;
+  app.add_flag("--no-space-check", no_space_check,
+               "Run even when the estimated size of the output files exceeds the free space");
   double journal_seconds = o.journal_interval.count();
   // Not shown: the longest time between two updates of the journal (tests
   // use 0, an update after every cell).
@@ -107,6 +110,7 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
     console_answer_problem(cells, o.answers.cells.emplace());
   o.journal_interval = std::chrono::duration<double>(journal_seconds);
   o.report = ReportSelection::parse(report);
+  o.space_check = !no_space_check;
   o.progress = err_is_terminal && !quiet;
   o.summary = true;
   return run_program(o, in, out, err);

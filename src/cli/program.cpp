@@ -17,6 +17,7 @@
 #include "input/design_checks.hpp"
 #include "input/input.hpp"
 #include "run/journal.hpp"
+#include "run/output_size.hpp"
 #include "run/run_files.hpp"
 #include "run/run_grid.hpp"
 #include "run/stop_signals.hpp"
@@ -159,6 +160,11 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
     JournalState start;
     start.fingerprint = run_fingerprint(p, *files, o.report.text());
     start.cells_total = std::max(p.cell_count, 0);
+    const OutputEstimate estimate = estimate_output_size(p, o.report);
+    if (o.space_check) {
+      const std::string problem = free_space_problem(*files, p, estimate);
+      if (!problem.empty()) throw InputError(problem);
+    }
     BalanceWatch watch;
     if (o.resume) {
       const std::string changed = fingerprint_difference(stopped->fingerprint, start.fingerprint);
@@ -185,6 +191,8 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
     run.journal = journal.get();
     run.report = &o.report;
     progress.start_from(start.cells_complete);
+    if (o.summary && p.cell_count > 0)
+      err << "lysim: about " << size_text(estimate.total()) << " of output files\n";
     run.progress = [&](int done, int total) {
       // A full disk is reported at the cell it happens, not days later.
       check_output_streams(*files, p);

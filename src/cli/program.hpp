@@ -21,6 +21,7 @@ struct ProgramOptions {
   bool summary = false;     // the run's summary on `err` at the end
   bool resume = false;      // go on with the run stopped in `dir` (its journal)
   ReportSelection report;   // the cells that write the detailed report
+  bool space_check = true;  // stop before the first cell when the outputs will not fit
   // Longest time between two updates of the journal while cells are written.
   std::chrono::duration<double> journal_interval{2.0};
 };
