@@ -35,7 +35,7 @@ int default_threads() {
 }  // namespace
 
 int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream& out,
-               std::ostream& err, bool err_is_terminal) {
+               std::ostream& err, bool err_is_terminal, const GridRun& grid_run) {
   CLI::App app{
       "lysim: daily soil-water balance of every cell of a grid.\n"
       "Runs in DIR, which holds OUTPARAM.DAT and the files it names. Without --yes and\n"
@@ -113,6 +113,7 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
   o.space_check = !no_space_check;
   o.progress = err_is_terminal && !quiet;
   o.summary = true;
+  o.grid_run = grid_run;
   return run_program(o, in, out, err);
 }
 

@@ -200,13 +200,14 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
       progress.update(done, total);
     };
     int complete = 0;
+    const GridRun grid_run = o.grid_run ? o.grid_run : GridRun(run_grid);
     if (o.progress) {
       ConsoleBelowProgress below(out, progress);
       std::ostream console(&below);
-      complete = run_grid(p, *files, console, run);
+      complete = grid_run(p, *files, console, run);
       console.flush();
     } else {
-      complete = run_grid(p, *files, out, run);
+      complete = grid_run(p, *files, out, run);
     }
     check_output_files(*files, p, true);
     progress.clear();

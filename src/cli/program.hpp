@@ -2,14 +2,22 @@
 // The program as a whole: run parameters, files, console dialogue and the
 // grid run, in the working folder `dir`.
 #include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
 #include "driver/run_parameters.hpp"
 #include "run/report_selection.hpp"
 #include "run/run_files.hpp"
+#include "run/run_grid.hpp"
 
 namespace lysim {
+
+// How the cells of the run are executed once the dialogue and the checks are
+// done: run_grid (one process, its threads), or another executor with the
+// same contract (lysim-mpi: processes, see run/mpi_run.hpp).
+using GridRun = std::function<int(const RunParameters& p, RunFiles& files, std::ostream& console,
+                                  const RunOptions& options)>;
 
 // How the program is run, as the command line sets it.
 struct ProgramOptions {
@@ -24,6 +32,7 @@ struct ProgramOptions {
   bool space_check = true;  // stop before the first cell when the outputs will not fit
   // Longest time between two updates of the journal while cells are written.
   std::chrono::duration<double> journal_interval{2.0};
+  GridRun grid_run;  // empty: run_grid
 };
 
 // Reads OUTPARAM.DAT in `dir`, talks to the user on `in`/`out`, runs every
