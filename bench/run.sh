@@ -9,6 +9,11 @@
 #   bench/run.sh -p example           one profile: example or drainage
 #   bench/run.sh --callgrind          instruction counts instead (one thread,
 #                                     10 cells of the example, 1 of drainage)
+#   bench/run.sh -R all               only the runs with the full report
+#
+# Each profile and thread count runs with the detailed report of every cell
+# (--report all) and without it (--report none); the output bytes per
+# cell-year are those the run left (all fourteen files).
 #
 # Profiles, on the 20-year Seattle climate of bench/data:
 #   example   the 40 cells of the Seattle example
@@ -24,13 +29,15 @@ threads="1 2"
 repeat=3
 profiles="example drainage"
 callgrind=0
+reports="all none"
 while (($#)); do
   case "$1" in
     -t) threads=$2; shift 2 ;;
+    -R) reports=$2; shift 2 ;;
     -r) repeat=$2; shift 2 ;;
     -p) profiles=$2; shift 2 ;;
     --callgrind) callgrind=1; shift ;;
-    *) echo "usage: bench/run.sh [-t THREADS] [-r REPEAT] [-p PROFILES] [--callgrind]" >&2; exit 2 ;;
+    *) echo "usage: bench/run.sh [-t THREADS] [-r REPEAT] [-p PROFILES] [-R REPORTS] [--callgrind]" >&2; exit 2 ;;
   esac
 done
 
@@ -50,6 +57,10 @@ options=1
 if ! "$lysim" --help 2>/dev/null | grep -q -- --threads; then
   options=0
   threads=1
+fi
+# A program from before the report selection writes every cell's report.
+if ! "$lysim" --help 2>/dev/null | grep -q -- --report; then
+  reports=all
 fi
 years=$(sed -n 21p "$data/OUTPARAM.DAT" | tr -d ' ')
 
@@ -95,35 +106,44 @@ if ((callgrind)); then
   exit 0
 fi
 
-printf '%-9s %5s %7s %8s %9s %16s %8s %10s\n' profile cells threads best_s median_s cell-years/s speedup peak_RSS
+printf '%-9s %5s %7s %6s %8s %9s %16s %8s %10s %14s\n' profile cells threads report best_s median_s \
+  cell-years/s speedup peak_RSS bytes/cell-year
 for profile in $profiles; do
   dir=$scratch/$profile
   prepare "$profile" "$dir"
   cells=$(records "$dir/DESIGN.DAT")
-  base=""
-  for t in $threads; do
-    times=()
-    rss=0
-    args=()
-    ((options)) && args=(--quiet --threads "$t")
-    for ((i = 0; i < repeat; i++)); do
-      start=$(date +%s.%N)
-      if ! (cd "$dir" && printf '1\n%s\n' "$cells" |
-        /usr/bin/time -f %M -o "$dir/rss" "$lysim" "${args[@]}" . >/dev/null 2>"$dir/err"); then
-        cat "$dir/err" >&2
-        exit 1
-      fi
-      end=$(date +%s.%N)
-      times+=("$(calc "$end - $start")")
-      r=$(tail -1 "$dir/rss")
-      ((r > rss)) && rss=$r
+  for report in $reports; do
+    base=""
+    for t in $threads; do
+      times=()
+      rss=0
+      args=()
+      ((options)) && args=(--quiet --threads "$t")
+      [ "$reports" != all ] && args+=(--report "$report")
+      for ((i = 0; i < repeat; i++)); do
+        start=$(date +%s.%N)
+        if ! (cd "$dir" && printf '1\n%s\n' "$cells" |
+          /usr/bin/time -f %M -o "$dir/rss" "$lysim" "${args[@]}" . >/dev/null 2>"$dir/err"); then
+          cat "$dir/err" >&2
+          exit 1
+        fi
+        end=$(date +%s.%N)
+        times+=("$(calc "$end - $start")")
+        r=$(tail -1 "$dir/rss")
+        ((r > rss)) && rss=$r
+      done
+      sorted=$(printf '%s\n' "${times[@]}" | sort -g)
+      best=$(echo "$sorted" | head -1)
+      median=$(echo "$sorted" | sed -n "$(((repeat + 1) / 2))p")
+      rate=$(calc "$cells * $years / $best")
+      [ -z "$base" ] && base=$rate
+      # The fourteen output files: everything in the folder but the inputs
+      # and the files of this script.
+      bytes=$(cd "$dir" && find . -maxdepth 1 -type f ! -name 'SEA_*' ! -name DESIGN.DAT \
+        ! -name OUTPARAM.DAT ! -name rss ! -name err -printf '%s\n' | awk '{ s += $1 } END { print s }')
+      printf '%-9s %5d %7d %6s %8.2f %9.2f %16.1f %7.2fx %7d KB %14.0f\n' "$profile" "$cells" "$t" \
+        "$report" "$best" "$median" "$rate" "$(calc "$rate / $base")" "$rss" \
+        "$(calc "$bytes / ($cells * $years)")"
     done
-    sorted=$(printf '%s\n' "${times[@]}" | sort -g)
-    best=$(echo "$sorted" | head -1)
-    median=$(echo "$sorted" | sed -n "$(((repeat + 1) / 2))p")
-    rate=$(calc "$cells * $years / $best")
-    [ -z "$base" ] && base=$rate
-    printf '%-9s %5d %7d %8.2f %9.2f %16.1f %7.2fx %7d KB\n' "$profile" "$cells" "$t" "$best" \
-      "$median" "$rate" "$(calc "$rate / $base")" "$rss"
   done
 done

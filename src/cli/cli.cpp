@@ -72,6 +72,25 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
   app.add_flag("--resume", o.resume,
                "Go on with the run stopped in DIR (by Ctrl-C, a signal, a failure) from its "
                "first cell not complete; refused when an input or option changed");
+  std::string report = "all";
+  app.add_option("--report", report,
+                 "Cells that write the detailed report: all (default), none (the file is left "
+                 "empty), or cell numbers and ranges such as 1,17,200-210 (places in the run, "
+                 "from 1). The grid series and annual totals files always hold every cell")
+      ->type_name("all|none|CELLS")
+      ->check(CLI::Validator(
+          [](std::string& t) {
+            try {
+              ReportSelection::parse(t);
+              return std::string();
+            } catch (const std::invalid_argument& e) {
+              return std::string(e.what());
+            }
+          },
+          "", "report selection"));
+  bool no_space_check = false;
+  app.add_flag("--no-space-check", no_space_check,
+               "Run even when the estimated size of the output files exceeds the free space");
   double journal_seconds = o.journal_interval.count();
   // Not shown: the longest time between two updates of the journal (tests
   // use 0, an update after every cell).
@@ -105,6 +124,8 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
     console_answer_problem(cells, o.answers.cells.emplace());
   o.journal_interval = std::chrono::duration<double>(journal_seconds);
   o.maps = maps->count() > 0;
+  o.report = ReportSelection::parse(report);
+  o.space_check = !no_space_check;
   o.progress = err_is_terminal && !quiet;
   o.summary = true;
   o.grid_run = grid_run;

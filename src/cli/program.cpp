@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli.hpp"
 #include "cli/progress.hpp"
 #include "input/design_checks.hpp"
 #include "input/input.hpp"
 #include "maps/maps.hpp"
 #include "run/journal.hpp"
+#include "run/output_size.hpp"
 #include "run/run_files.hpp"
 #include "run/run_grid.hpp"
 #include "run/stop_signals.hpp"
@@ -150,9 +152,16 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
       err << "lysim: " << journal->state().cells_complete << " of " << cells_total
           << " cells are complete; once the cause is removed, resume with --resume\n";
   };
+  if (o.grid_run && (o.resume || !o.report.all())) {
+    // The other executors (MPI processes) neither skip the cells complete
+    // nor hand the report selection to their workers yet.
+    err << "lysim: --resume and --report (other than all) are not available with this "
+           "executor yet\n";
+    return kExitBadCommand;
+  }
   try {
     RunParameters p = read_run_parameters(o.dir, out);
-    auto files = open_run_inputs(p, o.dir);
+    auto files = load_run_inputs(p, o.dir);
     const std::optional<JournalState> stopped = journal_found(o, err);
     DialogueAnswers answers = o.answers;
     if (o.all_cells) answers.cells = count_design_records(files->design_path);
@@ -187,13 +196,24 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
       collector.emplace(maps::read_map_grid(files->design_path, p.cell_count));
       p.collect_map_values = true;
     }
+    const int cells = std::max(p.cell_count, 0);
+    if (o.report.last_listed() > cells) {
+      err << "lysim: --report names cell " << o.report.last_listed() << ", but the run has "
+          << cells << (cells == 1 ? " cell\n" : " cells\n");
+      return kExitBadCommand;
+    }
 
     // From here on a signal stops the run in order (before the first cell,
     // the outputs and journal then hold no cell).
     StopSignals signals;
     JournalState start;
-    start.fingerprint = run_fingerprint(p, *files, "all");
+    start.fingerprint = run_fingerprint(p, *files, o.report.text());
     start.cells_total = std::max(p.cell_count, 0);
+    const OutputEstimate estimate = estimate_output_size(p, o.report);
+    if (o.space_check) {
+      const std::string problem = free_space_problem(*files, p, estimate);
+      if (!problem.empty()) throw InputError(problem);
+    }
     BalanceWatch watch;
     if (o.resume) {
       const std::string changed = fingerprint_difference(stopped->fingerprint, start.fingerprint);
@@ -207,7 +227,7 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
       // The journal first: if the program ends while the outputs are being
       // replaced, the journal already says that no cell is complete.
       write_journal(o.dir, start);
-      create_run_outputs(*files, p);
+      open_output_files(*files, p);
     }
     cells_total = start.cells_total;
     journal = std::make_unique<RunJournal>(o.dir, start, o.journal_interval, *files, p);
@@ -218,9 +238,12 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
     run.cells_before = start.cells_complete;
     run.stop = &StopSignals::requested();
     run.journal = journal.get();
+    run.report = &o.report;
     progress.start_from(start.cells_complete);
     if (collector)
       run.cell_written = [&](int cell, const CellOutput& done) { collector->add(cell, done.maps); };
+    if (o.summary && p.cell_count > 0)
+      err << "lysim: about " << size_text(estimate.total()) << " of output files\n";
     run.progress = [&](int done, int total) {
       // A full disk is reported at the cell it happens, not days later.
       check_output_streams(*files, p);

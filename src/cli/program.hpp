@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/run_parameters.hpp"
+#include "run/report_selection.hpp"
 #include "run/run_files.hpp"
 #include "run/run_grid.hpp"
 
@@ -29,6 +30,8 @@ struct ProgramOptions {
   bool progress = false;    // a self-updating progress line on `err` (a terminal)
   bool summary = false;     // the run's summary on `err` at the end
   bool resume = false;      // go on with the run stopped in `dir` (its journal)
+  ReportSelection report;   // the cells that write the detailed report
+  bool space_check = true;  // stop before the first cell when the outputs will not fit
   // Longest time between two updates of the journal while cells are written.
   std::chrono::duration<double> journal_interval{2.0};
   GridRun grid_run;  // empty: run_grid

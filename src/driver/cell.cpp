@@ -6,6 +6,7 @@
 #include "driver/cell_checks.hpp"
 #include "input/input.hpp"
 #include "output/output.hpp"
+#include "output/report_common.hpp"
 #include "setup/setup.hpp"
 #include "subsurface/subsurface.hpp"
 #include "surface/surface.hpp"
@@ -25,12 +26,22 @@ void set_start_snow_water(SimulationState& s, float v) {
 // Re-entry point of the cell start (steps 4 to 6): snow start values, the
 // drainage time steps or the start-of-run layer water, the input echo of the
 // reported run, and the clears of the run's tallies.
-void enter_run(SimulationState& s) {
+void enter_run(SimulationState& s, bool report) {
   SNOCOEF(s);
   auto& x = s.sub.subprofile_excess;
   SETUPS(s, s.layers.layer_start_water, s.segs.seg_change_d, s.segs.seg_prev_change_d, x[2], x[3],
          x[4], x[5], x[6]);
-  if (s.site.moisture_option >= 2) OUTDAT(s, s.layers.layer_start_water);
+  if (s.site.moisture_option >= 2) {
+    if (report) {
+      OUTDAT(s, s.layers.layer_start_water);
+    } else {
+      // Without the input echo, only what it does for the run: the reported
+      // run starts again after the four header lines of each climate file.
+      s.climate_pos.precip_line = 5;
+      s.climate_pos.temperature_line = 5;
+      s.climate_pos.solar_line = 5;
+    }
+  }
   start_run_tallies(s);
 }
 
@@ -54,7 +65,8 @@ void copy_segment_water(SimulationState& s, int first, int last) {
 }
 
 // One day of the cell (day steps 1 to 22).
-void simulate_day(SimulationState& s, int& daily_header_done, int& daily_column_count) {
+void simulate_day(SimulationState& s, int& daily_header_done, int& daily_column_count,
+                  bool report) {
   auto& c = s.calendar;
   auto& d = s.day;
   auto& y = s.year;
@@ -113,9 +125,14 @@ void simulate_day(SimulationState& s, int& daily_header_done, int& daily_column_
 
   RECIRC(s, c.month_index);
 
-  if (s.run->daily_output_switch == 1 && s.site.moisture_option >= 2)
-    OUTDAY(s, d.evap_zone_water, daily_header_done, d.precip_marker, d.frozen_marker,
-           daily_column_count);
+  if (s.run->daily_output_switch == 1 && s.site.moisture_option >= 2) {
+    if (report) {
+      OUTDAY(s, d.evap_zone_water, daily_header_done, d.precip_marker, d.frozen_marker,
+             daily_column_count);
+    } else if (!output::english(s)) {
+      output::series_day(s);  // the grid series of a metric run, without the daily report
+    }
+  }
 
   // Month end: the last day of the year, or a next day in another month.
   bool month_end = day == s.climate.days_in_year;
@@ -128,13 +145,16 @@ void simulate_day(SimulationState& s, int& daily_header_done, int& daily_column_
 }
 
 // Year end (steps 1 to 7); the warm-up transition is the caller's.
-void end_year(SimulationState& s, BalanceWatch* watch) {
+void end_year(SimulationState& s, BalanceWatch* watch, bool report) {
   year_end_balance(s);
   if (watch) watch->record(s);
   const RunParameters& r = *s.run;
   if (s.site.moisture_option >= 2) {
     if (r.collect_map_values) map_values_year(s);
-    if (r.summary_output_switch == 1 || r.monthly_output_switch == 1) OUTMO(s);
+    // The monthly section and its sums feed only the report. The annual
+    // section also writes the annual totals file line and carries the
+    // year's storage into the next: it runs for every cell.
+    if (report && (r.summary_output_switch == 1 || r.monthly_output_switch == 1)) OUTMO(s);
     if (r.summary_output_switch == 1 || r.annual_output_switch == 1) OUTYR(s);
   }
   s.year.profile_water = s.year.end_storage;
@@ -145,7 +165,8 @@ void end_year(SimulationState& s, BalanceWatch* watch) {
 
 // ---- cell and run ----
 
-void simulate_cell(SimulationState& s, layout::LineSource& design, BalanceWatch* watch) {
+void simulate_cell(SimulationState& s, layout::LineSource& design, BalanceWatch* watch,
+                   bool report) {
   const RunParameters& r = *s.run;
 
   // Cell start: climate headers, the record, the profile set-up.
@@ -160,7 +181,7 @@ void simulate_cell(SimulationState& s, layout::LineSource& design, BalanceWatch*
   int daily_header_done = 0;
   int daily_column_count = 0;
 
-  enter_run(s);
+  enter_run(s, report);
   auto& c = s.calendar;
   for (c.year_index = 1; c.year_index <= r.year_count; ++c.year_index) {
     clear_year_tallies(s.year);
@@ -171,14 +192,14 @@ void simulate_cell(SimulationState& s, layout::LineSource& design, BalanceWatch*
     c.years[c.year_index] = s.climate.climate_year;
 
     for (c.day_of_year = 1; c.day_of_year <= s.climate.days_in_year; ++c.day_of_year)
-      simulate_day(s, daily_header_done, daily_column_count);
+      simulate_day(s, daily_header_done, daily_column_count, report);
 
-    end_year(s, watch);
+    end_year(s, watch, report);
     if (s.site.moisture_option < 2) {
       // The warm-up year is over: its end state starts the reported run,
       // which begins again at year 1 with the first climate year.
       finish_warm_up(s);
-      enter_run(s);
+      enter_run(s, report);
       c.year_index = 0;
     }
   }
@@ -187,20 +208,24 @@ void simulate_cell(SimulationState& s, layout::LineSource& design, BalanceWatch*
   rewind_climate(s);
   return_excess_to_first_segments(s);
   if (r.summary_output_switch == 1) {
-    OUTAV(s);
-    OUTPEK(s);
+    OUTAV(s);  // also the average lines of the annual totals file
+    if (report) OUTPEK(s);
   }
-  OUTSW(s);
+  if (report) {
+    OUTSW(s);
+  } else {
+    s.out.report.clear();  // the annual sections and averages formatted above
+  }
   if (r.collect_map_values) map_values_cell_end(s);
 }
 
 void simulate_numbered_cell(SimulationState& s, int cell, layout::LineSource& design,
-                            BalanceWatch* watch) {
+                            BalanceWatch* watch, bool report) {
   s.calendar.cell_ordinal = cell;
   const std::string line = layout::free_format("      maille     ", {cell});
   s.out.console += line;
   if (line.empty() || line.back() != '\n') s.out.console += '\n';
-  simulate_cell(s, design, watch);
+  simulate_cell(s, design, watch, report);
   s.out.console += '\n';
 }
 

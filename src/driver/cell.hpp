@@ -27,12 +27,16 @@ struct BalanceWatch {
 // One cell, from its record to its final storage: set-up, warm-up year,
 // reported run and cell end. `s.run`, `s.climate_data` and
 // `s.calendar.cell_ordinal` must be set; the cell's outputs are left in s.out.
-void simulate_cell(SimulationState& s, layout::LineSource& design, BalanceWatch* watch = nullptr);
+// Without `report`, the cell writes nothing to the detailed report and its
+// daily, monthly, peak and final storage sections are not formatted; its
+// grid series, annual totals and console lines are those of a full run.
+void simulate_cell(SimulationState& s, layout::LineSource& design, BalanceWatch* watch = nullptr,
+                   bool report = true);
 
 // One numbered cell as the run shows it: its "maille" console line, the
 // cell, and the blank line after it, all in s.out.
 void simulate_numbered_cell(SimulationState& s, int cell, layout::LineSource& design,
-                            BalanceWatch* watch);
+                            BalanceWatch* watch, bool report = true);
 
 // Adds a cell's watch to the run's, as if the cell's years had been recorded
 // in the run's watch after those of the cells before it.

@@ -48,12 +48,12 @@ std::string hex_float(float x) {
 
 std::string worst_text(const BalanceWatch::Worst& w) {
   return hex_float(w.ratio) + " " + hex_float(w.balance) + " " + std::to_string(w.cell_number) +
-         " " + std::to_string(w.year);
+         " " + std::to_string(w.year) + " " + std::to_string(w.record);
 }
 
 bool read_worst(std::istringstream& in, BalanceWatch::Worst& w) {
   std::string ratio, balance;
-  if (!(in >> ratio >> balance >> w.cell_number >> w.year)) return false;
+  if (!(in >> ratio >> balance >> w.cell_number >> w.year >> w.record)) return false;
   char* end = nullptr;
   w.ratio = std::strtof(ratio.c_str(), &end);
   if (*end != '\0') return false;
@@ -61,9 +61,10 @@ bool read_worst(std::istringstream& in, BalanceWatch::Worst& w) {
   return *end == '\0';
 }
 
-// Puts a file's data on the disk.
+// Puts a file's data on the disk. A device or pipe named as an output (say
+// /dev/null, to drop a file) cannot be synchronised and need not be.
 void sync_fd(int fd, const std::string& path) {
-  if (::fsync(fd) != 0)
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
     throw InputError(path + ": putting the file on the disk failed" + errno_text(errno));
 }
 
@@ -264,7 +265,7 @@ void RunJournal::record(int cells_complete, const BalanceWatch* watch) {
     struct stat st {};
     if (::fstat(fds_[i], &st) != 0)
       throw InputError(paths_[i] + ": cannot take its length" + errno_text(errno));
-    state_.lengths[i] = static_cast<std::uint64_t>(st.st_size);
+    state_.lengths[i] = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
   }
   state_.cells_complete = cells_complete;
   state_.watch = watch ? *watch : BalanceWatch{};

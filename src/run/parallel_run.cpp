@@ -134,7 +134,8 @@ class ParallelRun {
       BalanceWatch watch;
       if (!error) {
         try {
-          simulate_numbered_cell(s, cell, record, options_.watch ? &watch : nullptr);
+          simulate_numbered_cell(s, cell, record, options_.watch ? &watch : nullptr,
+                                 options_.report_wanted(cell));
         } catch (...) {
           error = std::current_exception();
         }

@@ -1,5 +1,5 @@
-// Opening every file of the run, and the checks of the output files after
-// writing.
+// Loading the inputs of a run, opening its outputs once it starts, and the
+// checks of the output files after writing.
 #include "run/run_files.hpp"
 
 #include <cerrno>
@@ -39,7 +39,7 @@ void for_each_output(Files& files, const RunParameters& p, F&& f) {
 
 }  // namespace
 
-std::unique_ptr<RunFiles> open_run_inputs(const RunParameters& p, const std::string& dir) {
+std::unique_ptr<RunFiles> load_run_inputs(const RunParameters& p, const std::string& dir) {
   auto f = std::make_unique<RunFiles>();
   f->dir = dir;
   f->climate =
@@ -53,45 +53,49 @@ std::unique_ptr<RunFiles> open_run_inputs(const RunParameters& p, const std::str
   return f;
 }
 
-void create_run_outputs(RunFiles& files, const RunParameters& p) {
-  for_each_output(
-      files, p, [&](std::ofstream& out, const std::string& path, const std::string& role) {
-        errno = 0;
-        out.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!out)
-          throw InputError("cannot create the " + role + " '" + path + "'" +
-                           (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()));
-      });
+void open_output_files(RunFiles& files, const RunParameters& p, OutputMode mode) {
+  const auto how = std::ios::out | std::ios::binary |
+                   (mode == OutputMode::replace ? std::ios::trunc : std::ios::app);
+  auto create = [&](std::ofstream& out, const std::string& name, const std::string& role) {
+    const std::string path = join_path(files.dir, name);
+    errno = 0;
+    out.open(path, how);
+    if (!out)
+      throw InputError("cannot " + std::string(mode == OutputMode::replace ? "create" : "open") +
+                       " the " + role + " '" + path + "'" +
+                       (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()));
+  };
+  create(files.report, p.report_file_name, "detailed report");
+  create(files.annual, p.annual_file_name, "annual totals file");
+  for (int c = 1; c <= kSeriesComponents; ++c)
+    create(files.series[c - 1], p.series_file_names[c - 1],
+           "grid series file " + std::to_string(c));
 }
 
 void reopen_run_outputs(RunFiles& files, const RunParameters& p,
                         const std::array<std::uint64_t, kOutputFiles>& lengths) {
   std::size_t i = 0;
-  for_each_output(
-      files, p, [&](std::ofstream& out, const std::string& path, const std::string& role) {
-        const std::uint64_t length = lengths[i++];
-        std::error_code ec;
-        const std::uintmax_t size = std::filesystem::file_size(path, ec);
-        if (ec)
-          throw InputError("cannot resume: the " + role + " '" + path +
-                           "' of the stopped run: " + ec.message());
-        if (size < length)
-          throw InputError("cannot resume: the " + role + " '" + path + "' holds " +
-                           std::to_string(size) + " bytes, fewer than the " +
-                           std::to_string(length) +
-                           " of the cells complete; it was changed after the run stopped");
-        // Whatever lies beyond was written after the journal's last update (a
-        // cell cut short, or cells not yet recorded): it is written again.
-        std::filesystem::resize_file(path, length, ec);
-        if (ec)
-          throw InputError("cannot resume: cutting the " + role + " '" + path +
-                           "' back: " + ec.message());
-        errno = 0;
-        out.open(path, std::ios::out | std::ios::app | std::ios::binary);
-        if (!out)
-          throw InputError("cannot open the " + role + " '" + path + "'" +
-                           (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()));
-      });
+  for_each_output(files, p, [&](std::ofstream&, const std::string& path, const std::string& role) {
+    const std::uint64_t length = lengths[i++];
+    std::error_code ec;
+    // A device named as an output (/dev/null, to drop a file): nothing to cut.
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) return;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec)
+      throw InputError("cannot resume: the " + role + " '" + path +
+                       "' of the stopped run: " + ec.message());
+    if (size < length)
+      throw InputError("cannot resume: the " + role + " '" + path + "' holds " +
+                       std::to_string(size) + " bytes, fewer than the " + std::to_string(length) +
+                       " of the cells complete; it was changed after the run stopped");
+    // Whatever lies beyond was written after the journal's last update (a
+    // cell cut short, or cells not yet recorded): it is written again.
+    std::filesystem::resize_file(path, length, ec);
+    if (ec)
+      throw InputError("cannot resume: cutting the " + role + " '" + path +
+                       "' back: " + ec.message());
+  });
+  open_output_files(files, p, OutputMode::append);
 }
 
 std::array<std::string, kOutputFiles> output_paths(const RunFiles& files, const RunParameters& p) {
@@ -104,13 +108,8 @@ std::array<std::string, kOutputFiles> output_paths(const RunFiles& files, const 
 }
 
 std::unique_ptr<RunFiles> open_run_files(const RunParameters& p, const std::string& dir) {
-  RunFiles outputs;
-  outputs.dir = dir;
-  create_run_outputs(outputs, p);
-  auto f = open_run_inputs(p, dir);
-  f->report = std::move(outputs.report);
-  f->annual = std::move(outputs.annual);
-  for (std::size_t c = 0; c < f->series.size(); ++c) f->series[c] = std::move(outputs.series[c]);
+  auto f = load_run_inputs(p, dir);
+  open_output_files(*f, p);
   return f;
 }
 

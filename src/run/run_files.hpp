@@ -17,9 +17,9 @@ namespace lysim {
 // run folder `dir`.
 std::string join_path(const std::string& dir, const std::string& name);
 
-// Every file of the run: the report, the annual totals file and the twelve
-// series files (in this fixed order), the three climate files and the soil
-// and design file.
+// Every file of the run: the fourteen outputs (the report, the annual totals
+// file, the twelve series files), the climate data and the soil and design
+// file.
 struct RunFiles {
   std::string dir;
   std::ofstream report;
@@ -30,16 +30,25 @@ struct RunFiles {
 };
 inline constexpr int kOutputFiles = 14;  // report, annual totals, twelve series
 
-// The inputs: loads the climate files and checks that the soil and design
-// file exists. No output file is touched.
-std::unique_ptr<RunFiles> open_run_inputs(const RunParameters& p, const std::string& dir);
+// The inputs of a run, loaded before the console dialogue: the three climate
+// files (read and parsed) and the soil and design file (which must exist; its
+// records are streamed later). No output file is touched, so that a run that
+// stops before it starts leaves the outputs of an earlier run as they were.
+std::unique_ptr<RunFiles> load_run_inputs(const RunParameters& p, const std::string& dir);
 
-// Creates (or replaces) the fourteen output files, in the fixed order.
-void create_run_outputs(RunFiles& files, const RunParameters& p);
+// How the output files are opened: created or emptied (a new run), or kept
+// and written on at their end (a run taken up again).
+enum class OutputMode { replace, append };
+
+// Opens the fourteen output files in the fixed order: the report, the annual
+// totals file, the twelve series files. Called once the run starts: the answer
+// to go on has been given and every input check has passed.
+void open_output_files(RunFiles& files, const RunParameters& p,
+                       OutputMode mode = OutputMode::replace);
 
 // Opens the fourteen output files of a stopped run to go on writing them:
-// each is cut back to its length in `lengths` (fixed order) and written at
-// its end. A file that is missing or shorter than its length throws
+// each is cut back to its length in `lengths` (fixed order), then opened to
+// append. A file that is missing or shorter than its length throws
 // InputError naming it.
 void reopen_run_outputs(RunFiles& files, const RunParameters& p,
                         const std::array<std::uint64_t, kOutputFiles>& lengths);
@@ -47,7 +56,7 @@ void reopen_run_outputs(RunFiles& files, const RunParameters& p,
 // Paths of the output files in the fixed order.
 std::array<std::string, kOutputFiles> output_paths(const RunFiles& files, const RunParameters& p);
 
-// The outputs created, then the inputs loaded, as one step.
+// load_run_inputs, then open_output_files (replace).
 std::unique_ptr<RunFiles> open_run_files(const RunParameters& p, const std::string& dir);
 
 // Flushes the output files and throws InputError naming the first file that

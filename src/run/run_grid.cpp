@@ -32,7 +32,8 @@ int run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
     for (int cell = writer.written() + 1; cell <= p.cell_count; ++cell) {
       if (options.stop_requested()) break;
       BalanceWatch watch;
-      simulate_numbered_cell(s, cell, design, options.watch ? &watch : nullptr);
+      simulate_numbered_cell(s, cell, design, options.watch ? &watch : nullptr,
+                             options.report_wanted(cell));
       writer.write(cell, s.out, watch);
     }
   }

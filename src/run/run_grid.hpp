@@ -6,6 +6,7 @@
 #include <iosfwd>
 
 #include "driver/cell.hpp"
+#include "run/report_selection.hpp"
 #include "run/run_files.hpp"
 #include "state/run_parameters.hpp"
 
@@ -35,8 +36,11 @@ struct RunOptions {
   const std::atomic<int>* stop = nullptr;
   // Brought up to date after each batch of cells written and at a stop.
   RunJournal* journal = nullptr;
+  // The cells that write the detailed report; null: all.
+  const ReportSelection* report = nullptr;
 
   bool stop_requested() const { return stop != nullptr && stop->load() != 0; }
+  bool report_wanted(int cell) const { return report == nullptr || report->wanted(cell); }
 };
 
 // Returns the number of cells complete in the files: all of them, or fewer

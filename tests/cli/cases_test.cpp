@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "cli/program.hpp"
+#include "driver/record_lines.hpp"
+#include "layout/layout.hpp"
+#include "run/report_selection.hpp"
 #include "support/case_files.hpp"
 
 namespace lysim::testing {
@@ -73,6 +78,89 @@ TEST_P(Case, OutputsMatchByteForByte) {
     const std::string name = e.path().filename().string();
     if (!inputs.count(name) && !fs::exists(expected / name))
       ADD_FAILURE() << name << " was written but is not among the expected outputs";
+  }
+}
+
+// Without the detailed report (--report none) a run leaves the report empty
+// and every other file and the console as the full run's: the report's
+// sections are skipped without touching what the other files are made of.
+TEST_P(Case, WithoutTheReportEveryOtherFileIsTheSame) {
+  const fs::path dir = cases_root() / GetParam();
+  const fs::path expected = dir / "expected";
+  if (!fs::is_directory(expected)) GTEST_SKIP() << "no expected outputs yet for " << GetParam();
+
+  ScratchDir work;
+  copy_inputs(dir, work.path());
+  std::istringstream answers(read_bytes(dir / "answers"));
+  std::ostringstream console, errors;
+  ProgramOptions o;
+  o.dir = work.path().string();
+  o.report = ReportSelection::parse("none");
+  ASSERT_EQ(run_program(o, answers, console, errors), 0) << errors.str();
+
+  if (fs::exists(expected / "console.txt"))
+    EXPECT_TRUE(console.str() == read_bytes(expected / "console.txt"));
+  for (const auto& e : fs::directory_iterator(expected)) {
+    const std::string name = e.path().filename().string();
+    if (name == "console.txt") continue;
+    const std::string got = read_bytes(work.path() / name);
+    if (name == "REPORT.OUT") {
+      EXPECT_TRUE(fs::exists(work.path() / name));
+      EXPECT_EQ(got, "");
+    } else {
+      EXPECT_TRUE(got == read_bytes(e.path()))
+          << name << ": " << first_difference(got, read_bytes(e.path()));
+    }
+  }
+}
+
+// A report for chosen cells (given out of order, with an overlapping range)
+// is the report of a run of just those cells' records, in run order, on 1
+// and 2 threads; the series and annual files are the full run's.
+TEST(ReportSelection, ChosenCellsGetTheReportOfARunOfTheirRecordsAlone) {
+  const std::vector<int> chosen = {1, 3, 17, 18, 19, 20, 40};
+  auto run = [](const std::string& design, const std::string& report, int threads) {
+    ScratchDir work;
+    copy_inputs(example_dir(), work.path());
+    if (!design.empty()) std::ofstream(work.path() / "DESIGN.DAT", std::ios::binary) << design;
+    ProgramOptions o;
+    o.dir = work.path().string();
+    o.all_cells = true;
+    o.answers.go = 1;
+    o.threads = threads;
+    o.report = ReportSelection::parse(report);
+    std::istringstream in;
+    std::ostringstream console, errors;
+    EXPECT_EQ(run_program(o, in, console, errors), 0) << errors.str();
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(work.path()))
+      if (e.path().extension() == ".OUT")
+        files[e.path().filename().string()] = read_bytes(e.path());
+    return files;
+  };
+
+  // The chosen records alone, cut from the example's design file.
+  const layout::TextFile design =
+      layout::TextFile::load((example_dir() / "DESIGN.DAT").string(), "soil and design file");
+  layout::LineCursor cursor(design);
+  std::string chosen_records;
+  for (int cell = 1; cell <= 40; ++cell) {
+    RecordLines record = read_record_lines(cursor);
+    std::string lines;
+    while (!record.at_end()) lines += std::string(record.next()) + "\n";
+    if (std::count(chosen.begin(), chosen.end(), cell)) chosen_records += lines;
+  }
+  const auto alone = run(chosen_records, "all", 1);
+  const auto full = run("", "all", 1);
+  ASSERT_FALSE(alone.at("REPORT.OUT").empty());
+  for (int threads : {1, 2}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const auto selected = run("", "40,17-19,1,3,18-20", threads);
+    EXPECT_TRUE(selected.at("REPORT.OUT") == alone.at("REPORT.OUT"))
+        << first_difference(selected.at("REPORT.OUT"), alone.at("REPORT.OUT"));
+    ASSERT_EQ(selected.size(), full.size());
+    for (const auto& [name, bytes] : full)
+      if (name != "REPORT.OUT") EXPECT_TRUE(selected.at(name) == bytes) << name;
   }
 }
 

@@ -185,6 +185,12 @@ TEST(CommandLine, ExitStatuses) {
       {{ex.path()}, "1\n", 1, "expected an integer, found the end of the input"},
       {{ex.path()}, "2\n", 0, ""},
       {{"--yes", "--cells", "0", ex.path()}, "", 0, "lysim: 0 cells"},
+      {{"--report", "0", ex.path()}, "", 2, "--report: expected all, none or cell numbers"},
+      {{"--yes", "--cells", "3", "--report", "2,4", ex.path()},
+       "",
+       2,
+       "lysim: --report names cell 4, but the run has 3 cells"},
+      {{"--resume", ex.path()}, "", 1, "lysim: nothing to resume: no journal of a stopped run"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::case_index(cases, c));
