@@ -27,12 +27,7 @@ int main(int argc, char** argv) {
         lysim::lysim_main(argc, argv, std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1,
                           [&root](const lysim::RunParameters& p, lysim::RunFiles& files,
                                   std::ostream& console, const lysim::RunOptions& options) {
-<<<<<<< HEAD
                             return root.run_grid(p, files, console, options);
-=======
-                            root.run_grid(p, files, console, options);
-                            return p.cell_count;
->>>>>>> main
                           });
     std::cout.flush();
     root.end(status);

@@ -227,13 +227,8 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
       if (!out) throw InputError(kConsoleFailed);
       progress.update(done, total);
     };
-<<<<<<< HEAD
     const GridRun grid_run = o.grid_run ? o.grid_run : GridRun(run_grid);
     int complete = 0;
-=======
-    int complete = 0;
-    const GridRun grid_run = o.grid_run ? o.grid_run : GridRun(run_grid);
->>>>>>> main
     if (o.progress) {
       ConsoleBelowProgress below(out, progress);
       std::ostream console(&below);

@@ -15,11 +15,8 @@ namespace lysim {
 // How the cells of the run are executed once the dialogue and the checks are
 // done: run_grid (one process, its threads), or another executor with the
 // same contract (lysim-mpi: processes, see run/mpi_run.hpp).
-<<<<<<< HEAD
 // Returns the number of cells complete in the files (fewer than the run's
 // when a stop was requested).
-=======
->>>>>>> main
 using GridRun = std::function<int(const RunParameters& p, RunFiles& files, std::ostream& console,
                                   const RunOptions& options)>;
 
