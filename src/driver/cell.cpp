@@ -150,6 +150,7 @@ void end_year(SimulationState& s, BalanceWatch* watch, bool report) {
   if (watch) watch->record(s);
   const RunParameters& r = *s.run;
   if (s.site.moisture_option >= 2) {
+    if (r.collect_map_values) map_values_year(s);
     // The monthly section and its sums feed only the report. The annual
     // section also writes the annual totals file line and carries the
     // year's storage into the next: it runs for every cell.
@@ -215,6 +216,7 @@ void simulate_cell(SimulationState& s, layout::LineSource& design, BalanceWatch*
   } else {
     s.out.report.clear();  // the annual sections and averages formatted above
   }
+  if (r.collect_map_values) map_values_cell_end(s);
 }
 
 void simulate_numbered_cell(SimulationState& s, int cell, layout::LineSource& design,
