@@ -4,6 +4,7 @@
 #include <mpi.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
 
 #include "cli/cli.hpp"
@@ -26,12 +27,20 @@ int main(int argc, char** argv) {
         lysim::lysim_main(argc, argv, std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1,
                           [&root](const lysim::RunParameters& p, lysim::RunFiles& files,
                                   std::ostream& console, const lysim::RunOptions& options) {
+<<<<<<< HEAD
+                            return root.run_grid(p, files, console, options);
+=======
                             root.run_grid(p, files, console, options);
                             return p.cell_count;
+>>>>>>> main
                           });
     std::cout.flush();
     root.end(status);
   } else {
+    // A launcher passes SIGINT and SIGTERM to every process: process 0
+    // stops the run and tells the others, who must outlive the signal.
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGTERM, SIG_IGN);
     status = lysim::mpi_serve(MPI_COMM_WORLD);
   }
   MPI_Finalize();

@@ -9,6 +9,7 @@
 
 #include "cli/program.hpp"
 #include "driver/run_parameters.hpp"
+#include "maps/maps.hpp"
 
 #ifndef LYSIM_VERSION
 #define LYSIM_VERSION "unknown"
@@ -75,6 +76,19 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
   // Not shown: the longest time between two updates of the journal (tests
   // use 0, an update after every cell).
   app.add_option("--journal-interval", journal_seconds)->check(CLI::NonNegativeNumber)->group("");
+  auto* maps = app.add_option("--maps", o.maps_dir,
+                              "Also write maps of the run into DIR (default: maps/ in the working "
+                              "folder): a CF NetCDF file, GeoTIFFs of the multi-year means and a "
+                              "PNG page of mean annual recharge. Write --maps=DIR, or put --maps "
+                              "after the working folder")
+                   ->expected(0, 1)
+                   ->type_name("[DIR]");
+  app.add_option("--crs", o.crs,
+                 "Coordinate system of the cells' coordinates for the maps, e.g. EPSG:32610 "
+                 "(projected, in metres); without it the maps carry none")
+      ->type_name("CRS")
+      ->needs(maps)
+      ->check(CLI::Validator([](std::string& t) { return maps::crs_problem(t); }, "", "CRS"));
 
   try {
     app.parse(argc, argv);
@@ -90,6 +104,7 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
   else if (!cells.empty())
     console_answer_problem(cells, o.answers.cells.emplace());
   o.journal_interval = std::chrono::duration<double>(journal_seconds);
+  o.maps = maps->count() > 0;
   o.progress = err_is_terminal && !quiet;
   o.summary = true;
   o.grid_run = grid_run;

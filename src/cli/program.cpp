@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <exception>
+#include <filesystem>
 #include <istream>
 #include <iterator>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "cli/progress.hpp"
 #include "input/design_checks.hpp"
 #include "input/input.hpp"
+#include "maps/maps.hpp"
 #include "run/journal.hpp"
 #include "run/run_files.hpp"
 #include "run/run_grid.hpp"
@@ -25,6 +27,39 @@ namespace lysim {
 namespace {
 
 constexpr const char* kConsoleFailed = "standard output: writing the console lines failed";
+
+#ifndef LYSIM_VERSION
+#define LYSIM_VERSION "unknown"
+#endif
+
+// The climate station: the title line of the precipitation file (the third
+// line of its header), without its trailing blanks.
+std::string station_title(const RunFiles& files) {
+  if (files.climate.precip.line_count() < 3) return {};
+  std::string t(files.climate.precip.line(3));
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\r')) t.pop_back();
+  while (!t.empty() && t.front() == ' ') t.erase(t.begin());
+  return t;
+}
+
+// Writes the maps of the run and says where they are, on `err` (the
+// console lines of the run stay as they are).
+void write_run_maps(const ProgramOptions& o, const RunParameters& p, const RunFiles& files,
+                    const maps::MapCollector& collector, std::ostream& err) {
+  maps::MapInfo info;
+  info.crs = o.crs;
+  info.station = station_title(files);
+  info.average_skip_years = p.average_skip_years;
+  info.series_year = p.series_year;
+  info.source = std::string("lysim ") + LYSIM_VERSION;
+  const std::string dir =
+      o.maps_dir.empty() ? (std::filesystem::path(o.dir) / "maps").string() : o.maps_dir;
+  const maps::MapFiles f = maps::write_maps(dir, collector, info);
+  err << "maps: " << f.netcdf << ", " << f.geotiffs.size() << " GeoTIFFs and " << f.png << '\n';
+  if (o.crs.empty())
+    err << "maps: no --crs given: the grids carry no coordinate system (x and y are the cells' "
+           "coordinates as in the design file)\n";
+}
 
 // What the checks of the inputs before the run found that does not stop it.
 struct InputChecks {
@@ -145,6 +180,13 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
     if (checks.warning_count > static_cast<int>(checks.warnings.size()))
       err << "lysim: (" << checks.warning_count - static_cast<int>(checks.warnings.size())
           << " more warnings not listed)\n";
+    // The maps' grid is checked with the inputs: every cell on one
+    // 250 m lattice, one record per place.
+    std::optional<maps::MapCollector> collector;
+    if (o.maps && p.cell_count > 0) {
+      collector.emplace(maps::read_map_grid(files->design_path, p.cell_count));
+      p.collect_map_values = true;
+    }
 
     // From here on a signal stops the run in order (before the first cell,
     // the outputs and journal then hold no cell).
@@ -177,14 +219,21 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
     run.stop = &StopSignals::requested();
     run.journal = journal.get();
     progress.start_from(start.cells_complete);
+    if (collector)
+      run.cell_written = [&](int cell, const CellOutput& done) { collector->add(cell, done.maps); };
     run.progress = [&](int done, int total) {
       // A full disk is reported at the cell it happens, not days later.
       check_output_streams(*files, p);
       if (!out) throw InputError(kConsoleFailed);
       progress.update(done, total);
     };
+<<<<<<< HEAD
+    const GridRun grid_run = o.grid_run ? o.grid_run : GridRun(run_grid);
+    int complete = 0;
+=======
     int complete = 0;
     const GridRun grid_run = o.grid_run ? o.grid_run : GridRun(run_grid);
+>>>>>>> main
     if (o.progress) {
       ConsoleBelowProgress below(out, progress);
       std::ostream console(&below);
@@ -204,6 +253,7 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
           << "resume with --resume (lysim --resume" << folder_argument(o.dir) << ")\n";
       return 128 + sig;
     }
+    if (collector) write_run_maps(o, p, *files, *collector, err);
     journal.reset();
     remove_journal(o.dir);
     if (o.summary) {

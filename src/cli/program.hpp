@@ -15,6 +15,11 @@ namespace lysim {
 // How the cells of the run are executed once the dialogue and the checks are
 // done: run_grid (one process, its threads), or another executor with the
 // same contract (lysim-mpi: processes, see run/mpi_run.hpp).
+<<<<<<< HEAD
+// Returns the number of cells complete in the files (fewer than the run's
+// when a stop was requested).
+=======
+>>>>>>> main
 using GridRun = std::function<int(const RunParameters& p, RunFiles& files, std::ostream& console,
                                   const RunOptions& options)>;
 
@@ -30,6 +35,9 @@ struct ProgramOptions {
   // Longest time between two updates of the journal while cells are written.
   std::chrono::duration<double> journal_interval{2.0};
   GridRun grid_run;  // empty: run_grid
+  bool maps = false;        // write the maps at the end of the run
+  std::string maps_dir;     // where; empty: maps/ in the working folder
+  std::string crs;          // coordinate system of the cells' coordinates; empty: none
 };
 
 // Reads OUTPARAM.DAT in `dir`, talks to the user on `in`/`out`, runs every

@@ -133,6 +133,7 @@ void end_year(SimulationState& s, BalanceWatch* watch) {
   if (watch) watch->record(s);
   const RunParameters& r = *s.run;
   if (s.site.moisture_option >= 2) {
+    if (r.collect_map_values) map_values_year(s);
     if (r.summary_output_switch == 1 || r.monthly_output_switch == 1) OUTMO(s);
     if (r.summary_output_switch == 1 || r.annual_output_switch == 1) OUTYR(s);
   }
@@ -190,6 +191,7 @@ void simulate_cell(SimulationState& s, layout::LineSource& design, BalanceWatch*
     OUTPEK(s);
   }
   OUTSW(s);
+  if (r.collect_map_values) map_values_cell_end(s);
 }
 
 void simulate_numbered_cell(SimulationState& s, int cell, layout::LineSource& design,

@@ -16,4 +16,10 @@ void OUTAV(SimulationState& s);
 void OUTPEK(SimulationState& s);
 void OUTSW(SimulationState& s);
 
+// Values of the maps (CellOutput::maps), when the run keeps them: the
+// reported year just ended, before the report converts its totals; and the
+// cell's end, after its grid series lines.
+void map_values_year(SimulationState& s);
+void map_values_cell_end(SimulationState& s);
+
 }  // namespace lysim

@@ -1,7 +1,6 @@
 // Detailed report, cell end: average monthly values and average annual
 // totals over the reported run, each with its standard deviations, followed
 // by the cell's two summary lines of the annual totals file.
-#include <cmath>
 #include <string>
 
 #include "output/output.hpp"
@@ -19,18 +18,7 @@ using output::head_layer;
 using output::is_liner;
 using output::subprofile_exists;
 
-// Mean and standard deviation from a sum and a sum of squares over n years
-// (a single year, or none, has no spread).
-void mean_sd(float sum, float sumsq, int n, float& mean, float& sd) {
-  const float fn = static_cast<float>(n);
-  mean = n > 0 ? sum / fn : 0.0f;
-  sd = 0.0f;
-  if (n > 1) {
-    float v = sumsq - sum * sum / fn;
-    if (v < 0.0f) v = 0.0f;
-    sd = std::sqrt(v / static_cast<float>(n - 1));
-  }
-}
+using output::mean_sd;
 
 struct MonthlyStats {
   Table<float, 12> precipitation, runoff, et;

@@ -3,6 +3,7 @@
 // report (L, H, D), unit conversions and volumes, and the multi-year
 // statistics shared by the averages section and the annual totals file.
 // Internal to src/output.
+#include <cmath>
 #include <span>
 #include <string_view>
 
@@ -81,6 +82,19 @@ struct AnnualStats {
   Table<float, 5> lateral_drainage, recirculation, head;
   Table<float, 20> recirc_in;
 };
+
+// Mean and standard deviation from a sum and a sum of squares over n years
+// (a single year, or none, has no spread).
+inline void mean_sd(float sum, float sumsq, int n, float& mean, float& sd) {
+  const float fn = static_cast<float>(n);
+  mean = n > 0 ? sum / fn : 0.0f;
+  sd = 0.0f;
+  if (n > 1) {
+    float v = sumsq - sum * sum / fn;
+    if (v < 0.0f) v = 0.0f;
+    sd = std::sqrt(v / static_cast<float>(n - 1));
+  }
+}
 
 // Form feed: starts a new page of the printed report.
 inline constexpr std::string_view kFormFeed{"\f", 1};

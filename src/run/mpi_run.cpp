@@ -204,14 +204,18 @@ class CellPool {
     std::lock_guard<std::mutex> lk(m_);
     return static_cast<int>(queue_.size());
   }
-  // Drops the cells not started and waits for the running ones to end.
-  void stop() {
+  // Drops the cells not started; the workers end after their running cell.
+  void drop() {
     {
       std::lock_guard<std::mutex> lk(m_);
       stop_ = true;
       queue_.clear();
     }
     more_.notify_all();
+  }
+  // Drops the cells not started and waits for the running ones to end.
+  void stop() {
+    drop();
     for (auto& t : threads_)
       if (t.joinable()) t.join();
   }
@@ -265,7 +269,7 @@ class RootRun {
         p_(p),
         files_(files),
         options_(options),
-        writer_(files, console, options, std::max(p.cell_count, 0)),
+        writer_(files, console, options, std::max(p.cell_count, 0), options.cells_before),
         total_(std::max(p.cell_count, 0)),
         threads_(std::max(1, options.threads)) {
     MPI_Comm_size(comm, &processes_);
@@ -274,19 +278,28 @@ class RootRun {
     // and two waiting batches. The window leaves room for all of them and as
     // much again, for cells that finish out of order.
     batch_ = threads_;
+    written_ = std::min(std::max(options.cells_before, 0), total_);
+    next_cell_ = written_ + 1;
     window_ = std::max(4 * batch_ * processes_, 16);
     slots_.resize(static_cast<std::size_t>(window_));
   }
 
-  void run() {
+  ~RootRun() { finish(); }
+
+  // Returns the cells complete in the files.
+  int run() {
     start_others();
     try {
       loop();
+      // Files flushed and, after a stop, the journal brought up to date
+      // before the other processes are waited for.
+      writer_.finish();
     } catch (...) {
       finish();
       throw;
     }
     finish();
+    return written_;
   }
 
  private:
@@ -319,6 +332,16 @@ class RootRun {
                                             std::exception_ptr e) { local_done(cell, s, w, e); });
     Message m;
     while (written_ < total_) {
+      if (options_.stop_requested()) {
+        // A signal: no further cell is handed out; the cells finished in
+        // order are written, those under way are left to a resumed run.
+        {
+          std::lock_guard<std::mutex> lk(m_);
+          stop_handing_out_ = true;
+        }
+        write_ready();
+        break;
+      }
       bool busy = false;
       while (mail_.receive(MPI_ANY_SOURCE, m)) {
         handle(m);
@@ -386,7 +409,8 @@ class RootRun {
   }
 
   // Cells that may be handed out now: not past the window nor the run.
-  int room() const {
+  int room() {
+    std::lock_guard<std::mutex> lk(m_);
     if (stop_handing_out_) return 0;
     return std::min(written_ + window_, total_) - (next_cell_ - 1);
   }
@@ -436,6 +460,7 @@ class RootRun {
   void finish() noexcept {
     if (pool_) pool_->stop();
     if (!started_) return;
+    started_ = false;
     for (int r = 1; r < processes_; ++r) mail_.send(r, kStop, {});
     int byes = 0;
     Message m;
@@ -469,7 +494,7 @@ class RootRun {
   std::vector<RecordLines> records_;
   std::deque<int> waiting_;  // processes that asked for a batch, in order
   int next_cell_ = 1;        // next cell to hand out
-  int written_ = 0;          // cells written
+  int written_ = 0;          // cells in the files
   CellResult received_, writing_;
 
   std::mutex m_;  // slots_, stop_handing_out_ and local_news_, shared with the workers
@@ -484,6 +509,9 @@ class RootRun {
 class ServeRun {
  public:
   explicit ServeRun(Mail& mail) : mail_(mail) {}
+  ~ServeRun() {
+    if (pool_) pool_->stop();  // its workers end before what they report to goes
+  }
 
   void run(const RunStart& start) {
     try {
@@ -532,7 +560,9 @@ class ServeRun {
       while (mail_.receive(0, m)) {
         busy = true;
         if (m.tag == kStop) {
-          pool_->stop();  // the results of cells still running are not wanted
+          // The cells not started are dropped and those still running are
+          // not wanted: process 0 need not wait for them.
+          pool_->drop();
           mail_.send(0, kBye, {});
           mail_.wait_sent();
           return;
@@ -588,12 +618,9 @@ class ServeRun {
 
 MpiRoot::MpiRoot(MPI_Comm comm, bool simulate) : comm_(comm), simulate_(simulate) {}
 
-void MpiRoot::run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
-                       const RunOptions& options) {
-  RootRun(comm_, simulate_, p, files, console, options).run();
-  files.report.flush();
-  files.annual.flush();
-  for (auto& f : files.series) f.flush();
+int MpiRoot::run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
+                      const RunOptions& options) {
+  return RootRun(comm_, simulate_, p, files, console, options).run();
 }
 
 void MpiRoot::end(int status) {

@@ -38,9 +38,13 @@ class MpiRoot {
   explicit MpiRoot(MPI_Comm comm, bool simulate = true);
 
   // The grid run, given to the program flow: the cells of the run on every
-  // process, the outputs written here in cell order. At most once.
-  void run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
-                const RunOptions& options);
+  // process, the outputs written here in cell order; returns the cells
+  // complete in the files. A resumed run (options.cells_before) goes on
+  // from the next cell; a stop request (options.stop) hands out no further
+  // cell, writes the cells finished in order and brings the journal up to
+  // date: the cells under way are left to the resumed run.
+  int run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
+               const RunOptions& options);
 
   // After the program: every other process ends its mpi_serve with `status`
   // (also when no run was started: a bad command line, answer 2, bad input).

@@ -20,7 +20,7 @@ using transfer::put_text;
 // below; these sizes (of this compiler's library on a 64-bit machine) catch
 // the addition at compile time.
 #if defined(__GLIBCXX__) && __SIZEOF_POINTER__ == 8
-static_assert(sizeof(CellOutput) == 15 * sizeof(std::string),
+static_assert(sizeof(CellOutput) == 15 * sizeof(std::string) + sizeof(CellMapValues),
               "CellOutput changed: pack and unpack the new member here");
 static_assert(sizeof(RunParameters) == 19 * sizeof(std::string) + 9 * sizeof(int) + 4,
               "RunParameters changed: pack and unpack the new member here");
@@ -41,6 +41,10 @@ void pack_cell_result(std::string& bytes, int cell, const CellOutput& out,
   put_text(bytes, out.annual);
   for (const std::string& s : out.series) put_text(bytes, s);
   put(bytes, watch);
+  // The map values travel only when the run collects them.
+  static_assert(std::is_trivially_copyable_v<CellMapValues>);
+  put(bytes, out.maps.present);
+  if (out.maps.present) put(bytes, out.maps);
 }
 
 void pack_cell_failure(std::string& bytes, int cell, CellResult::Failure failure,
@@ -69,6 +73,12 @@ void unpack_cell_result(std::string_view& bytes, CellResult& into) {
   get_text(bytes, into.out.annual);
   for (std::string& s : into.out.series) get_text(bytes, s);
   get(bytes, into.watch);
+  bool maps = false;
+  get(bytes, maps);
+  if (maps)
+    get(bytes, into.out.maps);
+  else
+    into.out.maps.present = false;
 }
 
 void pack_run_parameters(std::string& bytes, const RunParameters& p) {
@@ -81,6 +91,7 @@ void pack_run_parameters(std::string& bytes, const RunParameters& p) {
        {p.output_units, p.year_count, p.series_year, p.average_skip_years, p.daily_output_switch,
         p.monthly_output_switch, p.annual_output_switch, p.summary_output_switch, p.cell_count})
     put(bytes, static_cast<std::int32_t>(v));
+  put(bytes, p.collect_map_values);
 }
 
 void unpack_run_parameters(std::string_view& bytes, RunParameters& p) {
@@ -96,6 +107,7 @@ void unpack_run_parameters(std::string_view& bytes, RunParameters& p) {
     get(bytes, x);
     *v = x;
   }
+  get(bytes, p.collect_map_values);
 }
 
 }  // namespace lysim

@@ -25,6 +25,9 @@ struct RunParameters {
   int annual_output_switch = 0;
   int summary_output_switch = 0;
   int cell_count = 0;
+  // Keep each cell's values for the maps (CellOutput::maps); set by the
+  // program, not read from OUTPARAM.DAT.
+  bool collect_map_values = false;
 };
 
 }  // namespace lysim

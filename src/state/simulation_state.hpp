@@ -299,6 +299,35 @@ struct ReportWork {
       deep_daily_rows;  // [day][head4, drain4, leak4, head5, drain5, leak5, leak6]
 };
 
+// Quantities of the maps, one value per reported year (mm).
+enum MapQuantity : int {
+  kMapPrecipitation = 1,
+  kMapRunoff,
+  kMapEvapotranspiration,
+  kMapLateralDrainage,  // all subprofiles
+  kMapBottomOutflow,    // percolation out of the last subprofile: recharge or leakage
+  kMapStorageChange,
+};
+inline constexpr int kMapQuantities = 6;
+
+// A cell's values for the maps, taken where the annual totals file and the
+// grid series files take theirs, in millimetres whatever the report's units.
+// Filled only when the run writes maps (RunParameters::collect_map_values).
+struct CellMapValues {
+  bool present = false;  // the cell's values are complete
+  int cell_number = 0;
+  float cell_x = 0, cell_y = 0;
+  int years = 0;                                    // reported years
+  Table<int, kMaxYears> climate_year;               // of each reported year
+  Table2<float, kMaxYears, kMapQuantities> annual;  // [year][quantity], mm
+  // Over the averaged years, as the annual totals file's A and s lines.
+  Table<float, kMapQuantities> mean, sd;
+  // Sums and sums of squares over the averaged years, inches (working values).
+  Table<float, kMapQuantities> sum, sumsq;
+  bool has_series = false;                              // the series year is in the run
+  Table2<float, 12, kSeriesComponents> series_monthly;  // [month][component], mm
+};
+
 // Everything one cell writes, gathered while it runs and flushed by the run
 // loop in cell order, so the bytes never depend on how cells were scheduled.
 struct CellOutput {
@@ -306,11 +335,13 @@ struct CellOutput {
   std::string report;
   std::string annual;
   Table<std::string, kSeriesComponents> series;
+  CellMapValues maps;  // plain values, no allocation
   void clear() {
     console.clear();
     report.clear();
     annual.clear();
     for (auto& s : series) s.clear();
+    maps.present = false;
   }
 };
 

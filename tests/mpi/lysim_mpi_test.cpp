@@ -124,13 +124,15 @@ int wait_for(pid_t pid, std::chrono::seconds limit) {
   }
 }
 
-std::vector<std::string> mpirun(int processes, int threads) {
+std::vector<std::string> mpirun(int processes, int threads,
+                                const std::vector<std::string>& more = {}) {
   std::vector<std::string> a = {LYSIM_MPIEXEC, LYSIM_MPIEXEC_NUMPROC_FLAG,
                                 std::to_string(processes)};
   std::istringstream pre(LYSIM_MPIEXEC_PREFLAGS);
   for (std::string f; pre >> f;) a.push_back(f);
   for (const char* x : {LYSIM_MPI_EXE, "--yes", "--cells", "all", "--threads"}) a.push_back(x);
   a.push_back(std::to_string(threads));
+  a.insert(a.end(), more.begin(), more.end());
   a.push_back(".");
   return a;
 }
@@ -173,6 +175,10 @@ struct MpiSetup {
   int processes, threads;
 };
 
+void PrintTo(const MpiSetup& s, std::ostream* os) {
+  *os << s.grid << ", " << s.processes << " x " << s.threads;
+}
+
 class SameBytes : public ::testing::TestWithParam<MpiSetup> {};
 
 TEST_P(SameBytes, AsLysimOnOneThread) {
@@ -189,7 +195,7 @@ TEST_P(SameBytes, AsLysimOnOneThread) {
   EXPECT_EQ(without_wall_time(got.err), without_wall_time(want.err));
 }
 
-INSTANTIATE_TEST_SUITE_P(Processes, SameBytes,
+INSTANTIATE_TEST_SUITE_P(LysimMpi, SameBytes,
                          ::testing::Values(MpiSetup{"example", 1, 1}, MpiSetup{"example", 2, 1},
                                            MpiSetup{"example", 3, 1}, MpiSetup{"example", 2, 2},
                                            MpiSetup{"mixed", 1, 1}, MpiSetup{"mixed", 2, 1},
@@ -210,7 +216,7 @@ void report_to(const fs::path& dir, const std::string& name) {
 
 // A report that cannot be written (a full device) stops the run at the
 // cell where the writing fails, on every process, as lysim stops.
-TEST(Failure, AWriteErrorEndsEveryProcessWithLysimsMessage) {
+TEST(LysimMpiFailure, AWriteErrorEndsEveryProcessWithLysimsMessage) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   auto spoil = [](const fs::path& dir) { report_to(dir, "/dev/full"); };
   const Result want = reference("mixed", spoil);
@@ -245,7 +251,7 @@ std::map<int, pid_t> ranks_of(pid_t mpirun) {
   return ranks;
 }
 
-TEST(Failure, AProcessThatDiesEndsTheRunNamingIt) {
+TEST(LysimMpiFailure, AProcessThatDiesEndsTheRunNamingIt) {
   allow_root();
   ScratchDir work;
   const fs::path dir = work.path() / "run";
@@ -266,6 +272,57 @@ TEST(Failure, AProcessThatDiesEndsTheRunNamingIt) {
   EXPECT_NE(status, 0);
   const std::string err = read_bytes(work.path() / "err");
   EXPECT_NE(err.find("rank 1"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace lysim::testing
+
+namespace lysim::testing {
+namespace {
+
+// SIGTERM to every process, as a scheduler sends it at a job's time limit:
+// the run stops with the cells finished written and says how to go on;
+// resumed on another number of processes and threads, it ends with every
+// file the bytes of an uninterrupted run.
+TEST(LysimMpiStop, SigtermThenResumeGivesTheFilesOfAWholeRun) {
+  const Result want = reference("mixed");
+  ASSERT_EQ(want.status, 0) << want.err;
+  allow_root();
+  ScratchDir work;
+  const fs::path dir = work.path() / "run";
+  prepare("mixed", dir);
+  const pid_t pid = launch(mpirun(3, 1, {"--journal-interval", "0"}), dir, work.path() / "out",
+                           work.path() / "err");
+  std::map<int, pid_t> ranks;
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < until &&
+         (read_bytes(work.path() / "out").find("maille                3") == std::string::npos ||
+          ranks.size() < 3)) {
+    ranks = ranks_of(pid);
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_EQ(ranks.size(), 3u);
+  for (const auto& [rank, p] : ranks) kill(p, SIGTERM);
+  const int status = wait_for(pid, 60s);
+  const std::string err = read_bytes(work.path() / "err");
+  EXPECT_EQ(status, 143) << err;
+  EXPECT_NE(err.find("stopped by SIGTERM"), std::string::npos) << err;
+  EXPECT_NE(err.find("--resume"), std::string::npos) << err;
+  const std::string before = read_bytes(work.path() / "out");
+  ASSERT_LT(before.size(), want.console.size()) << "the run ended before the signal";
+
+  const pid_t again =
+      launch(mpirun(2, 2, {"--resume"}), dir, work.path() / "out2", work.path() / "err2");
+  EXPECT_EQ(wait_for(again, 120s), 0) << read_bytes(work.path() / "err2");
+  Result resumed;
+  resumed.console = before + read_bytes(work.path() / "out2");
+  resumed.files = outputs(dir);
+  for (const auto& [name, bytes] : want.files) {
+    auto it = resumed.files.find(name);
+    ASSERT_NE(it, resumed.files.end()) << name << " not written";
+    EXPECT_TRUE(it->second == bytes) << name << " differs";
+  }
+  EXPECT_EQ(resumed.files.size(), want.files.size()) << "a journal or another file is left";
 }
 
 }  // namespace

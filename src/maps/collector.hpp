@@ -1,0 +1,57 @@
+#pragma once
+// The values of the maps, gathered cell by cell as the run writes the cells
+// (RunOptions::cell_written), so the maps need no second pass over the text
+// files. Per cell it keeps 4 bytes for each of: 6 quantities of every
+// reported year, their 6 means and 6 deviations, and the 12 x 12 monthly
+// series totals (about 1.1 kB a cell for 20 years); a no-data grid slice is
+// formed only when a file is written.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "maps/map_grid.hpp"
+#include "state/simulation_state.hpp"
+
+namespace lysim::maps {
+
+inline constexpr float kNoData = -9999.0f;
+
+class MapCollector {
+ public:
+  explicit MapCollector(MapGrid grid);
+
+  // Cell `cell` (1-based, in the order of the run). A cell never added, or
+  // without map values (none were kept), is no-data.
+  void add(int cell, const CellMapValues& v);
+
+  const MapGrid& grid() const { return grid_; }
+  int cells() const { return cells_; }  // cells added
+  int years() const { return years_; }
+  int climate_year(int year) const { return climate_years_[static_cast<std::size_t>(year - 1)]; }
+  bool has_series() const { return has_series_; }
+
+  // Grid slices (rows x columns, row 0 in the north), no-data where no cell.
+  // year 1..years(), quantity kMapPrecipitation..kMapStorageChange.
+  std::vector<float> annual(int year, int quantity) const;
+  std::vector<float> mean(int quantity) const;
+  std::vector<float> sd(int quantity) const;
+  // month 1..12, component 1..12.
+  std::vector<float> series(int month, int component) const;
+
+  // Mean over the cells of the run of a quantity's multi-year mean (mm).
+  double region_mean(int quantity) const;
+
+ private:
+  std::vector<float> slice(std::size_t offset) const;
+  std::size_t stride() const;
+
+  MapGrid grid_;
+  int cells_ = 0;  // cells added
+  int years_ = -1;
+  bool has_series_ = false;
+  std::vector<int> climate_years_;
+  std::vector<float> values_;  // cells x stride(), in cell order
+  std::vector<char> present_;  // the cell's values were kept
+};
+
+}  // namespace lysim::maps

@@ -1,0 +1,43 @@
+#pragma once
+// The grid of the maps: cell centres on a regular lattice of 250 m cells,
+// taken from the coordinates of the cells of the run. The origin comes from
+// their extent; rows run north to south and columns west to east. Places of
+// the lattice that no cell of the run covers are no-data.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace lysim::maps {
+
+inline constexpr double kCellSize = 250.0;  // metres
+
+// Where a cell of the run lies, as its record gives it.
+struct CellPlace {
+  int cell_number = 0;  // as in the record
+  int line = 0;         // line of the design file the record starts on
+  double x = 0, y = 0;  // centre, metres
+};
+
+struct MapGrid {
+  double west = 0, north = 0;  // outer corner of the north-west cell, metres
+  int columns = 0, rows = 0;
+  // Raster index (row * columns + column) of each cell of the run, in the
+  // order of the run.
+  std::vector<std::int64_t> index;
+  std::int64_t size() const { return static_cast<std::int64_t>(columns) * rows; }
+  // Centre of column c and row r (0-based).
+  double x_of(int c) const { return west + (c + 0.5) * kCellSize; }
+  double y_of(int r) const { return north - (r + 0.5) * kCellSize; }
+};
+
+// The grid of `cells`; throws InputError naming every cell off the lattice
+// (a centre whose offset from the others is not a whole number of cells) and
+// every two cells on one place, with `file` in the message.
+MapGrid make_map_grid(std::span<const CellPlace> cells, const std::string& file);
+
+// The places of the first `cell_count` records of the soil and design file
+// (checked before) and their grid.
+MapGrid read_map_grid(const std::string& design_path, int cell_count);
+
+}  // namespace lysim::maps

@@ -1,0 +1,415 @@
+// The map page (PNG, drawn with cairo): the map of mean annual recharge with
+// its colour bar, axes in map coordinates and a scale bar, and beside it the
+// region's mean annual water balance as a bar chart.
+#include <cairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "maps/maps.hpp"
+#include "state/errors.hpp"
+
+namespace lysim::maps {
+namespace {
+
+constexpr int kWidth = 1600;
+constexpr double kMinBody = 440;  // height of the bar chart
+constexpr double kMapLeft = 150, kMapTop = 130, kMapMaxWidth = 740, kMapMaxHeight = 600;
+const char* const kFont = "DejaVu Sans";
+
+struct Rgb {
+  double r, g, b;
+};
+
+// viridis, a perceptually uniform colour scale, sampled at ten even steps;
+// colours between two samples are interpolated linearly.
+constexpr std::array<std::array<unsigned char, 3>, 10> kViridis{{{0x44, 0x01, 0x54},
+                                                                 {0x48, 0x28, 0x78},
+                                                                 {0x3e, 0x49, 0x89},
+                                                                 {0x31, 0x68, 0x8e},
+                                                                 {0x26, 0x82, 0x8e},
+                                                                 {0x1f, 0x9e, 0x89},
+                                                                 {0x35, 0xb7, 0x79},
+                                                                 {0x6e, 0xce, 0x58},
+                                                                 {0xb5, 0xde, 0x2b},
+                                                                 {0xfd, 0xe7, 0x25}}};
+
+Rgb viridis(double t) {
+  t = std::clamp(t, 0.0, 1.0) * (kViridis.size() - 1);
+  const std::size_t i = std::min(static_cast<std::size_t>(t), kViridis.size() - 2);
+  const double f = t - static_cast<double>(i);
+  auto mix = [&](int k) { return ((1 - f) * kViridis[i][k] + f * kViridis[i + 1][k]) / 255.0; };
+  return {mix(0), mix(1), mix(2)};
+}
+
+constexpr Rgb kNoDataColour{kNoDataGrey / 255.0, kNoDataGrey / 255.0, kNoDataGrey / 255.0};
+
+// 1, 2 or 5 times a power of ten, near x.
+double nice_step(double x) {
+  if (!(x > 0)) return 1;
+  const double p = std::pow(10.0, std::floor(std::log10(x)));
+  const double f = x / p;
+  return (f < 1.5 ? 1 : f < 3 ? 2 : f < 7 ? 5 : 10) * p;
+}
+
+std::string number(double v, double step) {
+  char buf[64];
+  const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step)));
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  std::string s = buf;
+  return s == "-0" ? "0" : s;
+}
+
+// 6,144
+std::string grouped_thousands(long long v) {
+  std::string digits = std::to_string(v), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// Thousands separated by thin gaps: 5 273 000.
+std::string grouped(long long v) {
+  std::string digits = std::to_string(v < 0 ? -v : v), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += "\u2009";
+    out += digits[i];
+  }
+  return (v < 0 ? "-" : "") + out;
+}
+
+class Page {
+ public:
+  explicit Page(cairo_t* cr) : cr_(cr) {}
+  void font(double size, bool bold = false) {
+    cairo_select_font_face(cr_, kFont, CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr_, size);
+  }
+  void colour(const Rgb& c) { cairo_set_source_rgb(cr_, c.r, c.g, c.b); }
+  void grey(double v) { cairo_set_source_rgb(cr_, v, v, v); }
+  // Text with its reference point at x (left, centre or right: align 0,
+  // 0.5, 1) and its baseline at y.
+  void text(const std::string& s, double x, double y, double align = 0) {
+    cairo_text_extents_t e;
+    cairo_text_extents(cr_, s.c_str(), &e);
+    cairo_move_to(cr_, x - align * e.x_advance, y);
+    cairo_show_text(cr_, s.c_str());
+  }
+  double text_width(const std::string& s) {
+    cairo_text_extents_t e;
+    cairo_text_extents(cr_, s.c_str(), &e);
+    return e.x_advance;
+  }
+  void line(double x0, double y0, double x1, double y1, double width = 1) {
+    cairo_set_line_width(cr_, width);
+    cairo_move_to(cr_, x0, y0);
+    cairo_line_to(cr_, x1, y1);
+    cairo_stroke(cr_);
+  }
+  void box(double x, double y, double w, double h) {
+    cairo_rectangle(cr_, x, y, w, h);
+    cairo_fill(cr_);
+  }
+  void frame(double x, double y, double w, double h, double width = 1) {
+    cairo_set_line_width(cr_, width);
+    cairo_rectangle(cr_, x, y, w, h);
+    cairo_stroke(cr_);
+  }
+  cairo_t* cr() { return cr_; }
+
+ private:
+  cairo_t* cr_;
+};
+
+struct Range {
+  double low = 0, high = 1, step = 0.2;
+  bool below = false, above = false;  // values beyond the scale (drawn in its end colours)
+};
+
+// Colour scale over all values but far outliers (beyond three
+// interquartile ranges from the quartiles), widened to round values, so
+// that a few extreme cells (a landfill's leakage of nearly nothing) do not
+// flatten the regional pattern. Values beyond get the scale's end colours;
+// the colour bar shows them with pointed ends.
+Range colour_range(const std::vector<float>& v) {
+  std::vector<float> x;
+  for (float f : v)
+    if (f != kNoData) x.push_back(f);
+  Range r;
+  if (x.empty()) return r;
+  std::sort(x.begin(), x.end());
+  auto quantile = [&](double q) {
+    return static_cast<double>(x[static_cast<std::size_t>(q * static_cast<double>(x.size() - 1))]);
+  };
+  const double q1 = quantile(0.25), q3 = quantile(0.75), iqr = q3 - q1;
+  double lo = std::max<double>(x.front(), q1 - 3 * iqr);
+  double hi = std::min<double>(x.back(), q3 + 3 * iqr);
+  if (!(hi > lo)) {
+    lo = x.front();
+    hi = x.back();
+  }
+  if (!(hi > lo)) hi = lo + 1;
+  r.step = nice_step((hi - lo) / 5);
+  r.low = std::floor(lo / r.step) * r.step;
+  r.high = std::ceil(hi / r.step) * r.step;
+  r.below = x.front() < r.low;
+  r.above = x.back() > r.high;
+  return r;
+}
+
+void draw_map(Page& p, const MapGrid& g, const std::vector<float>& values, const Range& range,
+              const PageLayout& L, const std::string& crs) {
+  cairo_t* cr = p.cr();
+  const double w = g.columns * L.cell_pixels, h = g.rows * L.cell_pixels;
+
+  // The grid as an image of one pixel per cell, scaled without smoothing.
+  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, g.columns, g.rows);
+  cairo_surface_flush(img);
+  unsigned char* data = cairo_image_surface_get_data(img);
+  const int stride = cairo_image_surface_get_stride(img);
+  for (int r = 0; r < g.rows; ++r) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(r) * stride);
+    for (int c = 0; c < g.columns; ++c) {
+      const float v = values[static_cast<std::size_t>(r) * static_cast<std::size_t>(g.columns) +
+                             static_cast<std::size_t>(c)];
+      const Rgb col =
+          v == kNoData ? kNoDataColour : viridis((v - range.low) / (range.high - range.low));
+      auto byte = [](double x) { return static_cast<std::uint32_t>(std::lround(x * 255)); };
+      row[c] = (byte(col.r) << 16) | (byte(col.g) << 8) | byte(col.b);
+    }
+  }
+  cairo_surface_mark_dirty(img);
+  cairo_save(cr);
+  cairo_rectangle(cr, L.map_left, L.map_top, w, h);
+  cairo_clip(cr);
+  cairo_translate(cr, L.map_left, L.map_top);
+  cairo_scale(cr, L.cell_pixels, L.cell_pixels);
+  cairo_set_source_surface(cr, img, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(img);
+  p.grey(0.2);
+  p.frame(L.map_left, L.map_top, w, h);
+
+  // Ticks in map coordinates, metres.
+  const double east = g.west + g.columns * kCellSize, south = g.north - g.rows * kCellSize;
+  const double px_per_m = L.cell_pixels / kCellSize;
+  p.font(13);
+  const double step_x = nice_step((east - g.west) / std::max(2.0, w / 150));
+  for (double x = std::ceil(g.west / step_x) * step_x; x <= east; x += step_x) {
+    const double px = L.map_left + (x - g.west) * px_per_m;
+    p.line(px, L.map_top + h, px, L.map_top + h + 6);
+    p.text(grouped(std::llround(x)), px, L.map_top + h + 22, 0.5);
+  }
+  const double step_y = nice_step((g.north - south) / std::max(2.0, h / 100));
+  for (double y = std::ceil(south / step_y) * step_y; y <= g.north; y += step_y) {
+    const double py = L.map_top + (g.north - y) * px_per_m;
+    p.line(L.map_left - 6, py, L.map_left, py);
+    p.text(grouped(std::llround(y)), L.map_left - 10, py + 5, 1);
+  }
+  p.font(14);
+  const std::string suffix = crs.empty() ? " (m, no coordinate system given)" : " (m, " + crs + ")";
+  p.text((crs.empty() ? "x" : "Easting") + suffix, L.map_left + w / 2, L.map_top + h + 46, 0.5);
+  cairo_save(cr);
+  cairo_translate(cr, L.map_left - 100, L.map_top + h / 2);
+  cairo_rotate(cr, -M_PI / 2);
+  p.text((crs.empty() ? "y" : "Northing") + suffix, 0, 0, 0.5);
+  cairo_restore(cr);
+
+  // Scale bar, below the map on the right.
+  const double metres = nice_step((east - g.west) / 5);
+  const double bar = metres * px_per_m;
+  const double bx = L.map_left + w - bar, by = L.map_top + h + 70;
+  p.grey(0.1);
+  p.box(bx, by, bar / 2, 6);
+  p.frame(bx, by, bar, 6, 1);
+  p.font(13);
+  p.text("0", bx, by + 22, 0.5);
+  p.text(metres >= 1000 ? number(metres / 1000, 1) + " km" : number(metres, 1) + " m", bx + bar,
+         by + 22, 0.5);
+}
+
+void draw_colour_bar(Page& p, const Range& range, double x, double top, double height) {
+  const double width = 24;
+  const int steps = 256;
+  for (int i = 0; i < steps; ++i) {
+    p.colour(viridis((i + 0.5) / steps));
+    const double y0 = top + height * (1 - static_cast<double>(i + 1) / steps);
+    p.box(x, y0, width, height / steps + 0.6);
+  }
+  p.grey(0.2);
+  p.frame(x, top, width, height);
+  // Pointed ends: values beyond the scale.
+  auto point = [&](double base, double tip, double t) {
+    cairo_t* cr = p.cr();
+    cairo_move_to(cr, x, base);
+    cairo_line_to(cr, x + width / 2, tip);
+    cairo_line_to(cr, x + width, base);
+    cairo_close_path(cr);
+    p.colour(viridis(t));
+    cairo_fill_preserve(cr);
+    p.grey(0.2);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+  };
+  p.font(13);
+  if (range.above) {
+    point(top, top - 16, 1);
+    p.text("more", x + width + 9, top - 6);
+  }
+  if (range.below) {
+    point(top + height, top + height + 16, 0);
+    p.text("less", x + width + 9, top + height + 30);
+  }
+  for (double v = range.low; v <= range.high + range.step / 2; v += range.step) {
+    const double y = top + height * (1 - (v - range.low) / (range.high - range.low));
+    p.line(x + width, y, x + width + 5, y);
+    p.text(number(v, range.step), x + width + 9, y + 5);
+  }
+  p.font(14, true);
+  p.text("mm/yr", x, top - (range.above ? 26 : 14));
+  // The no-data swatch.
+  p.colour(kNoDataColour);
+  const double swatch = top + height + 44;
+  p.box(x, swatch, width, 16);
+  p.grey(0.2);
+  p.frame(x, swatch, width, 16);
+  p.font(13);
+  p.text("no cell", x + width + 9, swatch + 13);
+}
+
+void draw_balance(Page& p, const MapCollector& c, double left, double top, double right,
+                  double bottom, const std::string& years) {
+  struct Bar {
+    const char* label;
+    int quantity;
+    Rgb colour;
+  };
+  const std::array<Bar, 6> bars{{{"Precipitation", kMapPrecipitation, {0.25, 0.45, 0.75}},
+                                 {"Surface runoff", kMapRunoff, {0.55, 0.65, 0.80}},
+                                 {"Evapotranspiration", kMapEvapotranspiration, {0.45, 0.65, 0.35}},
+                                 {"Lateral drainage", kMapLateralDrainage, {0.60, 0.50, 0.75}},
+                                 {"Recharge", kMapBottomOutflow, {0.15, 0.55, 0.55}},
+                                 {"Change of storage", kMapStorageChange, {0.60, 0.60, 0.60}}}};
+  std::array<double, 6> v{};
+  double lo = 0, hi = 0;
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    v[i] = c.region_mean(bars[i].quantity);
+    lo = std::min(lo, v[i]);
+    hi = std::max(hi, v[i]);
+  }
+  if (!(hi > lo)) hi = lo + 1;
+  const double step = nice_step((hi - lo) / 4);
+  lo = std::floor(lo / step) * step;
+  hi = std::ceil(hi / step) * step;
+
+  p.grey(0.1);
+  p.font(18, true);
+  p.text("Mean annual water balance of the region", left, top);
+  p.font(14);
+  p.text("mean of all cells, mm/yr, " + years, left, top + 24);
+
+  const double label_w = 160, chart_l = left + label_w, chart_r = right - 70;
+  const double chart_t = top + 60, chart_b = bottom - 40;
+  auto X = [&](double value) { return chart_l + (value - lo) / (hi - lo) * (chart_r - chart_l); };
+  const double slot = (chart_b - chart_t) / static_cast<double>(bars.size());
+  p.font(13);
+  for (double t = lo; t <= hi + step / 2; t += step) {
+    p.grey(0.85);
+    p.line(X(t), chart_t, X(t), chart_b);
+    p.grey(0.2);
+    p.text(number(t, step), X(t), chart_b + 18, 0.5);
+  }
+  p.font(14);
+  p.text("mm/yr", (chart_l + chart_r) / 2, chart_b + 40, 0.5);
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    const double y = chart_t + slot * static_cast<double>(i);
+    const double bar_h = slot * 0.6, y0 = y + (slot - bar_h) / 2;
+    const double x0 = X(std::min(0.0, v[i])), x1 = X(std::max(0.0, v[i]));
+    p.colour(bars[i].colour);
+    p.box(x0, y0, std::max(x1 - x0, 1.0), bar_h);
+    p.grey(0.1);
+    p.font(14);
+    p.text(bars[i].label, chart_l - 10, y0 + bar_h / 2 + 5, 1);
+    p.font(13);
+    const std::string value = number(v[i], 1);
+    if (v[i] >= 0)
+      p.text(value, x1 + 6, y0 + bar_h / 2 + 5);
+    else
+      p.text(value, x0 - 6, y0 + bar_h / 2 + 5, 1);
+  }
+  p.grey(0.2);
+  p.line(X(0), chart_t, X(0), chart_b, 1.2);
+}
+
+}  // namespace
+
+PageLayout page_layout(const MapGrid& g) {
+  PageLayout L;
+  L.width = kWidth;
+  L.map_left = kMapLeft;
+  L.map_top = kMapTop;
+  if (g.columns > 0 && g.rows > 0)
+    L.cell_pixels = std::min(kMapMaxWidth / g.columns, kMapMaxHeight / g.rows);
+  // The page ends below the map's scale bar or the bar chart, whichever is lower.
+  const double body = std::max(g.rows * L.cell_pixels, kMinBody);
+  L.height = static_cast<int>(std::ceil(kMapTop + body + 110));
+  return L;
+}
+
+void write_map_page(const std::string& path, const MapCollector& c, const MapInfo& info) {
+  const MapGrid& g = c.grid();
+  const PageLayout L = page_layout(g);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, L.width, L.height);
+  cairo_t* cr = cairo_create(surface);
+  Page p(cr);
+  p.grey(1);
+  cairo_paint(cr);
+
+  const int years = std::max(c.years(), 0);
+  const int first = std::min(info.average_skip_years, years) + 1;
+  std::string span;
+  if (years >= first)
+    span = first == years ? std::to_string(c.climate_year(first))
+                          : std::to_string(c.climate_year(first)) + "\u2013" +
+                                std::to_string(c.climate_year(years));
+
+  p.grey(0.05);
+  p.font(26, true);
+  p.text("Mean annual groundwater recharge" + (span.empty() ? "" : ", " + span), 40, 50);
+  p.font(15);
+  std::string sub =
+      "Water leaving the bottom of the soil profile (below a landfill: leakage "
+      "through its bottom liner)";
+  p.text(sub, 40, 78);
+  std::string sub2 = grouped_thousands(c.cells()) + " cells of 250 m";
+  if (!info.station.empty()) sub2 += "  \u00b7  climate station " + info.station;
+  p.text(sub2, 40, 100);
+
+  const std::vector<float> recharge = c.mean(kMapBottomOutflow);
+  const Range range = colour_range(recharge);
+  if (L.cell_pixels > 0) {
+    draw_map(p, g, recharge, range, L, info.crs);
+    const double map_w = g.columns * L.cell_pixels, map_h = g.rows * L.cell_pixels;
+    draw_colour_bar(p, range, L.map_left + map_w + 30, L.map_top, std::max(map_h, 200.0));
+  }
+  const double body = std::max(g.rows * L.cell_pixels, kMinBody);
+  draw_balance(p, c, 1080, kMapTop + 10, kWidth - 30, kMapTop + body + 20, span);
+
+  cairo_destroy(cr);
+  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS)
+    throw InputError("maps: " + path + " cannot be written: " + cairo_status_to_string(status));
+}
+
+}  // namespace lysim::maps

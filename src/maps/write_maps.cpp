@@ -1,0 +1,33 @@
+// All files of the maps of a run.
+#include <filesystem>
+#include <system_error>
+
+#include "maps/maps.hpp"
+#include "maps/variables.hpp"
+#include "state/errors.hpp"
+
+namespace lysim::maps {
+
+const char* quantity_name(int quantity) { return kQuantities[quantity - 1].name; }
+
+MapFiles write_maps(const std::string& dir, const MapCollector& c, const MapInfo& info) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) throw InputError("maps: folder " + dir + " cannot be made: " + ec.message());
+  const fs::path d(dir);
+  MapFiles files;
+  files.netcdf = (d / "lysim_maps.nc").string();
+  write_netcdf(files.netcdf, c, info);
+  for (int q = 1; q <= kMapQuantities; ++q) {
+    const VariableInfo& v = kQuantities[q - 1];
+    files.geotiffs.push_back((d / (std::string(v.name) + "_mean.tif")).string());
+    write_geotiff(files.geotiffs.back(), c.grid(), c.mean(q), info.crs,
+                  std::string("mean annual ") + v.long_name + ", mm");
+  }
+  files.png = (d / "recharge_map.png").string();
+  write_map_page(files.png, c, info);
+  return files;
+}
+
+}  // namespace lysim::maps
