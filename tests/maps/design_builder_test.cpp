@@ -480,8 +480,9 @@ TEST(DesignBuilder, GuideShowsTheUnitsAndRangesOfTheRecordFields) {
   all.insert(all.end(), design::surface_columns().begin(), design::surface_columns().end());
   all.insert(all.end(), design::site_keys().begin(), design::site_keys().end());
   for (std::string_view c : all)
-    if (design::field_of_column(c) != nullptr)
+    if (design::field_of_column(c) != nullptr) {
       EXPECT_TRUE(shown.count(std::string(c))) << c << " is not in the guide";
+    }
 }
 
 }  // namespace
