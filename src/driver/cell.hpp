@@ -107,8 +107,10 @@ void drain_deeper_subprofiles(SimulationState& s, DrainSubprofile&& drain) {
       if (b.percolation[6] > s.cell.peak_percolation[6])
         s.cell.peak_percolation[6] = static_cast<float>(b.percolation[6]);
       const int mi = s.calendar.month_index;
-      s.year.monthly_percolation[6][mi] += b.percolation[6];
-      s.year.annual_percolation[6] += b.percolation[6];
+      s.year.monthly_percolation[6][mi] =
+          static_cast<float>(s.year.monthly_percolation[6][mi] + b.percolation[6]);
+      s.year.annual_percolation[6] =
+          static_cast<float>(s.year.annual_percolation[6] + b.percolation[6]);
     }
   }
 }

@@ -31,11 +31,12 @@ void evap_zone_floor(SimulationState& s) {
   for (int i = 1; i <= 7; ++i) {
     if (g.seg_water_d[i] + g.seg_change_d[i] / 2 < g.seg_wp_storage_d[i] &&
         !(d.wp_refill > d.et_today)) {
-      d.wp_refill += g.seg_wp_storage_d[i] - g.seg_water_d[i] - g.seg_change_d[i] / 2;
+      d.wp_refill = static_cast<float>(
+          d.wp_refill + (g.seg_wp_storage_d[i] - g.seg_water_d[i] - g.seg_change_d[i] / 2));
       g.seg_water_d[i] = g.seg_wp_storage_d[i] - g.seg_change_d[i] / 2;
       g.seg_start_water_d[i] = g.seg_water_d[i];
     }
-    zone_water += g.seg_water_d[i] + g.seg_change_d[i] / 2;
+    zone_water = static_cast<float>(zone_water + (g.seg_water_d[i] + g.seg_change_d[i] / 2));
   }
   d.evap_zone_water = zone_water / s.site.evap_zone_depth;
   if (d.evap_zone_water < s.cell.min_evap_zone_water)
@@ -65,26 +66,30 @@ void tally_subprofile(SimulationState& s, int k) {
   const int mi = s.calendar.month_index;
 
   y.daily_heads[k][s.calendar.days_in_month_so_far] = static_cast<float>(b.liner_head[k]);
-  y.monthly_head[k][mi] += b.liner_head[k];
+  y.monthly_head[k][mi] = static_cast<float>(y.monthly_head[k][mi] + b.liner_head[k]);
 
   const int drain_layer = b.subprofile_drain_layer[k];
   if (drain_layer > 0) {
     b.recirc_drained[k] = b.lateral_drainage[k] * s.layers.recirc_percent[drain_layer] / 100;
     b.lateral_drainage[k] -= b.recirc_drained[k];
-    y.monthly_recirculation[k][mi] += b.recirc_drained[k];
-    y.annual_recirculation[k] += b.recirc_drained[k];
+    y.monthly_recirculation[k][mi] =
+        static_cast<float>(y.monthly_recirculation[k][mi] + b.recirc_drained[k]);
+    y.annual_recirculation[k] = static_cast<float>(y.annual_recirculation[k] + b.recirc_drained[k]);
     if (b.recirc_drained[k] > p.peak_recirculation[k])
       p.peak_recirculation[k] = static_cast<float>(b.recirc_drained[k]);
   }
 
-  y.monthly_lateral_drainage[k][mi] += b.lateral_drainage[k];
-  y.annual_lateral_drainage[k] += b.lateral_drainage[k];
+  y.monthly_lateral_drainage[k][mi] =
+      static_cast<float>(y.monthly_lateral_drainage[k][mi] + b.lateral_drainage[k]);
+  y.annual_lateral_drainage[k] =
+      static_cast<float>(y.annual_lateral_drainage[k] + b.lateral_drainage[k]);
   if (b.lateral_drainage[k] > p.peak_lateral_drainage[k])
     p.peak_lateral_drainage[k] = static_cast<float>(b.lateral_drainage[k]);
   if (b.percolation[k] > p.peak_percolation[k])
     p.peak_percolation[k] = static_cast<float>(b.percolation[k]);
-  y.monthly_percolation[k][mi] += b.percolation[k];
-  y.annual_percolation[k] += b.percolation[k];
+  y.monthly_percolation[k][mi] =
+      static_cast<float>(y.monthly_percolation[k][mi] + b.percolation[k]);
+  y.annual_percolation[k] = static_cast<float>(y.annual_percolation[k] + b.percolation[k]);
 }
 
 void month_end_head_statistics(SimulationState& s) {
@@ -109,7 +114,8 @@ void year_end_balance(SimulationState& s) {
   auto& b = s.sub;
   y.end_storage = b.subprofile_excess[2];
   for (int k = 3; k <= 6; ++k) y.end_storage += b.subprofile_excess[k];
-  for (int i = 1; i <= g.seg_count; ++i) y.end_storage += g.seg_water_d[i] + g.seg_change_d[i] / 2;
+  for (int i = 1; i <= g.seg_count; ++i)
+    y.end_storage = static_cast<float>(y.end_storage + (g.seg_water_d[i] + g.seg_change_d[i] / 2));
   y.end_snow_water = s.day.surface_excess + s.surface.snow_water;
   y.annual_inflow = s.climate.days_in_year * s.site.total_subsurface_inflow;
   y.storage_change = y.end_storage - y.profile_water + y.end_snow_water - y.start_snow_water;
@@ -141,7 +147,8 @@ void start_run_tallies(SimulationState& s) {
 
   auto& y = s.year;
   y.profile_water = 0;
-  for (int i = 1; i <= s.segs.seg_count; ++i) y.profile_water += s.segs.seg_water_d[i];
+  for (int i = 1; i <= s.segs.seg_count; ++i)
+    y.profile_water = static_cast<float>(y.profile_water + s.segs.seg_water_d[i]);
   float zone = 0;
   for (int i = 1; i <= 7; ++i) zone += s.segs.seg_water[i];
   s.cell.max_evap_zone_water = zone / s.site.evap_zone_depth;
@@ -164,11 +171,11 @@ void clear_year_tallies(YearTallies& y) {
 
 void BalanceWatch::record(const SimulationState& s) {
   const auto& y = s.year;
-  const bool reported = s.site.moisture_option >= 2;
-  if (reported) ++cell_years;
+  const bool reported_year = s.site.moisture_option >= 2;
+  if (reported_year) ++cell_years;
   if (!(y.annual_precipitation > 0)) return;
   const float ratio = std::fabs(y.annual_balance) / y.annual_precipitation;
-  Worst& w = reported ? this->reported : warm_up;
+  Worst& w = reported_year ? reported : warm_up;
   if (ratio > w.ratio)
     w = Worst{ratio, y.annual_balance, s.site.cell_number, s.climate.climate_year};
 }

@@ -244,9 +244,9 @@ void OUTDAT(SimulationState& s, Table<float, kMaxLayers>& layer_start_water) {
 
   float zone_water = 0.0f, zone_upper = 0.0f, zone_lower = 0.0f;  // inches
   for (int i = 1; i <= kZoneSegments; ++i) {
-    zone_water += s.segs.seg_water_d[i];
-    zone_upper += s.segs.seg_sat_storage_d[i];
-    zone_lower += s.segs.seg_wp_storage_d[i];
+    zone_water = static_cast<float>(zone_water + s.segs.seg_water_d[i]);
+    zone_upper = static_cast<float>(zone_upper + s.segs.seg_sat_storage_d[i]);
+    zone_lower = static_cast<float>(zone_lower + s.segs.seg_wp_storage_d[i]);
   }
 
   float layer_water = 0.0f;  // inches

@@ -55,7 +55,7 @@ void write_cell_lines(SimulationState& s) {
     for (int m = 1; m <= 12; ++m) {
       float total = 0.0f;  // accumulated in single precision, day by day
       for (int d = month_end_days[m - 1] + 1; d <= month_end_days[m]; ++d) {
-        total += acc.series_daily[d][c];
+        total = static_cast<float>(total + acc.series_daily[d][c]);
       }
       acc.series_monthly[m][c] = total;
     }

@@ -47,7 +47,9 @@ void start_layer_water(SimulationState& s, Table<float, kMaxLayers>& w) {
   for (int j = 1; j <= kMaxLayers; ++j) w[j] = 0.0f;
 
   // Water of segment i, as the driver and the report see it (32-bit).
-  auto seg_w = [&](int i) -> float { return g.seg_change_copy_d[i] / 2.0 + g.seg_water_d[i]; };
+  auto seg_w = [&](int i) {
+    return static_cast<float>(g.seg_change_copy_d[i] / 2.0 + g.seg_water_d[i]);
+  };
 
   // Subprofile 1: each segment's water is shared among the layers it
   // overlaps, the same walk as the final storage of the report.

@@ -93,7 +93,7 @@ void LATFLO(SimulationState& s, int layer, double h, double k_lat, double& rate)
   float Rn = 0;
   for (int n = 1;; ++n) {
     const double gq = c1 * std::pow(c2, std::pow(R / c3, c4));
-    Rn = y * y / (gq * gq);
+    Rn = static_cast<float>(y * y / (gq * gq));
     const double e = 2 * std::abs(Rn - R) / (R + Rn);
     if (n == 10 || e <= 0.03f) break;
     R = (R + Rn) / 2;
@@ -118,7 +118,7 @@ void MOUND(SimulationState& s, float& r, double k, int layer, float& y_max, floa
   float y;
   if (sigma < 0.004f) {
     // nearly flat layer
-    R = r / k;
+    R = static_cast<float>(r / k);
     if (!std::isfinite(R)) {
       // a conductivity of 0 or not a number (a peak head that rounded to 0
       // in 32-bit under a positive drainage): no mound, as on a sloped layer
@@ -132,7 +132,7 @@ void MOUND(SimulationState& s, float& r, double k, int layer, float& y_max, floa
       y = std::sqrt(R) * L;
     }
   } else {
-    R = r / k / (sigma * sigma);
+    R = static_cast<float>(r / k / (sigma * sigma));
     if (std::isinf(R)) {
       // a conductivity of 0 under a positive drainage: no mound
       y_max = 0;
@@ -148,7 +148,7 @@ void MOUND(SimulationState& s, float& r, double k, int layer, float& y_max, floa
       if (N / D > 0) {
         Y = powf(N / D, 1 / (2 * A)) * B;
       } else {
-        Y = (L * r / k / sl) / L / sl;
+        Y = static_cast<float>((L * r / k / sl) / L / sl);
       }
     } else if (R == 0.25f) {
       const float B = R * (1 - 2 * R * sl) / (1 - 2 * R);
@@ -171,7 +171,7 @@ void MOUND(SimulationState& s, float& r, double k, int layer, float& y_max, floa
   y_max = y;
 
   // distance of the highest point from the drain
-  const float q = y_max * k * sl / L;
+  const float q = static_cast<float>(y_max * k * sl / L);
   if (q < r) {
     x_max = L * (1 - q / r) / (metric ? 1000 : 12);  // metres or feet
   } else {

@@ -225,8 +225,8 @@ void ETCHK(SimulationState& s, float& water_stress) {
     through[i] = 0.0f;
     capacity[i] = sg.seg_fc_storage[i] - sg.seg_wp_storage[i];
     // mid-step water of the drainage plus today's water from above
-    ez.ez_seg_available[i] =
-        sg.seg_change_copy_d[i] / 2 + sg.seg_water[i] - sg.seg_wp_storage[i] + flow;
+    ez.ez_seg_available[i] = static_cast<float>(sg.seg_change_copy_d[i] / 2 + sg.seg_water[i] -
+                                                sg.seg_wp_storage[i] + flow);
     if (ez.ez_seg_available[i] < 0.0f) ez.ez_seg_available[i] = 0.0f;
     float surplus = 0.0f;
     if (ez.ez_seg_available[i] > sg.seg_sat_storage[i]) {

@@ -144,7 +144,7 @@ TEST_P(DrainageSteps, CountsAndLimits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DrainageSteps, ::testing::ValuesIn(kStepCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DrainageSteps, MissingGeometryTakesDefaults) {
   auto s = make_state(

@@ -213,7 +213,7 @@ TEST_P(Segmentation, CutsLayersAndClassifiesLiners) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Segmentation, ::testing::ValuesIn(kSegCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Segmentation, ZoneSegmentsAndLayerWalk) {
   // Layer 1 ends inside segment 4 (3.33 to 5.0 inches).

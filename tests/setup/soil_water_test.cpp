@@ -65,7 +65,7 @@ TEST_P(SoilCharacteristics, FollowBrooksCoreyFit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SoilCharacteristics, ::testing::ValuesIn(kSoilCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SegmentProperties, ZoneSegmentAcrossTwoLayersIsThicknessWeighted) {
   // Segment 4 (3.33 to 5.0 inches) holds 0.667 inch of layer 1 and 1.0 inch

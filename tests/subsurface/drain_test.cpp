@@ -472,7 +472,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {0.11445044742789766, 0.7070261983750786, 143.63371857224948,
                                    0.06324856731091441, 1.2859738567351973, 0.8971376225527529,
                                    2.0370857919203567, 31.524269979292768}}),
-    [](const ::testing::TestParamInfo<RoutingCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RoutingCase>& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace lysim
