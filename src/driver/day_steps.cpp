@@ -131,6 +131,101 @@ void year_end_balance(SimulationState& s) {
                      y.annual_lateral_drainage[5] + y.annual_inflow - y.annual_percolation[deepest];
 }
 
+namespace {
+
+void add(float& sum, float& sumsq, float x) {
+  sum += x;
+  sumsq += x * x;
+}
+
+}  // namespace
+
+void add_monthly_sums(SimulationState& s) {
+  const auto& y = s.year;
+  auto& c = s.cell;
+  for (int m = 1; m <= 12; ++m) {
+    add(c.monthly_sum_precipitation[m], c.monthly_sumsq_precipitation[m],
+        y.monthly_precipitation[m]);
+    add(c.monthly_sum_runoff[m], c.monthly_sumsq_runoff[m], y.monthly_runoff[m]);
+    add(c.monthly_sum_et[m], c.monthly_sumsq_et[m], y.monthly_et[m]);
+    for (int k = 1; k <= kMaxSubprofiles; ++k) {
+      add(c.monthly_sum_percolation[k][m], c.monthly_sumsq_percolation[k][m],
+          y.monthly_percolation[k][m]);
+    }
+    for (int k = 1; k <= kMaxLiners; ++k) {
+      add(c.monthly_sum_lateral_drainage[k][m], c.monthly_sumsq_lateral_drainage[k][m],
+          y.monthly_lateral_drainage[k][m]);
+      add(c.monthly_sum_recirculation[k][m], c.monthly_sumsq_recirculation[k][m],
+          y.monthly_recirculation[k][m]);
+      add(c.monthly_sum_head[k][m], c.monthly_sumsq_head[k][m], y.monthly_head[k][m]);
+    }
+    for (int l = 1; l <= kMaxLayers; ++l) {
+      add(c.monthly_sum_recirc_in[l][m], c.monthly_sumsq_recirc_in[l][m],
+          y.monthly_recirc_in[l][m]);
+    }
+  }
+}
+
+void annual_mean_heads(YearTallies& y) {
+  for (int k = 1; k <= kMaxLiners; ++k) {
+    float sum = 0.0f;
+    for (int m = 1; m <= 12; ++m) sum += y.monthly_head[k][m];
+    y.annual_head[k] = sum / 12.0f;
+  }
+}
+
+void add_annual_sums(SimulationState& s) {
+  const auto& y = s.year;
+  auto& c = s.cell;
+  add(c.annual_sum_precipitation, c.annual_sumsq_precipitation, y.annual_precipitation);
+  add(c.annual_sum_runoff, c.annual_sumsq_runoff, y.annual_runoff);
+  add(c.annual_sum_et, c.annual_sumsq_et, y.annual_et);
+  add(c.annual_sum_storage_change, c.annual_sumsq_storage_change, y.storage_change);
+  for (int k = 1; k <= kMaxSubprofiles; ++k) {
+    add(c.annual_sum_percolation[k], c.annual_sumsq_percolation[k], y.annual_percolation[k]);
+  }
+  for (int k = 1; k <= kMaxLiners; ++k) {
+    add(c.annual_sum_lateral_drainage[k], c.annual_sumsq_lateral_drainage[k],
+        y.annual_lateral_drainage[k]);
+  }
+  for (int k = 1; k <= kMaxLiners; ++k) {
+    add(c.annual_sum_recirculation[k], c.annual_sumsq_recirculation[k], y.annual_recirculation[k]);
+  }
+  for (int k = 1; k <= kMaxLiners; ++k) {
+    add(c.annual_sum_head[k], c.annual_sumsq_head[k], y.annual_head[k]);
+  }
+  for (int l = 1; l <= kMaxLayers; ++l) {
+    add(c.annual_sum_recirc_in[l], c.annual_sumsq_recirc_in[l], y.annual_recirc_in[l]);
+  }
+}
+
+void monthly_layer_inflow(SimulationState& s) {
+  static constexpr int month_days[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const auto& ly = s.layers;
+  const int year = s.calendar.years[s.calendar.year_index];
+  for (int l = 1; l <= s.site.layer_count; ++l) {
+    if (ly.has_inflow[l] <= 0) continue;
+    for (int m = 1; m <= 12; ++m) {
+      const int days = month_days[m] + (m == 2 && year % 4 == 0 ? 1 : 0);
+      s.year.monthly_inflow[l][m] = static_cast<float>(days) * ly.subsurface_inflow[l];
+    }
+  }
+}
+
+void annual_layer_inflow(SimulationState& s) {
+  for (int l = 1; l <= s.site.layer_count; ++l) {
+    s.year.annual_inflow_by_layer[l] =
+        static_cast<float>(s.climate.days_in_year) * s.layers.subsurface_inflow[l];
+  }
+}
+
+void round_carried_storage_through_mm(YearTallies& y) {
+  y.profile_water = y.profile_water * 25.4f / 25.4f;
+  y.end_storage = y.end_storage * 25.4f / 25.4f;
+  y.start_snow_water = y.start_snow_water * 25.4f / 25.4f;
+  y.end_snow_water = y.end_snow_water * 25.4f / 25.4f;
+}
+
 void return_excess_to_first_segments(SimulationState& s) {
   auto& b = s.sub;
   for (int k = 2; k <= 6; ++k)

@@ -124,7 +124,8 @@ void annual_to_metric(AnnualStats& t) {
   for (int l = 1; l <= 20; ++l) t.recirc_in[l] *= 25.4f;
 }
 
-void monthly_section(SimulationState& s, const MonthlyStats& mean, const MonthlyStats& sd) {
+void monthly_section(const SimulationState& s, const MonthlyStats& mean, const MonthlyStats& sd,
+                     CellOutput& sink) {
   static const layout::Layout opening{"(1X,3(/),1X,79('*'))"};
   static const layout::Layout title_english{
       "(1X/10X,'AVERAGE MONTHLY VALUES IN INCHES FOR YEARS',I5,' THROUGH',I5/1X,79('-'))"};
@@ -165,7 +166,7 @@ void monthly_section(SimulationState& s, const MonthlyStats& mean, const Monthly
       "6F9.4)"};
   static const layout::Layout closing{"(1X/1X,79('*'),4(/),1X,79('*'))"};
 
-  std::string& out = s.out.report;
+  std::string& out = sink.report;
   const auto& ly = s.layers;
   const bool en = english(s);
   const int first_year = s.calendar.years[1];
@@ -219,7 +220,8 @@ void monthly_section(SimulationState& s, const MonthlyStats& mean, const Monthly
   layout::write(out, closing);
 }
 
-void annual_section(SimulationState& s, const AnnualStats& mean, const AnnualStats& sd) {
+void annual_section(const SimulationState& s, const AnnualStats& mean, const AnnualStats& sd,
+                    CellOutput& sink) {
   static const layout::Layout title_english{
       "(1X/6X,'AVERAGE ANNUAL TOTALS & (STD. DEVIATIONS) FOR',' YEARS',I5,' THROUGH',I5/1X,"
       "79('-')/37X,' INCHES ',10X,' CU. FEET ',6X,'PERCENT'/32X,19('-'),3X,13('-'),3X,9('-')/2X,"
@@ -251,7 +253,7 @@ void annual_section(SimulationState& s, const AnnualStats& mean, const AnnualSta
       "(1X/2X,'CHANGE IN WATER STORAGE',5X,F9.3,3X,'(',F8.4,')',3X,F11.2,3X,F8.3)"};
   static const layout::Layout closing{"(1X/1X,79('*'),3(/))"};
 
-  std::string& out = s.out.report;
+  std::string& out = sink.report;
   const auto& ly = s.layers;
   const float P = mean.precipitation;
   auto vol = [&](float x) { return output::volume(s, x); };
@@ -297,7 +299,7 @@ void annual_section(SimulationState& s, const AnnualStats& mean, const AnnualSta
 
 }  // namespace
 
-void OUTAV(SimulationState& s) {
+void OUTAV(const SimulationState& s, CellOutput& out) {
   MonthlyStats monthly_mean, monthly_sd;
   monthly_stats(s, monthly_mean, monthly_sd);
   AnnualStats annual_mean, annual_sd;
@@ -309,9 +311,9 @@ void OUTAV(SimulationState& s) {
     annual_to_metric(annual_sd);
   }
 
-  monthly_section(s, monthly_mean, monthly_sd);
-  annual_section(s, annual_mean, annual_sd);
-  output::annual_file_summary_lines(s, annual_mean, annual_sd);
+  monthly_section(s, monthly_mean, monthly_sd, out);
+  annual_section(s, annual_mean, annual_sd, out);
+  output::annual_file_summary_lines(s, annual_mean, annual_sd, out);
 }
 
 }  // namespace lysim

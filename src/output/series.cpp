@@ -22,8 +22,8 @@ constexpr std::string_view kLeapSeriesYearNotice =
 
 // Day values of the twelve components, in mm. Single-precision quantities are
 // converted in single precision, the drainage results in double.
-void store_day(SimulationState& s, int day) {
-  auto& row = s.series.series_daily[day];
+void store_day(const SimulationState& s, SeriesAccumulators& acc, int day) {
+  auto& row = acc.series_daily[day];
   const auto& sub = s.sub;
   row[1] = s.climate.daily_precipitation[day] * 25.4f;
   row[2] = s.day.runoff_today * 25.4f;
@@ -39,13 +39,12 @@ void store_day(SimulationState& s, int day) {
   row[12] = s.day.subsurface_evap_today * 25.4f;
 }
 
-void write_cell_lines(SimulationState& s) {
+void write_cell_lines(const SimulationState& s, SeriesAccumulators& acc, CellOutput& out) {
   static const layout::Layout header{
       "('NMAILLE    XC        YC     ',2196X,'    MOIS1         MOIS2      MOIS3      MOIS4      "
       "MOIS5      MOIS6         MOIS7      MOIS8      MOIS9      MOIS10     MOIS11        MOIS12  "
       "    ANNEE')"};
   static const layout::Layout data{"(I6,2F11.1,183F12.6,12(1X,F12.4),F15.4,'     FIN')"};
-  auto& acc = s.series;
 
   for (int c = 1; c <= kSeriesComponents; ++c) {
     for (int i = 1; i <= 183; ++i) {
@@ -64,7 +63,7 @@ void write_cell_lines(SimulationState& s) {
   // A header above the line of every cell numbered 1 or less: the files of a
   // grid numbered from 1 get it once, at their top.
   if (s.site.cell_number <= 1) {
-    for (int c = 1; c <= kSeriesComponents; ++c) layout::write(s.out.series[c], header);
+    for (int c = 1; c <= kSeriesComponents; ++c) layout::write(out.series[c], header);
   }
 
   for (int c = 1; c <= kSeriesComponents; ++c) {
@@ -83,13 +82,13 @@ void write_cell_lines(SimulationState& s) {
     for (int i = 1; i <= 183; ++i) values.emplace_back(acc.series_two_day[i][c]);
     for (int m = 1; m <= 12; ++m) values.emplace_back(acc.series_monthly[m][c]);
     values.emplace_back(acc.series_annual[c]);
-    data.write(s.out.series[c], values);
+    data.write(out.series[c], values);
   }
 }
 
 }  // namespace
 
-void series_day(SimulationState& s) {
+void series_day(const SimulationState& s, SeriesAccumulators& series, CellOutput& out) {
   const RunParameters& run = *s.run;
   const int year_index = s.calendar.year_index;
   const int day = s.calendar.day_of_year;
@@ -98,10 +97,10 @@ void series_day(SimulationState& s) {
   if (days_in_year != 365 && year_index == run.series_year) {
     // Written on every day of such a year: the line is formed once.
     static const std::string notice_line = layout::free_format(kLeapSeriesYearNotice) + '\n';
-    s.out.console += notice_line;
+    out.console += notice_line;
   }
-  if (year_index == run.series_year) store_day(s, day);
-  if (year_index == run.year_count && day == days_in_year) write_cell_lines(s);
+  if (year_index == run.series_year) store_day(s, series, day);
+  if (year_index == run.year_count && day == days_in_year) write_cell_lines(s, series, out);
 }
 
 }  // namespace lysim::output

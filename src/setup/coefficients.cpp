@@ -20,13 +20,18 @@ float dry_curve_number(float n) {
   return 0.3750701f * n + 0.002756779f * n2 - 0.00001638951f * n3 + 0.0000005142644f * n4;
 }
 
-// Drainage time steps a lateral drainage layer needs: twice the number of
-// times per day its drainable water could drain at the limiting conductivity,
-// plus two. Sets the default geometry of a layer given without one.
-int step_count(SimulationState& s, int d, float k_min) {
-  auto& l = s.layers;
+// A lateral drainage layer given without a drainage length or slope drains
+// over 1 foot at a slope of 0.00001 percent; the daily drainage, the mound
+// and the input echo use these values from here on.
+void default_drain_geometry(Layers& l, int d) {
   if (l.drain_length[d] == 0.0f) l.drain_length[d] = 1.0f;
   if (l.drain_slope[d] == 0.0f) l.drain_slope[d] = 0.00001f;
+}
+
+// Drainage time steps a lateral drainage layer needs: twice the number of
+// times per day its drainable water could drain at the limiting conductivity,
+// plus two.
+int step_count(const Layers& l, int d, float k_min) {
   const float q =
       l.sat_conductivity[d] * l.thickness[d] * l.drain_slope[d] / (l.drain_length[d] * 1200.0f);
   const float kc = q > k_min ? k_min : q;
@@ -118,7 +123,7 @@ void ETCOEF(SimulationState& s) {
 namespace setup_detail {
 
 void drainage_time_steps(SimulationState& s) {
-  const auto& l = s.layers;
+  auto& l = s.layers;
   auto& sp = s.sub;
   for (int k = 1; k <= 6; ++k) sp.drain_steps[k] = 4;
 
@@ -133,7 +138,8 @@ void drainage_time_steps(SimulationState& s) {
   if (k_min > 0.0005f) k_min = 0.0005f;
 
   if (sp.subprofile_drain_layer[1] >= 2) {
-    sp.drain_steps[1] = step_count(s, sp.subprofile_drain_layer[1], k_min);
+    default_drain_geometry(l, sp.subprofile_drain_layer[1]);
+    sp.drain_steps[1] = step_count(l, sp.subprofile_drain_layer[1], k_min);
     if (sp.drain_steps[1] < 4) sp.drain_steps[1] = 4;
   }
 
@@ -166,7 +172,10 @@ void drainage_time_steps(SimulationState& s) {
     for (int j = first; j <= to; ++j) {
       if (l.sat_conductivity[j] < k_min) k_min = l.sat_conductivity[j];
     }
-    if (drain > 1) sp.drain_steps[k] = step_count(s, drain, k_min);
+    if (drain > 1) {
+      default_drain_geometry(l, drain);
+      sp.drain_steps[k] = step_count(l, drain, k_min);
+    }
   }
 
   for (int k = 1; k <= 6; ++k) {

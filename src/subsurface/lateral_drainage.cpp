@@ -26,7 +26,7 @@ const SlopeMemo& slope_angle(SlopeMemo& m, double slope) {
 }
 }  // namespace
 
-void HEAD(SimulationState& s, double& h, int first, int last) {
+void HEAD(const SimulationState& s, double& h, int first, int last) {
   const Segments& g = s.segs;
   h = 0;
   for (int m = last; m >= first; --m) {
@@ -43,7 +43,7 @@ void HEAD(SimulationState& s, double& h, int first, int last) {
   }
 }
 
-void LATKS(SimulationState& s, double h, int first, int last, double& k_lat) {
+void LATKS(const SimulationState& s, double h, int first, int last, double& k_lat) {
   const Segments& g = s.segs;
   k_lat = 0;
   if (h <= 0) return;
@@ -101,7 +101,7 @@ void LATFLO(SimulationState& s, int layer, double h, double k_lat, double& rate)
   rate = (R + Rn) / 2 * k_lat;
 }
 
-void MOUND(SimulationState& s, float& r, double k, int layer, float& y_max, float& x_max) {
+void MOUND(const SimulationState& s, float r, double k, int layer, float& y_max, float& x_max) {
   if (r <= 0) {
     y_max = 0;
     x_max = 0;
@@ -177,6 +177,37 @@ void MOUND(SimulationState& s, float& r, double k, int layer, float& y_max, floa
   } else {
     x_max = 0;
   }
+}
+
+PeakMound peak_mound(const SimulationState& s, int k) {
+  const CellTallies& c = s.cell;
+  // The peaks as the report prints them: a metric report rounds them to
+  // millimetres in single precision first.
+  float head = c.peak_head[k];
+  float rate;
+  if (s.run->output_units != 1) {
+    const float head_mm = c.peak_head[k] * 25.4f;
+    head = head_mm / 25.4f;
+    rate = c.peak_lateral_drainage[k] * 25.4f + c.peak_recirculation[k] * 25.4f;
+  } else {
+    rate = c.peak_lateral_drainage[k] + c.peak_recirculation[k];
+  }
+  double k_lat = 0.0;
+  LATKS(s, head, s.sub.subprofile_first_seg[k], s.sub.subprofile_drain_seg[k], k_lat);
+  PeakMound m;
+  MOUND(s, rate, k_lat, s.sub.subprofile_drain_layer[k], m.max_depth, m.distance);
+  return m;
+}
+
+Table<PeakMound, kMaxLiners> peak_mounds(const SimulationState& s) {
+  Table<PeakMound, kMaxLiners> mounds;
+  const int layer_count = s.site.layer_count;
+  for (int k = 1; k <= kMaxLiners; ++k) {
+    const int liner = s.sub.subprofile_liner_layer[k];
+    if (liner < 1 || liner > layer_count || !is_liner_type(s.layers.layer_type[liner])) continue;
+    if (s.sub.subprofile_drain_layer[k] > 0) mounds[k] = peak_mound(s, k);
+  }
+  return mounds;
 }
 
 }  // namespace lysim
