@@ -1,6 +1,6 @@
 // The soil and design file: the record count of `--cells all`, the check of
-// every record before the run, the soil-water curves of the layers, and the
-// records read one by one as the cells read them.
+// every record before the run (values, soil-water curves of the layers), and
+// the records read one by one as the cells read them.
 #include <memory>
 
 #include "fuzz_common.hpp"
@@ -16,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int cells = records < 4 ? records : 4;
   try {
     check_design_file(path, cells);
-    check_soil_curves(path, cells);
     layout::FileLines in(path, "soil and design file");
     auto s = std::make_unique<SimulationState>();
     for (int cell = 1; cell <= cells; ++cell) {

@@ -3,12 +3,12 @@
 #include "cli/cli.hpp"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <ostream>
 #include <string>
 #include <thread>
 
 #include "cli/program.hpp"
+#include "driver/run_parameters.hpp"
 
 #ifndef LYSIM_VERSION
 #define LYSIM_VERSION "unknown"
@@ -17,15 +17,14 @@
 namespace lysim {
 namespace {
 
-// A whole number of cells (0 or more), or "all"; empty when it is neither.
+// "all", or a cell count as the console takes it (a count of 0 or less runs
+// no cell); empty when it is one of them.
 std::string cells_problem(const std::string& text) {
   if (text == "all") return {};
   int n = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, n);
-  if (ec != std::errc() || ptr != end || n < 0)
-    return "expected a whole number of cells (0 or more) or 'all', found '" + text + "'";
-  return {};
+  const std::string problem = console_answer_problem(text, n);
+  if (problem.empty()) return {};
+  return problem + " (or 'all')";
 }
 
 int default_threads() {
@@ -36,7 +35,7 @@ int default_threads() {
 }  // namespace
 
 int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream& out,
-               std::ostream& err, bool err_is_terminal) {
+               std::ostream& err, bool err_is_terminal, const GridRun& grid_run) {
   CLI::App app{
       "lysim: daily soil-water balance of every cell of a grid.\n"
       "Runs in DIR, which holds OUTPARAM.DAT and the files it names. Without --yes and\n"
@@ -44,7 +43,8 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
       "lysim"};
   app.footer(
       "Exit status: 0 done (or stopped by answer 2), 1 bad input or a file that cannot be\n"
-      "read or written, 2 bad command line.\n"
+      "read or written, 2 bad command line, 130 or 143 stopped by SIGINT (Ctrl-C) or SIGTERM\n"
+      "(the cells complete are in the files: --resume goes on from there).\n"
       "\n"
       "Example: run every cell of the design file in runs/seattle with 2 threads,\n"
       "keeping the console lines in a log:\n"
@@ -68,6 +68,13 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
       ->type_name("N")
       ->check(CLI::Range(1, 4096).description(""));
   app.add_flag("--quiet", quiet, "No progress line");
+  app.add_flag("--resume", o.resume,
+               "Go on with the run stopped in DIR (by Ctrl-C, a signal, a failure) from its "
+               "first cell not complete; refused when an input or option changed");
+  double journal_seconds = o.journal_interval.count();
+  // Not shown: the longest time between two updates of the journal (tests
+  // use 0, an update after every cell).
+  app.add_option("--journal-interval", journal_seconds)->check(CLI::NonNegativeNumber)->group("");
 
   try {
     app.parse(argc, argv);
@@ -81,9 +88,11 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
   if (cells == "all")
     o.all_cells = true;
   else if (!cells.empty())
-    o.answers.cells = std::stoi(cells);
+    console_answer_problem(cells, o.answers.cells.emplace());
+  o.journal_interval = std::chrono::duration<double>(journal_seconds);
   o.progress = err_is_terminal && !quiet;
   o.summary = true;
+  o.grid_run = grid_run;
   return run_program(o, in, out, err);
 }
 

@@ -1,15 +1,24 @@
 #include "cli/program.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <exception>
 #include <istream>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "cli/progress.hpp"
 #include "input/design_checks.hpp"
 #include "input/input.hpp"
+#include "run/journal.hpp"
 #include "run/run_files.hpp"
 #include "run/run_grid.hpp"
+#include "run/stop_signals.hpp"
 #include "state/errors.hpp"
 
 namespace lysim {
@@ -17,58 +26,205 @@ namespace {
 
 constexpr const char* kConsoleFailed = "standard output: writing the console lines failed";
 
+// What the checks of the inputs before the run found that does not stop it.
+struct InputChecks {
+  std::vector<std::string> warnings;  // listed before the run
+  int warning_count = 0;
+  bool numbers_repeat = false;  // a cell number is used by more than one record
+};
+
+// The checks of the climate files and the design records the run uses. The
+// problems of every file are listed at once in one InputError.
+InputChecks check_inputs(const RunParameters& p, RunFiles& files) {
+  InputChecks c;
+  if (p.cell_count <= 0) return c;  // no cell: nothing is read
+  std::string errors;
+  auto collect = [&](auto&& check) {
+    try {
+      check();
+    } catch (const InputError& e) {
+      errors += errors.empty() ? "" : "\n";
+      errors += e.what();
+    }
+  };
+  auto warn = [&](std::vector<std::string> w, int count) {
+    c.warnings.insert(c.warnings.end(), std::make_move_iterator(w.begin()),
+                      std::make_move_iterator(w.end()));
+    c.warning_count += count;
+  };
+  collect([&] {
+    auto w = check_climate(files.climate, p.year_count);
+    const int n = static_cast<int>(w.size());
+    warn(std::move(w), n);
+  });
+  collect([&] {
+    DesignFileCheck d = check_design_file(files.design_path, p.cell_count);
+    c.numbers_repeat = d.numbers_repeat;
+    warn(std::move(d.warnings), d.warning_count);
+  });
+  if (!errors.empty()) throw InputError(errors);
+  if (p.series_year < 1 || p.series_year > p.year_count)
+    warn({"OUTPARAM.DAT:22: the year of the grid series files, " + std::to_string(p.series_year) +
+          ", is not one of the " + std::to_string(p.year_count) +
+          " simulated years: the twelve grid series files will hold only zeros"},
+         1);
+  return c;
+}
+
+// How a user names the run folder in a command.
+std::string folder_argument(const std::string& dir) {
+  if (dir.empty() || dir == ".") return "";
+  return " " + dir;
+}
+
+// The journal left in the folder, if any. A plain run replaces a damaged
+// one (and says so); a resumed run cannot go on without it.
+std::optional<JournalState> journal_found(const ProgramOptions& o, std::ostream& err) {
+  try {
+    return read_journal(o.dir);
+  } catch (const InputError& e) {
+    if (o.resume) throw;
+    err << "lysim: " << e.what() << "; it is replaced\n";
+    return std::nullopt;
+  }
+}
+
+// Before a plain run replaces the files of a stopped run: on the console
+// when the user is about to answer whether to go on, else on `err`.
+void tell_of_stopped_run(const JournalState& j, const ProgramOptions& o, std::ostream& out,
+                         std::ostream& err) {
+  std::ostream& to = o.answers.go ? err : out;
+  to << "lysim: this folder holds a run stopped after " << j.cells_complete << " of "
+     << j.cells_total << " cells; going on replaces its files (to finish it instead: lysim "
+     << "--resume" << folder_argument(o.dir) << ")\n";
+  to.flush();
+}
+
+const char* signal_name(int sig) { return sig == SIGINT ? "SIGINT" : "SIGTERM"; }
+
 }  // namespace
 
 int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, std::ostream& err) {
   ProgressLine progress(err, o.progress);
+  std::unique_ptr<RunJournal> journal;  // kept while the run is under way
+  int cells_total = 0;
+  auto tell_resumable = [&] {
+    // A run that failed half way (a full disk, a file removed) can go on
+    // where the journal says once the cause is removed.
+    if (journal && journal->state().cells_complete > 0)
+      err << "lysim: " << journal->state().cells_complete << " of " << cells_total
+          << " cells are complete; once the cause is removed, resume with --resume\n";
+  };
   try {
     RunParameters p = read_run_parameters(o.dir, out);
-    auto files = open_run_files(p, o.dir);
+    auto files = open_run_inputs(p, o.dir);
+    const std::optional<JournalState> stopped = journal_found(o, err);
     DialogueAnswers answers = o.answers;
     if (o.all_cells) answers.cells = count_design_records(files->design_path);
-    if (!console_dialogue(p, in, out, answers)) return 0;
-
-    // Every record and every layer's soil-water curve is checked before the
-    // first cell, so that a long run never dies half way on its input.
-    if (p.cell_count > 0) {
-      check_design_file(files->design_path, p.cell_count);
-      check_soil_curves(files->design_path, p.cell_count);
+    if (o.resume) {
+      if (!stopped)
+        throw InputError("nothing to resume: no journal of a stopped run ('" + journal_path(o.dir) +
+                         "')");
+      // The answers of the stopped run, unless given again (and then checked).
+      if (!answers.go) answers.go = 1;
+      if (!answers.cells) answers.cells = stopped->cells_total;
+    } else if (stopped) {
+      tell_of_stopped_run(*stopped, o, out, err);
     }
+    // The time spent waiting for the answers is no part of the run's time.
+    const auto asked = std::chrono::steady_clock::now();
+    const bool go = console_dialogue(p, in, out, answers);
+    progress.exclude(std::chrono::steady_clock::now() - asked);
+    if (!go) return 0;
 
+    // Every input is checked before the first cell and before any output
+    // file is touched, so that a long run never dies half way on its input
+    // and a run that does not start leaves earlier results as they were.
+    const InputChecks checks = check_inputs(p, *files);
+    for (const std::string& w : checks.warnings) err << "lysim: warning: " << w << '\n';
+    if (checks.warning_count > static_cast<int>(checks.warnings.size()))
+      err << "lysim: (" << checks.warning_count - static_cast<int>(checks.warnings.size())
+          << " more warnings not listed)\n";
+
+    // From here on a signal stops the run in order (before the first cell,
+    // the outputs and journal then hold no cell).
+    StopSignals signals;
+    JournalState start;
+    start.fingerprint = run_fingerprint(p, *files, "all");
+    start.cells_total = std::max(p.cell_count, 0);
     BalanceWatch watch;
+    if (o.resume) {
+      const std::string changed = fingerprint_difference(stopped->fingerprint, start.fingerprint);
+      if (!changed.empty())
+        throw InputError("cannot resume: " + changed +
+                         " since the run stopped; start it again without --resume");
+      start = *stopped;
+      reopen_run_outputs(*files, p, start.lengths);
+      watch = start.watch;
+    } else {
+      // The journal first: if the program ends while the outputs are being
+      // replaced, the journal already says that no cell is complete.
+      write_journal(o.dir, start);
+      create_run_outputs(*files, p);
+    }
+    cells_total = start.cells_total;
+    journal = std::make_unique<RunJournal>(o.dir, start, o.journal_interval, *files, p);
+
     RunOptions run;
     run.threads = o.threads;
     run.watch = &watch;
+    run.cells_before = start.cells_complete;
+    run.stop = &StopSignals::requested();
+    run.journal = journal.get();
+    progress.start_from(start.cells_complete);
     run.progress = [&](int done, int total) {
       // A full disk is reported at the cell it happens, not days later.
       check_output_streams(*files, p);
       if (!out) throw InputError(kConsoleFailed);
       progress.update(done, total);
     };
+    int complete = 0;
+    const GridRun grid_run = o.grid_run ? o.grid_run : GridRun(run_grid);
     if (o.progress) {
       ConsoleBelowProgress below(out, progress);
       std::ostream console(&below);
-      run_grid(p, *files, console, run);
+      complete = grid_run(p, *files, console, run);
       console.flush();
     } else {
-      run_grid(p, *files, out, run);
+      complete = grid_run(p, *files, out, run);
     }
     check_output_files(*files, p, true);
     progress.clear();
     out.flush();
     if (!out) throw InputError(kConsoleFailed);
-    if (o.summary) err << summary_text(std::max(p.cell_count, 0), watch, progress.seconds());
+    if (complete < p.cell_count) {
+      const int sig = StopSignals::requested().load();
+      err << "lysim: stopped by " << signal_name(sig) << ": " << complete << " of " << p.cell_count
+          << " cells are complete in the output files; to finish the run, "
+          << "resume with --resume (lysim --resume" << folder_argument(o.dir) << ")\n";
+      return 128 + sig;
+    }
+    journal.reset();
+    remove_journal(o.dir);
+    if (o.summary) {
+      SummaryNotes notes;
+      notes.warnings = checks.warning_count;
+      notes.numbers_repeat = checks.numbers_repeat;
+      err << summary_text(std::max(p.cell_count, 0), watch, progress.seconds(), notes);
+    }
     return 0;
   } catch (const InputError& e) {
     progress.clear();
     out.flush();
     err << "lysim: " << e.what() << '\n';
+    tell_resumable();
     return 1;
   } catch (const std::exception& e) {
     // Not the input's fault (memory, threads): still an orderly end.
     progress.clear();
     out.flush();
     err << "lysim: the run stops: " << e.what() << '\n';
+    tell_resumable();
     return 1;
   }
 }

@@ -1,13 +1,22 @@
 #pragma once
 // The program as a whole: run parameters, files, console dialogue and the
 // grid run, in the working folder `dir`.
+#include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
 #include "driver/run_parameters.hpp"
 #include "run/run_files.hpp"
+#include "run/run_grid.hpp"
 
 namespace lysim {
+
+// How the cells of the run are executed once the dialogue and the checks are
+// done: run_grid (one process, its threads), or another executor with the
+// same contract (lysim-mpi: processes, see run/mpi_run.hpp).
+using GridRun = std::function<int(const RunParameters& p, RunFiles& files, std::ostream& console,
+                                  const RunOptions& options)>;
 
 // How the program is run, as the command line sets it.
 struct ProgramOptions {
@@ -17,12 +26,17 @@ struct ProgramOptions {
   int threads = 1;          // cells simulated at once
   bool progress = false;    // a self-updating progress line on `err` (a terminal)
   bool summary = false;     // the run's summary on `err` at the end
+  bool resume = false;      // go on with the run stopped in `dir` (its journal)
+  // Longest time between two updates of the journal while cells are written.
+  std::chrono::duration<double> journal_interval{2.0};
+  GridRun grid_run;  // empty: run_grid
 };
 
 // Reads OUTPARAM.DAT in `dir`, talks to the user on `in`/`out`, runs every
 // cell and returns the exit status: 0 when done (or stopped by answer 2), 1
 // on bad input or a file that cannot be read or written, with the message
-// on `err`.
+// on `err`, 128 + the signal when SIGINT or SIGTERM stopped the run (the
+// files then hold the cells complete, and the journal says how to go on).
 int run_program(const ProgramOptions& options, std::istream& in, std::ostream& out,
                 std::ostream& err);
 int run_program(const std::string& dir, std::istream& in, std::ostream& out, std::ostream& err);

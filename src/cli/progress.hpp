@@ -10,15 +10,24 @@
 namespace lysim {
 
 // "cells 12/40 (30%), 3.1 cells/s, 0:00:09 left": cells done of the run, the
-// rate so far and the time left at that rate.
-std::string progress_text(int done, int total, double seconds);
+// rate so far and the time left at that rate. `before`: cells that were
+// done when this program began (a resumed run), not counted in the rate.
+std::string progress_text(int done, int total, double seconds, int before = 0);
 
 // "12.3 s" below a minute, else "h:mm:ss".
 std::string duration_text(double seconds);
 
+// What the checks before the run add to its summary.
+struct SummaryNotes {
+  int warnings = 0;             // warnings listed before the run
+  bool numbers_repeat = false;  // cell numbers repeat: name cells by their record too
+};
+
 // The lines written at the end of a run: cells, simulated years, wall time
-// and the largest annual water budget balance met.
-std::string summary_text(int cells, const BalanceWatch& watch, double seconds);
+// (without the time spent waiting for the console answers), the warnings
+// listed before the run and the largest annual water budget balance met.
+std::string summary_text(int cells, const BalanceWatch& watch, double seconds,
+                         const SummaryNotes& notes = {});
 
 // One self-updating line on a terminal: each update rewrites it in place
 // (carriage return, the text, clear to the end of the line). Updates closer
@@ -26,16 +35,21 @@ std::string summary_text(int cells, const BalanceWatch& watch, double seconds);
 class ProgressLine {
  public:
   ProgressLine(std::ostream& term, bool shown);
+  // Cells done before this program began (a resumed run).
+  void start_from(int before) { before_ = before; }
   void update(int done, int total);
   // Erases the line, so that other text starts on a clean line; the next
   // update draws it again.
   void clear();
   double seconds() const;
+  // Leaves a span (the console dialogue) out of the time measured.
+  void exclude(std::chrono::steady_clock::duration d) { start_ += d; }
 
  private:
   std::ostream& term_;
   bool shown_;
   bool drawn_ = false;
+  int before_ = 0;
   std::chrono::steady_clock::time_point start_, last_;
 };
 

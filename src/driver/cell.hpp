@@ -16,7 +16,8 @@ struct BalanceWatch {
     float ratio = 0;    // |balance| / precipitation
     float balance = 0;  // inches
     int cell_number = 0;
-    int year = 0;  // climate year
+    int year = 0;    // climate year
+    int record = 0;  // the cell's record number in the design file (cell_ordinal)
   };
   Worst reported, warm_up;
   long long cell_years = 0;  // reported years seen

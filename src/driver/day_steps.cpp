@@ -272,7 +272,8 @@ void BalanceWatch::record(const SimulationState& s) {
   const float ratio = std::fabs(y.annual_balance) / y.annual_precipitation;
   Worst& w = reported_year ? reported : warm_up;
   if (ratio > w.ratio)
-    w = Worst{ratio, y.annual_balance, s.site.cell_number, s.climate.climate_year};
+    w = Worst{ratio, y.annual_balance, s.site.cell_number, s.climate.climate_year,
+              s.calendar.cell_ordinal};
 }
 
 }  // namespace lysim

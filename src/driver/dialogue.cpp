@@ -2,6 +2,7 @@
 // output files, the continue/stop question and the number of cells.
 #include <array>
 #include <istream>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -40,19 +41,12 @@ void stars(std::ostream& console) {
 int read_answer(std::istream& in, const char* question) {
   std::string line;
   while (std::getline(in, line)) {
-    const auto begin = line.find_first_not_of(" \t\r");
-    if (begin == std::string::npos) continue;
-    auto end = line.find_first_of(" \t\r,", begin);
-    if (end == std::string::npos) end = line.size();
-    const std::string item = line.substr(begin, end - begin);
-    std::size_t digits = (item[0] == '+' || item[0] == '-') ? 1 : 0;
-    const bool numeric = item.size() > digits &&
-                         item.find_first_not_of("0123456789", digits) == std::string::npos &&
-                         item.size() - digits <= 9;
-    if (!numeric)
-      throw InputError(std::string("console answer to '") + question +
-                       "': expected an integer, found '" + item + "'");
-    return std::stoi(item);
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    int value = 0;
+    const std::string problem = console_answer_problem(line, value);
+    if (!problem.empty())
+      throw InputError(std::string("console answer to '") + question + "': " + problem);
+    return value;
   }
   throw InputError(std::string("console answer to '") + question +
                    "': expected an integer, found the end of the input");
@@ -68,6 +62,29 @@ int answer(const std::optional<int>& given, std::istream& in, std::ostream& cons
 }
 
 }  // namespace
+
+std::string console_answer_problem(std::string_view line, int& value) {
+  const auto begin = line.find_first_not_of(" \t\r");
+  if (begin == std::string_view::npos) return "expected an integer, found an empty answer";
+  auto end = line.find_first_of(" \t\r,", begin);
+  if (end == std::string_view::npos) end = line.size();
+  const std::string_view item = line.substr(begin, end - begin);
+  const std::size_t sign = (item[0] == '+' || item[0] == '-') ? 1 : 0;
+  const bool numeric =
+      item.size() > sign && item.find_first_not_of("0123456789", sign) == std::string_view::npos;
+  if (!numeric) return "expected an integer, found '" + std::string(item) + "'";
+  long long v = 0;
+  for (std::size_t i = sign; i < item.size(); ++i) {
+    v = v * 10 + (item[i] - '0');
+    if (v > 1LL + std::numeric_limits<int>::max()) break;
+  }
+  if (item[0] == '-') v = -v;
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    return "the number '" + std::string(item) + "' is too large for an integer (at most " +
+           std::to_string(std::numeric_limits<int>::max()) + " in size)";
+  value = static_cast<int>(v);
+  return {};
+}
 
 bool console_dialogue(RunParameters& p, std::istream& in, std::ostream& console,
                       const DialogueAnswers& answers) {

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "state/run_parameters.hpp"
 
@@ -20,6 +21,12 @@ struct DialogueAnswers {
   std::optional<int> go;     // the continue (1) / stop (2) question
   std::optional<int> cells;  // the number of cells
 };
+
+// A console answer as the dialogue reads it: the first item of the line (up to
+// a blank or a comma; the rest is ignored) as a whole number, with a sign or
+// not. Returns the problem ("expected an integer, found 'x'", a number too
+// large for an integer) or "" with the number in `value`.
+std::string console_answer_problem(std::string_view line, int& value);
 
 // The file lists, the continue/stop question and the cell count. Returns
 // false when the user answers 2 (orderly stop). A non-integer answer throws

@@ -4,6 +4,7 @@
 // year blocks from memory, with the warnings and errors that reading the files
 // block by block would give.
 #include <algorithm>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,19 +25,38 @@ const layout::Layout& header_layout() {
   static const layout::Layout L{"(I2/I2/A40/12F6.2)"};
   return L;
 }
+// The columns of a year-block line: the year field, then ten day fields.
+struct BlockFormat {
+  int year_width, day_width, decimals;
+  std::string layout_text() const {
+    return "(I" + std::to_string(year_width) + ",10F" + std::to_string(day_width) + "." +
+           std::to_string(decimals) + ")";
+  }
+  // Columns of day field k (0..9) of a line.
+  int first_column(int k) const { return year_width + k * day_width + 1; }
+};
+constexpr BlockFormat kPrecipFormat{10, 5, 2};       // mm
+constexpr BlockFormat kTemperatureFormat{5, 6, 1};   // degrees C
+constexpr BlockFormat kSolarMetricFormat{5, 7, 1};   // MJ/m2
+constexpr BlockFormat kSolarLangleyFormat{5, 6, 1};  // langleys (unit code 1)
+
+const BlockFormat& solar_format(int unit_code) {
+  return unit_code == 1 ? kSolarLangleyFormat : kSolarMetricFormat;
+}
+
 const layout::Layout& precip_layout() {
-  static const layout::Layout L{"(I10,10F5.2)"};
+  static const layout::Layout L{kPrecipFormat.layout_text()};
   return L;
 }
 const layout::Layout& temperature_layout() {
-  static const layout::Layout L{"(I5,10F6.1)"};
+  static const layout::Layout L{kTemperatureFormat.layout_text()};
   return L;
 }
 // Solar radiation: langleys in six-column fields (unit code 1), MJ/m2 in
 // seven-column fields (any other code).
 const layout::Layout& solar_layout(int unit_code) {
-  static const layout::Layout langleys{"(I5,10F6.1)"};
-  static const layout::Layout metric{"(I5,10F7.1)"};
+  static const layout::Layout langleys{kSolarLangleyFormat.layout_text()};
+  static const layout::Layout metric{kSolarMetricFormat.layout_text()};
   return unit_code == 1 ? langleys : metric;
 }
 
@@ -240,6 +260,200 @@ ClimateData load_climate(const std::string& precip_path, const std::string& temp
   c.winter_radiation_north = winter_radiation(c.solar, c.solar_unit_code, true);
   c.winter_radiation_south = winter_radiation(c.solar, c.solar_unit_code, false);
   return c;
+}
+
+namespace {
+
+// Problems of the climate files, listed before the run.
+struct ClimateFindings {
+  std::vector<std::string> errors, warnings;
+  int unlisted_errors = 0;
+  void error(std::string m) {
+    if (errors.size() < kMaxListedProblems)
+      errors.push_back(std::move(m));
+    else
+      ++unlisted_errors;
+  }
+};
+
+// What one climate file holds and the values the model can take.
+struct ClimateFileRule {
+  const layout::TextFile& file;
+  const ClimateBlockLines& parsed;
+  const BlockFormat& format;
+  const char* quantity;  // "precipitation"
+  double low, high;      // possible daily values, in the file's unit
+  const char* unit;      // "mm"
+};
+
+std::string place(const layout::TextFile& f, int line) {
+  return f.name() + ":" + std::to_string(line);
+}
+
+std::string number(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%g", v);
+  return b;
+}
+
+int first_line_of_block(int block) { return kFirstBlockLine + (block - 1) * kBlockLines; }
+
+// The complete year blocks of a file (a block cut short at the end is not
+// one).
+int complete_blocks(const layout::TextFile& f) {
+  return std::max(0, f.line_count() - kHeaderLines) / kBlockLines;
+}
+
+bool blank(std::string_view field) {
+  return field.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// The checks of one file: tabs, the year of every line of a block, blocks
+// following each other year by year, possible daily values, blank days the
+// run uses.
+void check_climate_file(const ClimateFileRule& r, ClimateFindings& out) {
+  const layout::TextFile& f = r.file;
+  for (int n = 1; n <= f.line_count(); ++n) {
+    const std::size_t tab = f.line(n).find('\t');
+    if (tab != std::string_view::npos)
+      out.error(place(f, n) + ": a tab character in column " + std::to_string(tab + 1) +
+                ": fixed-column files need blanks, not tabs");
+  }
+
+  const int blocks = complete_blocks(f);
+  auto line_of = [&](int n) -> const ClimateLine& {
+    return r.parsed.lines[static_cast<std::size_t>(n - kFirstBlockLine)];
+  };
+
+  // Every line of a block carries the block's year: a deleted, repeated or
+  // shifted line moves every later day to another date.
+  bool years_ok = true;
+  for (int b = 1; b <= blocks && years_ok; ++b) {
+    const int first = first_line_of_block(b);
+    const int year = line_of(first).year;
+    for (int n = first + 1; n < first + kBlockLines; ++n) {
+      if (line_of(n).year == year) continue;
+      out.error(place(f, n) + ": year block " + std::to_string(b) + " (lines " +
+                std::to_string(first) + "-" + std::to_string(first + kBlockLines - 1) +
+                "): expected year " + std::to_string(year) +
+                " (the year of the block's first "
+                "line), found " +
+                std::to_string(line_of(n).year) +
+                "; a line missing, repeated or out of place shifts every later day");
+      years_ok = false;
+      break;
+    }
+  }
+  if (years_ok)
+    for (int b = 2; b <= blocks; ++b) {
+      const int year = line_of(first_line_of_block(b)).year;
+      const int before = line_of(first_line_of_block(b - 1)).year;
+      if (year == before + 1) continue;
+      out.warnings.push_back(place(f, first_line_of_block(b)) + ": year block " +
+                             std::to_string(b) + " is year " + std::to_string(year) +
+                             " after year " + std::to_string(before) +
+                             (year > before ? " (a gap)" : " (a step back)") +
+                             "; the years are used in the order of the file");
+    }
+
+  // Daily values: the days of the block's year (366 in a leap year). The
+  // fields of day 366 of a common year and of days 367 to 370 are not used.
+  int blanks = 0;
+  std::string first_blank;
+  for (int b = 1; b <= blocks; ++b) {
+    const int first = first_line_of_block(b);
+    int leap = 0;
+    const int days = LEAP(line_of(first + kBlockLines - 1).year, leap);
+    for (int d = 1; d <= days; ++d) {
+      const int n = first + (d - 1) / 10;
+      const int k = (d - 1) % 10;
+      const int col = r.format.first_column(k);
+      const std::string cols =
+          "columns " + std::to_string(col) + "-" + std::to_string(col + r.format.day_width - 1);
+      const std::string_view text = f.line(n);
+      const std::string_view field = static_cast<std::size_t>(col - 1) < text.size()
+                                         ? text.substr(static_cast<std::size_t>(col - 1),
+                                                       static_cast<std::size_t>(r.format.day_width))
+                                         : std::string_view{};
+      if (blank(field)) {
+        if (blanks++ == 0)
+          first_blank = "day " + std::to_string(d) + " of year block " + std::to_string(b) +
+                        " (line " + std::to_string(n) + ", " + cols + ")";
+        continue;
+      }
+      const double v = static_cast<double>(line_of(n).day[static_cast<std::size_t>(k)]);
+      if (v >= r.low && v <= r.high) continue;
+      out.error(place(f, n) + ": year block " + std::to_string(b) + ", day " + std::to_string(d) +
+                " (" + cols + "): expected a daily " + r.quantity + " of " + number(r.low) +
+                " to " + number(r.high) + " " + r.unit + ", found " + number(v));
+    }
+  }
+  if (blanks > 0)
+    out.warnings.push_back(f.name() + ": " + std::to_string(blanks) + " blank day field" +
+                           (blanks == 1 ? "" : "s") + " of days the run uses, read as 0; the " +
+                           "first is " + first_blank);
+}
+
+// The first block the run uses in which two files give different years
+// (the run warns about every such year on the console as it goes).
+void check_years_match(const layout::TextFile& a, const ClimateBlockLines& al,
+                       const layout::TextFile& b, const ClimateBlockLines& bl, const char* what,
+                       int year_count, ClimateFindings& out) {
+  const int blocks = std::min({complete_blocks(a), complete_blocks(b), year_count});
+  for (int k = 1; k <= blocks; ++k) {
+    const std::size_t last =
+        static_cast<std::size_t>(first_line_of_block(k) + kBlockLines - 1 - kFirstBlockLine);
+    const int ya = al.lines[last].year, yb = bl.lines[last].year;
+    if (ya == yb) continue;
+    out.warnings.push_back(place(b, first_line_of_block(k) + kBlockLines - 1) + ": year block " +
+                           std::to_string(k) + " of the " + what + " file is year " +
+                           std::to_string(yb) + ", the precipitation file's (" + a.name() +
+                           ") is year " + std::to_string(ya) +
+                           "; the run uses them together and warns every year they differ");
+    return;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> check_climate(const ClimateData& c, int year_count) {
+  ClimateFindings out;
+  const bool langleys = c.solar_unit_code == 1;
+  const std::array<ClimateFileRule, 3> files{{
+      {c.precip, c.precip_lines, kPrecipFormat, "precipitation", 0, 2000, "mm"},
+      {c.temperature, c.temperature_lines, kTemperatureFormat, "mean air temperature", -90, 60,
+       "degrees C"},
+      {c.solar, c.solar_lines, solar_format(c.solar_unit_code), "solar radiation", 0,
+       langleys ? 1200.0 : 50.0, langleys ? "langleys (unit code 1)" : "MJ/m2"},
+  }};
+  for (const ClimateFileRule& r : files) {
+    check_climate_file(r, out);
+    const int blocks = complete_blocks(r.file);
+    if (blocks < year_count) {
+      std::string m = r.file.name() + ": holds " + std::to_string(blocks) + " year" +
+                      (blocks == 1 ? "" : "s") + " (complete blocks of 37 lines), the run needs " +
+                      std::to_string(year_count) + " (the number of years of OUTPARAM.DAT)";
+      const int next = first_line_of_block(blocks + 1);
+      if (r.file.line_count() >= next)
+        m += "; year block " + std::to_string(blocks + 1) + " (lines " + std::to_string(next) +
+             "-" + std::to_string(next + kBlockLines - 1) +
+             ") is cut short: the file ends at line " + std::to_string(r.file.line_count());
+      out.error(m);
+    }
+  }
+  check_years_match(c.precip, c.precip_lines, c.temperature, c.temperature_lines, "temperature",
+                    year_count, out);
+  check_years_match(c.precip, c.precip_lines, c.solar, c.solar_lines, "solar radiation", year_count,
+                    out);
+  if (out.errors.empty()) return out.warnings;
+  std::string m =
+      "climate files: " +
+      std::to_string(out.errors.size() + static_cast<std::size_t>(out.unlisted_errors)) +
+      (out.errors.size() == 1 && out.unlisted_errors == 0 ? " problem:" : " problems:");
+  for (const std::string& e : out.errors) m += "\n  " + e;
+  if (out.unlisted_errors > 0)
+    m += "\n  (" + std::to_string(out.unlisted_errors) + " more problems not listed)";
+  throw InputError(m);
 }
 
 void rewind_climate(SimulationState& s) { s.climate_pos = ClimatePosition{}; }

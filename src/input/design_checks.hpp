@@ -10,12 +10,4 @@ namespace lysim {
 // before the run reports it.
 int count_design_records(const std::string& path);
 
-// Derives the soil-water curve of every layer of the first `cell_count`
-// records exactly as the profile set-up does, and throws one InputError
-// listing every layer whose curve degenerates (bubbling pressure 0 or not
-// finite, pore-size index not a positive finite number): such a layer would
-// fill the outputs with NaN. The records must have passed
-// check_design_file.
-void check_soil_curves(const std::string& path, int cell_count);
-
 }  // namespace lysim

@@ -8,84 +8,113 @@
 #include <string>
 #include <vector>
 
+#include "input/design_fields.hpp"
 #include "input/input.hpp"
 #include "state/errors.hpp"
 
 namespace lysim {
 namespace {
 
-constexpr int kGroupsPerLine = 6;
+using design::kGroupsPerLine;
 constexpr std::size_t kMaxListedProblems = 100;
 
-// The record as it stands in the file.
-struct DesignRecord {
-  int cell_number = 0;
-  float x = 0, y = 0, latitude = 0, wind_speed = 0;
-  std::array<float, 4> humidity{};
-  int season_start = 0, season_end = 0, layers = 0;
-  float max_lai = 0, evap_zone_depth = 0, curve_number = 0;
-  struct LayerGroup {
-    int type = 0;
-    float thickness = 0, porosity = 0, field_capacity = 0, wilting_point = 0;
-    float sat_conductivity = 0, drain_length = 0, drain_slope = 0;
-  };
-  std::array<LayerGroup, kMaxLayers> layer{};
-
+// The record as it stands in the file, and where it stands.
+struct DesignRecord : design::Record {
   int first_line = 0;   // line of the file the record starts on
   int lines_total = 1;  // lines the record takes, by its layer count
   int lines_read = 0;   // lines taken from the file so far
   bool count_known = false;
+  // Faults of the record's text that its values cannot show: a tab, a line
+  // that ends before a field the record needs. Each names its line.
+  std::vector<std::string> text_problems;
 };
 
+// A tab moves the following text to columns the writer did not mean.
+void check_tabs(std::string_view line, int line_number, const std::string& file, DesignRecord& r) {
+  const std::size_t tab = line.find('\t');
+  if (tab == std::string_view::npos) return;
+  r.text_problems.push_back(file + ":" + std::to_string(line_number) +
+                            ": a tab character in column " + std::to_string(tab + 1) +
+                            ": fixed-column files need blanks, not tabs");
+}
+
+// A line must reach the end of the cell fields (first line) and of the
+// conductivity field of every layer group it holds: a record cut in the
+// middle of a layer would read the rest as zeros. The drainage length and
+// slope may be left off the end of a line (they read as 0).
+void check_length(std::string_view line, int line_number, int first_layer, int last_layer,
+                  const std::string& file, const std::string& cell, DesignRecord& r) {
+  const int length = static_cast<int>(line.size());
+  const std::string at = file + ":" + std::to_string(line_number) + ": " + cell + ", ";
+  if (first_layer == 1 && length < design::kCellColumns) {
+    r.text_problems.push_back(at + "the line ends at column " + std::to_string(length) +
+                              ", before the end of the cell fields (column " +
+                              std::to_string(design::kCellColumns) + ")");
+    return;
+  }
+  const design::Field& conductivity = design::kLayerFields[design::kConductivityField];
+  for (int k = first_layer; k <= last_layer; ++k) {
+    const design::Place p = design::place_of(conductivity, k);
+    if (length >= p.last) continue;
+    r.text_problems.push_back(at + "layer " + std::to_string(k) + ": the line ends at column " +
+                              std::to_string(length) + ", before the end of the layer's " +
+                              conductivity.name + " field (columns " + std::to_string(p.first) +
+                              "-" + std::to_string(p.last) +
+                              "); only the drainage length and slope may be left off");
+    return;
+  }
+}
+
+// The layout of a record line, from the table of fields: the cell fields
+// (first line only) and six layer groups.
+std::string layout_text(bool first_line) {
+  auto field = [](const design::Field& f) { return f.integer ? "I10," : "F10.0,"; };
+  std::string t = "(";
+  if (first_line)
+    for (const design::Field& f : design::kCellFields) t += field(f);
+  t += std::to_string(kGroupsPerLine) + "(";
+  for (const design::Field& f : design::kLayerFields) t += field(f);
+  t.back() = ')';
+  return t + ")";
+}
+
 const layout::Layout& record_layout() {
-  static const layout::Layout L{"(I10,8F10.0,3I10,3F10.0,6(I10,7F10.0))"};
+  static const layout::Layout L{layout_text(true)};
   return L;
 }
 // A continuation line: the layout starts again at its layer group.
 const layout::Layout& continuation_layout() {
-  static const layout::Layout L{"(6(I10,7F10.0))"};
+  static const layout::Layout L{layout_text(false)};
   return L;
 }
-// The layer count alone (columns 111-120), needed to know how many layer
-// groups and lines the record has before they are read.
+// The layer count alone, needed to know how many layer groups and lines the
+// record has before they are read.
+const design::Field& count_field() { return design::kCellFields[design::kLayerCountField]; }
 const layout::Layout& layer_count_layout() {
-  static const layout::Layout L{"(110X,I10)"};
+  static const layout::Layout L{"(" + std::to_string(count_field().column - 1) + "X,I10)"};
   return L;
 }
 
-// Names of the fields, for the messages of a bad field.
-constexpr std::array<const char*, 15> kSiteFieldNames{"cell number",
-                                                      "x coordinate",
-                                                      "y coordinate",
-                                                      "latitude",
-                                                      "wind speed",
-                                                      "humidity of quarter 1",
-                                                      "humidity of quarter 2",
-                                                      "humidity of quarter 3",
-                                                      "humidity of quarter 4",
-                                                      "growing season start",
-                                                      "growing season end",
-                                                      "layer count",
-                                                      "maximum leaf area index",
-                                                      "evaporative zone depth",
-                                                      "curve number"};
-constexpr std::array<const char*, 8> kLayerFieldNames{
-    "type",          "thickness",    "porosity",        "field capacity",
-    "wilting point", "conductivity", "drainage length", "drainage slope"};
-
-void push_group_names(std::vector<std::string>& names, int k) {
-  for (const char* f : kLayerFieldNames) names.push_back("layer " + std::to_string(k) + " " + f);
+void push_cell_fields(std::vector<layout::Target>& t, std::vector<std::string>& names,
+                      design::Record& r) {
+  for (const design::Field& f : design::kCellFields) {
+    if (f.cell_int != nullptr)
+      t.emplace_back(r.*f.cell_int);
+    else
+      t.emplace_back(r.*f.cell_real);
+    names.emplace_back(f.name);
+  }
 }
 
-void push_group(std::vector<layout::Target>& t, DesignRecord::LayerGroup& g) {
-  t.emplace_back(g.type);
-  t.emplace_back(g.thickness);
-  t.emplace_back(g.porosity);
-  t.emplace_back(g.field_capacity);
-  t.emplace_back(g.wilting_point);
-  t.emplace_back(g.sat_conductivity);
-  t.emplace_back(g.drain_length);
-  t.emplace_back(g.drain_slope);
+void push_group(std::vector<layout::Target>& t, std::vector<std::string>& names, design::Layer& g,
+                int k) {
+  for (const design::Field& f : design::kLayerFields) {
+    if (f.layer_int != nullptr)
+      t.emplace_back(g.*f.layer_int);
+    else
+      t.emplace_back(g.*f.layer_real);
+    names.push_back("layer " + std::to_string(k) + " " + f.name);
+  }
 }
 
 // Reads one record from `in`. The layer groups are read only when the layer
@@ -99,33 +128,23 @@ void read_record(layout::LineSource& in, DesignRecord& r, std::string_view what)
   const std::string& file = in.name();
 
   const std::array<layout::Target, 1> count{{r.layers}};
-  const std::array<std::string, 1> count_name{{kSiteFieldNames[11]}};
+  const std::array<std::string, 1> count_name{{count_field().name}};
   layer_count_layout().read_line(first, count, file, r.first_line, what, count_name);
   r.count_known = true;
+  // A count above 20 still says how many lines the record was meant to take.
   r.lines_total = r.layers > kGroupsPerLine ? 1 + (r.layers - 1) / kGroupsPerLine : 1;
 
   std::vector<layout::Target> t;
-  t.reserve(15 + 8 * kGroupsPerLine);
-  t.emplace_back(r.cell_number);
-  t.emplace_back(r.x);
-  t.emplace_back(r.y);
-  t.emplace_back(r.latitude);
-  t.emplace_back(r.wind_speed);
-  for (float& h : r.humidity) t.emplace_back(h);
-  t.emplace_back(r.season_start);
-  t.emplace_back(r.season_end);
-  t.emplace_back(r.layers);
-  t.emplace_back(r.max_lai);
-  t.emplace_back(r.evap_zone_depth);
-  t.emplace_back(r.curve_number);
+  std::vector<std::string> names;
+  t.reserve(design::kCellFields.size() + design::kLayerFields.size() * kGroupsPerLine);
+  push_cell_fields(t, names, r);
   const bool layers_ok = r.layers >= 1 && r.layers <= kMaxLayers;
   const int n = layers_ok ? r.layers : 0;
-  std::vector<std::string> names(kSiteFieldNames.begin(), kSiteFieldNames.end());
-  for (int k = 1; k <= std::min(n, kGroupsPerLine); ++k) {
-    push_group(t, r.layer[k - 1]);
-    push_group_names(names, k);
-  }
+  for (int k = 1; k <= std::min(n, kGroupsPerLine); ++k) push_group(t, names, r.layer[k - 1], k);
   record_layout().read_line(first, t, file, r.first_line, what, names);
+  const std::string cell = "cell " + std::to_string(r.cell_number);
+  check_tabs(first, r.first_line, file, r);
+  check_length(first, r.first_line, 1, std::min(n, kGroupsPerLine), file, cell, r);
 
   // Layers 7 to 12 on the second line, 13 to 18 on the third, 19 and 20 on
   // the fourth.
@@ -134,59 +153,25 @@ void read_record(layout::LineSource& in, DesignRecord& r, std::string_view what)
     ++r.lines_read;
     t.clear();
     names.clear();
-    for (int k = k0; k <= std::min(n, k0 + kGroupsPerLine - 1); ++k) {
-      push_group(t, r.layer[k - 1]);
-      push_group_names(names, k);
-    }
+    for (int k = k0; k <= std::min(n, k0 + kGroupsPerLine - 1); ++k)
+      push_group(t, names, r.layer[k - 1], k);
     continuation_layout().read_line(line, t, file, in.line_number(), what, names);
+    check_tabs(line, in.line_number(), file, r);
+    check_length(line, in.line_number(), k0, std::min(n, k0 + kGroupsPerLine - 1), file, cell, r);
   }
 }
 
-bool is_liner(int type) { return type == 3 || type == 4; }
-
-// What the profile set-up cannot take: a layer count outside 1 to 20, a liner
-// as the first layer (the liner rules look at the layer above), more than
-// five liner groups (a liner below the fifth group would lie in the sixth
-// subprofile, which is cut with the soil rule only).
-std::vector<std::string> record_problems(const DesignRecord& r) {
-  std::vector<std::string> p;
-  if (r.layers < 1 || r.layers > kMaxLayers) {
-    p.push_back("layer count " + std::to_string(r.layers) +
-                " (columns 111-120) is outside 1 to 20");
-    return p;
+// A problem of a record's values, where the record stands in the file:
+// "FILE:LINE: cell N, layer 3 conductivity (columns 201-210): expected ...".
+std::string located(const std::string& file, const DesignRecord& r, const design::Problem& p) {
+  const int line = r.first_line + (p.layer > 0 ? (p.layer - 1) / kGroupsPerLine : 0);
+  std::string m = file + ":" + std::to_string(line) + ": cell " + std::to_string(r.cell_number) +
+                  ", " + design::label(p);
+  if (p.field != nullptr) {
+    const design::Place at = design::place_of(*p.field, p.layer);
+    m += " (columns " + std::to_string(at.first) + "-" + std::to_string(at.last) + ")";
   }
-  for (int j = 1; j <= r.layers; ++j) {
-    const int type = r.layer[j - 1].type;
-    if (type < 1 || type > 4) {
-      // Layer groups: six on the first line after the 150 columns of the
-      // cell fields, then six per continuation line.
-      const int on_line = (j - 1) / kGroupsPerLine;
-      const int first = (on_line == 0 ? 151 : 1) + 80 * ((j - 1) % kGroupsPerLine);
-      p.push_back("layer " + std::to_string(j) + " type (line " +
-                  std::to_string(r.first_line + on_line) + ", columns " + std::to_string(first) +
-                  "-" + std::to_string(first + 9) +
-                  "): expected 1 (vertical percolation), 2 (lateral drainage), 3 (barrier soil) "
-                  "or 4 (membrane), found " +
-                  std::to_string(type));
-    }
-  }
-  if (is_liner(r.layer[0].type))
-    p.push_back("layer 1 is a liner (type " + std::to_string(r.layer[0].type) +
-                "): a liner needs a soil layer above it");
-  int groups = 0;
-  for (int j = 1; j <= r.layers; ++j)
-    if (is_liner(r.layer[j - 1].type) && (j == 1 || !is_liner(r.layer[j - 2].type))) {
-      ++groups;
-      if (groups == 6)
-        p.push_back("layer " + std::to_string(j) +
-                    " is a liner below the fifth liner group, in the sixth subprofile (at most "
-                    "five liner groups)");
-    }
-  return p;
-}
-
-std::string place(const std::string& file, int line, int cell) {
-  return file + ":" + std::to_string(line) + ": cell " + std::to_string(cell) + ": ";
+  return m + ": " + p.message;
 }
 
 void append_console_line(std::string& out, const std::string& line) {
@@ -218,31 +203,11 @@ void read_cell_record(SimulationState& s, layout::LineSource& design) {
   DesignRecord r;
   const std::string what = "cell " + std::to_string(s.calendar.cell_ordinal);
   read_record(design, r, what);
-  const std::vector<std::string> problems = record_problems(r);
-  if (!problems.empty())
-    throw InputError(place(design.name(), r.first_line, r.cell_number) + problems.front());
+  if (!r.text_problems.empty()) throw InputError(r.text_problems.front());
+  const std::vector<design::Problem> problems = design::check_structure(r);
+  if (!problems.empty()) throw InputError(located(design.name(), r, problems.front()));
 
-  site.cell_number = r.cell_number;
-  site.cell_x = r.x;
-  site.cell_y = r.y;
-  site.latitude = r.latitude;
-  site.wind_speed = r.wind_speed;
-  site.growing_season_start = r.season_start;
-  site.growing_season_end = r.season_end;
-  site.max_leaf_area_index = r.max_lai;
-  site.evap_zone_depth = r.evap_zone_depth;
-  site.curve_number = r.curve_number;
-  for (int k = 1; k <= r.layers; ++k) {
-    const DesignRecord::LayerGroup& g = r.layer[k - 1];
-    L.layer_type[k] = g.type;
-    L.thickness[k] = g.thickness;
-    L.porosity[k] = g.porosity;
-    L.field_capacity[k] = g.field_capacity;
-    L.wilting_point[k] = g.wilting_point;
-    L.sat_conductivity[k] = g.sat_conductivity;
-    L.drain_length[k] = g.drain_length;
-    L.drain_slope[k] = g.drain_slope;
-  }
+  design::store(r, s);
 
   // 3. The record is used even when its number is not the running count.
   if (s.calendar.cell_ordinal != site.cell_number)
@@ -258,9 +223,10 @@ void read_cell_record(SimulationState& s, layout::LineSource& design) {
   }
 
   // 5. Daily relative humidity from the four quarterly values.
+  const std::array<float, 4> humidity{r.humidity_1, r.humidity_2, r.humidity_3, r.humidity_4};
   for (int d = 1; d <= 366; ++d) {
     const int q = d <= 91 ? 0 : d <= 182 ? 1 : d <= 274 ? 2 : 3;
-    site.daily_humidity[d] = r.humidity[q];
+    site.daily_humidity[d] = humidity[q];
   }
 
   // 6. The layers taken.
@@ -305,8 +271,9 @@ void finish_cell_record(SimulationState& s) {
   s.climate_pos.solar_line = cur.line_number() + 1;
 }
 
-void check_design_file(const std::string& path, int cell_count) {
-  if (cell_count <= 0) return;
+DesignFileCheck check_design_file(const std::string& path, int cell_count) {
+  DesignFileCheck result;
+  if (cell_count <= 0) return result;
   layout::FileLines in(path, "soil and design file");
   std::vector<std::string> bad;
   int bad_records = 0, unlisted = 0;
@@ -316,6 +283,12 @@ void check_design_file(const std::string& path, int cell_count) {
     else
       ++unlisted;
   };
+  auto warn = [&](std::string m) {
+    ++result.warning_count;
+    if (result.warnings.size() < kMaxListedProblems) result.warnings.push_back(std::move(m));
+  };
+  // Cell numbers met so far, to tell whether a number repeats.
+  std::vector<int> numbers;
   DesignRecord r;
   for (int cell = 1; cell <= cell_count; ++cell) {
     if (in.at_end()) {
@@ -325,6 +298,12 @@ void check_design_file(const std::string& path, int cell_count) {
       break;
     }
     const std::string what = "cell " + std::to_string(cell);
+    auto pass_over_rest = [&] {
+      while (r.lines_read < r.lines_total && !in.at_end()) {
+        in.next(what);
+        ++r.lines_read;
+      }
+    };
     try {
       read_record(in, r, what);
     } catch (const InputError& e) {
@@ -335,24 +314,34 @@ void check_design_file(const std::string& path, int cell_count) {
              " cannot be located (unreadable layer count)");
         break;
       }
-      // Pass over the rest of the record's lines to reach the next one.
-      while (r.lines_read < r.lines_total && !in.at_end()) {
-        in.next(what);
-        ++r.lines_read;
-      }
+      pass_over_rest();
       continue;
     }
-    const std::vector<std::string> p = record_problems(r);
-    if (!p.empty()) {
+    numbers.push_back(r.cell_number);
+    if (!r.text_problems.empty()) {
+      // The values of a record cut short or shifted by a tab mean nothing.
       ++bad_records;
-      for (const std::string& m : p) note(place(in.name(), r.first_line, r.cell_number) + m);
-      while (r.lines_read < r.lines_total && !in.at_end()) {
-        in.next(what);
-        ++r.lines_read;
+      for (std::string& m : r.text_problems) note(std::move(m));
+      pass_over_rest();
+      continue;
+    }
+    bool record_bad = false;
+    for (const design::Problem& p : design::check_record(r)) {
+      if (p.severity == design::Severity::warning) {
+        warn(located(in.name(), r, p));
+        continue;
       }
+      record_bad = true;
+      note(located(in.name(), r, p));
+    }
+    if (record_bad) {
+      ++bad_records;
+      pass_over_rest();
     }
   }
-  if (bad.empty()) return;
+  std::sort(numbers.begin(), numbers.end());
+  result.numbers_repeat = std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end();
+  if (bad.empty()) return result;
   std::string msg = "soil and design file " + path + ":";
   if (bad_records > 0)
     msg.insert(msg.size() - 1, ": " + std::to_string(bad_records) +

@@ -43,6 +43,15 @@ struct ClimateData {
 ClimateData load_climate(const std::string& precip_path, const std::string& temperature_path,
                          const std::string& solar_path);
 
+// The checks of the three files before the run, over the whole of each
+// file: a tab, a line of a year block whose year is not the block's, a value
+// that is not physically possible, fewer complete years than `year_count`.
+// Throws one InputError listing every problem (file, line, columns, what is
+// allowed and what was found); returns the warnings: blocks whose years do
+// not follow each other, blank days the run uses, the first block the run
+// uses in which the files' years differ.
+std::vector<std::string> check_climate(const ClimateData& c, int year_count);
+
 // Per-cell read position in the three files lives in the cell's state
 // (s.climate_pos); the state points at the run's ClimateData (s.climate_data).
 void rewind_climate(SimulationState& s);
@@ -62,9 +71,18 @@ void read_cell_record(SimulationState& s, layout::LineSource& design);
 // solar pass with the thaw constants, and the solar header read again.
 void finish_cell_record(SimulationState& s);
 
-// Reads every record of the design file before the run and throws one
-// InputError listing every bad record (file, line, columns, what was expected
-// and found), so that a long run never dies half way.
-void check_design_file(const std::string& path, int cell_count);
+// What the check of the design file found that does not stop the run.
+struct DesignFileCheck {
+  std::vector<std::string> warnings;  // the first 100, each naming its place
+  int warning_count = 0;              // all of them
+  bool numbers_repeat = false;        // a cell number is used by more than one record
+};
+
+// Reads the first `cell_count` records of the design file before the run
+// and checks their values against the table of fields (input/design_fields.hpp).
+// Throws one InputError listing every bad record (file, line, columns, field,
+// what was expected and found), so that a long run never dies half way;
+// returns the warnings (implausible values, soil values the model corrects).
+DesignFileCheck check_design_file(const std::string& path, int cell_count);
 
 }  // namespace lysim

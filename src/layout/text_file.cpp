@@ -27,11 +27,15 @@ namespace {
   throw InputError(m);
 }
 
+// A UTF-8 byte-order mark, which some editors put at the start of a text
+// file: it is not part of the first line's columns.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 }  // namespace
 
 TextFile::TextFile(std::string name, std::string_view content)
     : name_(std::move(name)), content_(content) {
-  std::size_t start = 0;
+  std::size_t start = content_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
   while (start < content_.size()) {
     std::size_t nl = content_.find('\n', start);
     std::size_t stop = nl == std::string::npos ? content_.size() : nl;
@@ -79,6 +83,7 @@ std::string_view FileLines::next(std::string_view what) {
   auto& s = *static_cast<std::ifstream*>(stream_);
   if (!std::getline(s, buf_)) ran_out(name_, line_, what);
   if (!buf_.empty() && buf_.back() == '\r') buf_.pop_back();
+  if (line_ == 0 && buf_.starts_with(kByteOrderMark)) buf_.erase(0, kByteOrderMark.size());
   ++line_;
   return buf_;
 }

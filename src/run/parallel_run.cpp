@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -31,16 +32,18 @@ struct FinishedCell {
 
 class ParallelRun {
  public:
-  ParallelRun(const RunParameters& p, RunFiles& files, std::ostream& console,
+  ParallelRun(const RunParameters& p, const ClimateData& climate, OrderedWriter& writer,
               const RunOptions& options, layout::LineSource& design)
       : p_(p),
-        files_(files),
-        console_(console),
+        climate_(climate),
+        writer_(writer),
         options_(options),
         design_(design),
         total_(p.cell_count),
         workers_(std::max(1, std::min(options.threads, p.cell_count))),
         window_(2 * workers_ + 2),
+        next_cell_(writer.written() + 1),
+        written_(writer.written()),
         slots_(static_cast<std::size_t>(window_)) {}
 
   void run() {
@@ -50,7 +53,7 @@ class ParallelRun {
     for (int w = 0; w < workers_; ++w) {
       states.push_back(std::make_unique<SimulationState>());  // large: not on the stack
       states.back()->run = &p_;
-      states.back()->climate_data = &files_.climate;
+      states.back()->climate_data = &climate_;
     }
 
     std::vector<std::thread> threads;
@@ -72,26 +75,31 @@ class ParallelRun {
     for (int w = 0; w < workers_; ++w)
       threads.emplace_back([this, s = states[static_cast<std::size_t>(w)].get()] { work(*s); });
 
-    for (int cell = 1; cell <= total_; ++cell) {
+    for (int cell = written_ + 1; cell <= total_; ++cell) {
       FinishedCell f;
       {
         std::unique_lock<std::mutex> lk(m_);
         FinishedCell& slot = slot_of(cell);
-        done_.wait(lk, [&] { return slot.ready; });
+        // A stop is asked from outside (a signal) without a notification:
+        // looked at every 50 ms. Once no worker took this cell, none will.
+        bool stopped = false;
+        while (!done_.wait_for(lk, std::chrono::milliseconds(50), [&] {
+          stopped = !slot.ready && next_cell_ <= cell && options_.stop_requested();
+          return slot.ready || stopped;
+        })) {
+        }
+        if (stopped) break;
         f = std::move(slot);
         slot = FinishedCell{};
       }
       if (f.error) std::rethrow_exception(f.error);
-      flush_cell_output(f.out, files_, console_);
-      console_.flush();  // the running cell number is the run's progress
-      if (options_.watch) merge_balance_watch(*options_.watch, f.watch);
+      writer_.write(cell, f.out, f.watch);
       {
         std::lock_guard<std::mutex> lk(m_);
         written_ = cell;
         spare_.push_back(std::move(f.out));  // emptied, its capacity kept for a later cell
       }
       room_.notify_all();
-      if (options_.progress) options_.progress(cell, total_);
     }
   }
 
@@ -108,9 +116,10 @@ class ParallelRun {
       {
         std::unique_lock<std::mutex> lk(m_);
         room_.wait(lk, [&] {
-          return stop_ || next_cell_ > total_ || next_cell_ - 1 - written_ < window_;
+          return stop_ || options_.stop_requested() || next_cell_ > total_ ||
+                 next_cell_ - 1 - written_ < window_;
         });
-        if (stop_ || next_cell_ > total_) return;
+        if (stop_ || options_.stop_requested() || next_cell_ > total_) return;
         cell = next_cell_++;
         try {
           record = read_record_lines(design_);
@@ -145,8 +154,8 @@ class ParallelRun {
   }
 
   const RunParameters& p_;
-  RunFiles& files_;
-  std::ostream& console_;
+  const ClimateData& climate_;
+  OrderedWriter& writer_;
   const RunOptions& options_;
   layout::LineSource& design_;  // read by one worker at a time, under m_
   const int total_;
@@ -156,8 +165,8 @@ class ParallelRun {
   std::mutex m_;
   std::condition_variable room_;     // workers wait for room in the window
   std::condition_variable done_;     // the calling thread waits for the next cell
-  int next_cell_ = 1;                // next cell to start
-  int written_ = 0;                  // cells written so far
+  int next_cell_;                    // next cell to start
+  int written_;                      // cells written so far
   bool stop_ = false;                // start no further cell
   std::vector<FinishedCell> slots_;  // cell c waits in slots_[(c - 1) % window_]
   std::vector<CellOutput> spare_;    // written cells' sinks, emptied, for reuse
@@ -165,10 +174,11 @@ class ParallelRun {
 
 }  // namespace
 
-void run_cells_in_parallel(const RunParameters& p, RunFiles& files, std::ostream& console,
-                           const RunOptions& options, layout::LineSource& design) {
+void run_cells_in_parallel(const RunParameters& p, const ClimateData& climate,
+                           OrderedWriter& writer, const RunOptions& options,
+                           layout::LineSource& design) {
   if (p.cell_count <= 0) return;
-  ParallelRun(p, files, console, options, design).run();
+  ParallelRun(p, climate, writer, options, design).run();
 }
 
 }  // namespace lysim

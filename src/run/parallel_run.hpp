@@ -8,6 +8,7 @@
 #include <iosfwd>
 
 #include "layout/layout.hpp"
+#include "run/ordered_writer.hpp"
 #include "run/run_files.hpp"
 #include "run/run_grid.hpp"
 
@@ -18,7 +19,9 @@ namespace lysim {
 // time. A cell that fails (bad input or any other error) stops the run: no
 // further cell is started, the cells before it are written, and its error is
 // rethrown here.
-void run_cells_in_parallel(const RunParameters& p, RunFiles& files, std::ostream& console,
-                           const RunOptions& options, layout::LineSource& design);
+// The finished cells go to `writer` in cell order, on the calling thread.
+void run_cells_in_parallel(const RunParameters& p, const ClimateData& climate,
+                           OrderedWriter& writer, const RunOptions& options,
+                           layout::LineSource& design);
 
 }  // namespace lysim

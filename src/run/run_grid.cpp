@@ -5,25 +5,23 @@
 #include <ostream>
 
 #include "driver/cell.hpp"
+#include "driver/record_lines.hpp"
 #include "layout/layout.hpp"
+#include "run/ordered_writer.hpp"
 #include "run/parallel_run.hpp"
 
 namespace lysim {
 
-void flush_cell_output(CellOutput& out, RunFiles& files, std::ostream& console) {
-  console << out.console;
-  files.report << out.report;
-  files.annual << out.annual;
-  for (int c = 1; c <= kSeriesComponents; ++c) files.series[c - 1] << out.series[c];
-  out.clear();
-}
-
-void run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
-              const RunOptions& options) {
+int run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
+             const RunOptions& options) {
   layout::FileLines design(files.design_path, "soil and design file");
+  // A resumed run: the records of the cells complete are passed over.
+  for (int cell = 1; cell <= options.cells_before && cell <= p.cell_count; ++cell)
+    read_record_lines(design);
+  OrderedWriter writer(files, console, options, p.cell_count, options.cells_before);
   if (options.threads > 1) {
     // Workers with states of their own; the lines written are the same bytes.
-    run_cells_in_parallel(p, files, console, options, design);
+    run_cells_in_parallel(p, files.climate, writer, options, design);
   } else {
     // One state for the whole run: each cell rebuilds or clears what it uses,
     // and what lies beyond its layers and segments is never read.
@@ -31,17 +29,15 @@ void run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
     SimulationState& s = *state;
     s.run = &p;
     s.climate_data = &files.climate;
-    for (int cell = 1; cell <= p.cell_count; ++cell) {
-      simulate_numbered_cell(s, cell, design, options.watch);
-      flush_cell_output(s.out, files, console);
-      console.flush();  // the running cell number is the run's progress
-      if (options.progress) options.progress(cell, p.cell_count);
+    for (int cell = writer.written() + 1; cell <= p.cell_count; ++cell) {
+      if (options.stop_requested()) break;
+      BalanceWatch watch;
+      simulate_numbered_cell(s, cell, design, options.watch ? &watch : nullptr);
+      writer.write(cell, s.out, watch);
     }
   }
-
-  files.report.flush();
-  files.annual.flush();
-  for (auto& f : files.series) f.flush();
+  writer.finish();
+  return writer.written();
 }
 
 }  // namespace lysim

@@ -1,6 +1,7 @@
 #pragma once
 // The grid run: every cell of the run in the order of the soil and design
 // file, one after another or on several workers, the outputs in cell order.
+#include <atomic>
 #include <functional>
 #include <iosfwd>
 
@@ -9,6 +10,8 @@
 #include "state/run_parameters.hpp"
 
 namespace lysim {
+
+class RunJournal;
 
 // The whole simulation after the console dialogue and the checks of the
 // design file (the caller's: see run_program): every cell of the run in
@@ -21,13 +24,24 @@ struct RunOptions {
   // Called on the calling thread after each cell's lines have been written,
   // with the cells done so far and the cells of the run.
   std::function<void(int cells_done, int cells_total)> progress;
+  // Called on the calling thread after each cell's lines have been written,
+  // before the progress callback, with the cell's number and its outputs.
+  std::function<void(int cell, const CellOutput& out)> cell_written;
+  // Cells already complete in the output files (a resumed run): the run
+  // goes on from the next cell. Progress and watch count them.
+  int cells_before = 0;
+  // Set (non-zero) to stop: no further cell is started, the cells under way
+  // are finished and written in order.
+  const std::atomic<int>* stop = nullptr;
+  // Brought up to date after each batch of cells written and at a stop.
+  RunJournal* journal = nullptr;
+
+  bool stop_requested() const { return stop != nullptr && stop->load() != 0; }
 };
 
-void run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
-              const RunOptions& options = {});
-
-// Appends a finished cell's lines to the console and the run files, in the
-// order the cells were read, and empties the cell's sinks.
-void flush_cell_output(CellOutput& out, RunFiles& files, std::ostream& console);
+// Returns the number of cells complete in the files: all of them, or fewer
+// when a stop was requested.
+int run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
+             const RunOptions& options = {});
 
 }  // namespace lysim

@@ -75,6 +75,25 @@ struct Example {
     }
     std::ofstream(file(name), std::ios::binary) << all;
   }
+  // Removes line n of `name`: the lines after it move up.
+  void remove_line(const std::string& name, int n) const {
+    edit(name, n, [](std::string&) { return false; });
+  }
+  // Cuts line n of `name` after `length` columns.
+  void cut_line(const std::string& name, int n, std::size_t length) const {
+    edit(name, n, [&](std::string& line) {
+      line.resize(length);
+      return true;
+    });
+  }
+  // Applies `f` to line n of `name`; the line is dropped when f returns false.
+  void edit(const std::string& name, int n, const std::function<bool(std::string&)>& f) const {
+    std::istringstream in(read_bytes(file(name)));
+    std::string line, all;
+    for (int i = 1; std::getline(in, line); ++i)
+      if (i != n || f(line)) all += line + "\n";
+    std::ofstream(file(name), std::ios::binary) << all;
+  }
   // Overwrites columns [first, first + text.size()) of line n of `name`.
   void set_columns(const std::string& name, int n, int first, const std::string& text) const {
     std::istringstream in(read_bytes(file(name)));
@@ -138,8 +157,16 @@ TEST(CommandLine, ExitStatuses) {
       {{"--cells", "x", ex.path()},
        "",
        2,
-       "lysim: --cells: expected a whole number of cells (0 or more) or 'all', found 'x'"},
-      {{"--cells", "-1", ex.path()}, "", 2, "--cells"},
+       "lysim: --cells: expected an integer, found 'x' (or 'all')"},
+      {{"--cells", "99999999999", ex.path()},
+       "",
+       2,
+       "--cells: the number '99999999999' is too large for an integer"},
+      // What the console takes, --cells takes: a count of 0 or less runs no cell.
+      {{"--yes", "--cells=-1", ex.path()}, "", 0, "lysim: 0 cells"},
+      {{"--yes", "--cells", "+2", ex.path()}, "", 0, "lysim: 2 cells"},
+      {{"--yes", ex.path()}, "99999999999\n", 1, "the number '99999999999' is too large"},
+      {{"--yes", ex.path()}, "-3 cells\n", 0, "lysim: 0 cells"},
       {{"--threads", "0", ex.path()}, "", 2, "--threads"},
       {{"--threads"}, "", 2, "--threads"},
       {{"--frobnicate"}, "", 2, "--frobnicate"},
@@ -168,15 +195,34 @@ TEST(CommandLine, ExitStatuses) {
   }
 }
 
-TEST(CommandLine, StopAtThePromptLeavesTheOutputFilesEmpty) {
+// A run that does not start (answer 2, a bad input) touches no output file:
+// the results of an earlier run stay as they were, and a folder without
+// outputs gets none.
+TEST(CommandLine, ARunThatDoesNotStartLeavesEarlierOutputsAsTheyWere) {
   Example ex;
-  const Outcome o = run_cli({ex.path()}, "2\n");
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.err, "");
-  for (const std::string& f : kOutputs) {
-    EXPECT_TRUE(fs::exists(ex.file(f))) << f;
-    EXPECT_EQ(fs::file_size(ex.file(f)), 0u) << f;
-  }
+  ASSERT_EQ(run_cli({ex.path()}, "2\n").status, 0);
+  for (const std::string& f : kOutputs) EXPECT_FALSE(fs::exists(ex.file(f))) << f;
+
+  const Outcome first = run_cli({"--yes", "--cells", "3", ex.path()});
+  ASSERT_EQ(first.status, 0) << first.err;
+  std::vector<std::string> before;
+  for (const std::string& f : kOutputs) before.push_back(read_bytes(ex.file(f)));
+  auto unchanged = [&](const char* why) {
+    for (std::size_t i = 0; i < kOutputs.size(); ++i)
+      EXPECT_EQ(read_bytes(ex.file(kOutputs[i])), before[i]) << why << ": " << kOutputs[i];
+  };
+
+  const Outcome stop = run_cli({ex.path()}, "2\n");
+  EXPECT_EQ(stop.status, 0);
+  EXPECT_EQ(stop.err, "");
+  unchanged("answer 2");
+
+  ex.set_columns("DESIGN.DAT", 2, 31, "      95.0");  // latitude of cell 2
+  const Outcome bad = run_cli({"--yes", "--cells", "3", ex.path()});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("DESIGN.DAT:2: cell 2, latitude (columns 31-40)"), std::string::npos)
+      << bad.err;
+  unchanged("a bad record");
 }
 
 // Each malformed input gives its own message, naming the file, the line,
@@ -218,7 +264,41 @@ TEST(CommandLine, MalformedInputsAreNamed) {
       {"temperature file cut short",
        [](const Example& e) { e.set_line("SEA_TEMPER_4Y.DAT", 100, "", true); },
        {},
-       {"SEA_TEMPER_4Y.DAT: year block 3 (lines 79-115) is cut short: the file ends at line 99"}},
+       {"SEA_TEMPER_4Y.DAT: holds 2 years (complete blocks of 37 lines), the run needs 3",
+        "year block 3 (lines 79-115) is cut short: the file ends at line 99"}},
+      {"fewer years than the run needs",
+       [](const Example& e) { e.set_line("OUTPARAM.DAT", 21, "   5"); },
+       {},
+       {"SEA_PRECIP_4Y.DAT: holds 4 years (complete blocks of 37 lines), the run needs 5",
+        "SEA_TEMPER_4Y.DAT: holds 4 years", "SEA_SOLAR_4Y.DAT: holds 4 years"}},
+      {"a line missing from a year block",
+       [](const Example& e) { e.remove_line("SEA_PRECIP_4Y.DAT", 10); },
+       {},
+       {"SEA_PRECIP_4Y.DAT:41: year block 1 (lines 5-41): expected year 2012 (the year of the "
+        "block's first line), found 2013"}},
+      {"impossible climate values",
+       [](const Example& e) {
+         e.set_columns("SEA_PRECIP_4Y.DAT", 5, 11, "-1.00");
+         e.set_columns("SEA_TEMPER_4Y.DAT", 6, 12, "  75.0");
+         e.set_columns("SEA_SOLAR_4Y.DAT", 7, 6, "   60.0");
+       },
+       {},
+       {"climate files: 3 problems:",
+        "SEA_PRECIP_4Y.DAT:5: year block 1, day 1 (columns 11-15): expected a daily "
+        "precipitation of 0 to 2000 mm, found -1",
+        "SEA_TEMPER_4Y.DAT:6: year block 1, day 12 (columns 12-17): expected a daily mean air "
+        "temperature of -90 to 60 degrees C, found 75",
+        "SEA_SOLAR_4Y.DAT:7: year block 1, day 21 (columns 6-12): expected a daily solar "
+        "radiation of 0 to 50 MJ/m2, found 60"}},
+      {"tabs in fixed-column files",
+       [](const Example& e) {
+         e.set_columns("SEA_TEMPER_4Y.DAT", 8, 3, "\t");
+         e.set_columns("DESIGN.DAT", 2, 5, "\t");
+       },
+       {},
+       {"SEA_TEMPER_4Y.DAT:8: a tab character in column 3: fixed-column files need blanks, not "
+        "tabs",
+        "DESIGN.DAT:2: a tab character in column 5: fixed-column files need blanks, not tabs"}},
       {"bad conductivity and bad layer count",
        [](const Example& e) {
          e.set_columns("DESIGN.DAT", 1, 201, "   1.0E-0X");
@@ -227,17 +307,62 @@ TEST(CommandLine, MalformedInputsAreNamed) {
        {"--cells", "all"},
        {"DESIGN.DAT:1: cell 1, layer 1 conductivity (columns 201-210): expected a number, "
         "found '1.0E-0X'",
-        "DESIGN.DAT:2: cell 2: layer count 25 (columns 111-120) is outside 1 to 20"}},
+        "DESIGN.DAT:2: cell 2, layer count (columns 111-120): expected 1 to 20, found 25"}},
+      {"cell values out of range",
+       [](const Example& e) {
+         e.set_columns("DESIGN.DAT", 1, 31, "      95.0");   // latitude
+         e.set_columns("DESIGN.DAT", 1, 41, "      -1.0");   // wind speed
+         e.set_columns("DESIGN.DAT", 1, 51, "     120.0");   // humidity
+         e.set_columns("DESIGN.DAT", 2, 91, "       400");   // season start
+         e.set_columns("DESIGN.DAT", 2, 131, "       0.0");  // evaporative zone depth
+         e.set_columns("DESIGN.DAT", 3, 141, "     101.0");  // curve number
+       },
+       {},
+       {"soil and design file ", ": 3 bad records:",
+        "DESIGN.DAT:1: cell 1, latitude (columns 31-40): expected -90 to 90, found 95",
+        "DESIGN.DAT:1: cell 1, wind speed (columns 41-50): expected 0 or more, found -1",
+        "DESIGN.DAT:1: cell 1, humidity of quarter 1 (columns 51-60): expected 0 to 100, found "
+        "120",
+        "DESIGN.DAT:2: cell 2, growing season start (columns 91-100): expected 0 to 367, found "
+        "400",
+        "DESIGN.DAT:2: cell 2, evaporative zone depth (columns 131-140): expected above 0, "
+        "found 0",
+        "DESIGN.DAT:3: cell 3, curve number (columns 141-150): expected above 0 and at most "
+        "100, found 101"}},
+      {"layer values out of range",
+       [](const Example& e) {
+         e.set_columns("DESIGN.DAT", 1, 241, "       0.0");  // layer 2 thickness
+         e.set_columns("DESIGN.DAT", 1, 331, "       1.5");  // layer 3 porosity
+         e.set_columns("DESIGN.DAT", 2, 201, "          ");  // layer 1 conductivity blank
+         e.set_columns("DESIGN.DAT", 3, 151, "         2");  // layer 1 type: drainage
+         e.set_columns("DESIGN.DAT", 3, 211, "      -5.0");  // its drainage length
+       },
+       {},
+       {"DESIGN.DAT:1: cell 1, layer 2 thickness (columns 241-250): expected above 0, found 0",
+        "DESIGN.DAT:1: cell 1, layer 3 porosity (columns 331-340): expected 0 to 1, found 1.5",
+        "DESIGN.DAT:2: cell 2, layer 1 conductivity (columns 201-210): expected above 0, found 0 "
+        "(a blank field reads as 0, which would make the layer impermeable)",
+        "DESIGN.DAT:3: cell 3, layer 1 drainage length (columns 211-220): expected 0 or more, "
+        "found -5"}},
+      {"liner as the first layer and a record cut short",
+       [](const Example& e) {
+         e.set_columns("DESIGN.DAT", 1, 151, "         3");
+         e.cut_line("DESIGN.DAT", 2, 355);  // in layer 3's conductivity (columns 361-370)
+       },
+       {},
+       {"DESIGN.DAT:1: cell 1, layer 1: a liner (type 3) cannot be the first layer",
+        "DESIGN.DAT:2: cell 2, layer 3: the line ends at column 355, before the end of the "
+        "layer's conductivity field (columns 361-370); only the drainage length and slope may "
+        "be left off"}},
       {"degenerate soil-water curve",
        [](const Example& e) {
          // Porosity 0.85, field capacity = wilting point = 0.117 in layer 2.
          e.set_columns("DESIGN.DAT", 3, 251, "     0.850     0.117     0.117");
        },
        {"--cells", "all"},
-       {"1 layer with a degenerate soil-water curve",
-        "DESIGN.DAT:3: cell 3, layer 2: field capacity 0.117 (columns 261-270) and wilting "
-        "point 0.117 (columns 271-280) with porosity 0.85 (columns 251-260): expected a field "
-        "capacity far enough above the wilting point"}},
+       {"DESIGN.DAT:3: cell 3, layer 2: wilting point 0.117 (columns 271-280) and field "
+        "capacity 0.117 (columns 261-270) with porosity 0.85 are too close together to form a "
+        "soil-water curve"}},
       {"more cells asked than records",
        [](const Example&) {},
        {"--cells", "41"},
@@ -255,10 +380,8 @@ TEST(CommandLine, MalformedInputsAreNamed) {
     for (const std::string& m : c.messages)
       EXPECT_NE(o.err.find(m), std::string::npos)
           << c.name << "\nwant: " << m << "\ngot: " << o.err;
-    // Nothing was simulated: the files were created, and are empty.
-    if (fs::exists(ex.file("REPORT.OUT"))) {
-      EXPECT_EQ(fs::file_size(ex.file("REPORT.OUT")), 0u) << c.name;
-    }
+    // The run did not start: no output file was created.
+    for (const std::string& f : kOutputs) EXPECT_FALSE(fs::exists(ex.file(f))) << c.name << f;
   }
 }
 

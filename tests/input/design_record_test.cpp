@@ -272,19 +272,27 @@ TEST(DesignRecord, CheckListsEveryBadRecordAtOnce) {
   const auto path = dir.write("d.dat", text);
   const std::string m = message_of([&] { check_design_file(path, 7); });
   EXPECT_NE(m.find("5 bad records"), std::string::npos) << m;
-  EXPECT_NE(m.find(path + ":2: cell 2: layer count 0"), std::string::npos) << m;
-  EXPECT_NE(m.find(path + ":3: cell 3: layer 1 is a liner"), std::string::npos) << m;
-  EXPECT_NE(m.find(path + ":4: cell 4: layer 18 is a liner below the fifth liner group"),
+  EXPECT_NE(m.find(path + ":2: cell 2, layer count (columns 111-120): expected 1 to 20, found 0"),
+            std::string::npos)
+      << m;
+  EXPECT_NE(m.find(path + ":3: cell 3, layer 1: a liner (type 4) cannot be the first layer"),
+            std::string::npos)
+      << m;
+  EXPECT_NE(m.find(path + ":6: cell 4, layer 18: a liner below the fifth liner group"),
             std::string::npos)
       << m;
   EXPECT_NE(m.find(path + ":8: cell 5"), std::string::npos) << m;
   EXPECT_NE(m.find("columns 281-290"), std::string::npos) << m;
-  EXPECT_NE(m.find(path + ":9: cell 6: layer count 21"), std::string::npos) << m;
+  EXPECT_NE(m.find(path + ":9: cell 6, layer count (columns 111-120): expected 1 to 20, found 21"),
+            std::string::npos)
+      << m;
   EXPECT_EQ(m.find("cell 7"), std::string::npos) << m;
 
   // The same records stop a cell's read with the same message.
   Reader r(record(3, {kMembrane, soil(2)}));
-  EXPECT_NE(message_of([&] { r.next(); }).find("DESIGN.DAT:1: cell 3: layer 1 is a liner"),
+  EXPECT_NE(message_of([&] {
+              r.next();
+            }).find("DESIGN.DAT:1: cell 3, layer 1: a liner (type 4) cannot be the first layer"),
             std::string::npos);
 }
 
@@ -298,10 +306,10 @@ TEST(DesignRecord, CheckRejectsUnknownLayerTypes) {
   layers[6].type = 5;
   const auto path = dir.write("d.dat", record(1, {soil(1)}) + record(2, layers));
   const std::string m = message_of([&] { check_design_file(path, 2); });
-  EXPECT_NE(m.find(path + ":2: cell 2: layer 2 type (line 2, columns 231-240): expected 1"),
+  EXPECT_NE(m.find(path + ":2: cell 2, layer 2 type (columns 231-240): expected 1"),
             std::string::npos)
       << m;
-  EXPECT_NE(m.find("layer 7 type (line 3, columns 1-10)"), std::string::npos) << m;
+  EXPECT_NE(m.find(path + ":3: cell 2, layer 7 type (columns 1-10)"), std::string::npos) << m;
   EXPECT_NE(m.find("found 5"), std::string::npos) << m;
 }
 

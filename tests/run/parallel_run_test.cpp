@@ -10,6 +10,7 @@
 
 #include "driver/record_lines.hpp"
 #include "driver/run_parameters.hpp"
+#include "run/ordered_writer.hpp"
 #include "run/parallel_run.hpp"
 #include "run/run_files.hpp"
 #include "run/run_grid.hpp"
@@ -125,17 +126,17 @@ RunBytes run_spoiled(const std::string& design, int threads) {
     o.threads = threads;
     o.progress = [&](int done, int) { r.progress.push_back(done); };
     try {
+      OrderedWriter writer(*files, console, o, p.cell_count);
       if (threads == 1) {
         auto s = std::make_unique<SimulationState>();
         s->run = &p;
         s->climate_data = &files->climate;
         for (int cell = 1; cell <= p.cell_count; ++cell) {
           simulate_numbered_cell(*s, cell, in, nullptr);
-          flush_cell_output(s->out, *files, console);
-          o.progress(cell, p.cell_count);
+          writer.write(cell, s->out, BalanceWatch{});
         }
       } else {
-        run_cells_in_parallel(p, *files, console, o, in);
+        run_cells_in_parallel(p, files->climate, writer, o, in);
       }
     } catch (const InputError& e) {
       r.error = e.what();

@@ -25,8 +25,9 @@ std::string read_bytes(const fs::path& p) {
   return s.str();
 }
 
-ScratchDir::ScratchDir() {
-  std::string tmpl = (fs::temp_directory_path() / "lysim-case.XXXXXX").string();
+ScratchDir::ScratchDir(const fs::path& base) {
+  const fs::path in = !base.empty() && fs::is_directory(base) ? base : fs::temp_directory_path();
+  std::string tmpl = (in / "lysim-case.XXXXXX").string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot create a scratch folder");
   path_ = tmpl;
 }

@@ -17,10 +17,11 @@ std::vector<std::string> case_names();
 
 std::string read_bytes(const fs::path& p);
 
-// A fresh scratch folder, removed when the object goes.
+// A fresh scratch folder, removed when the object goes; in `base` if given
+// (and an existing folder), else in the temporary folder.
 class ScratchDir {
  public:
-  ScratchDir();
+  explicit ScratchDir(const fs::path& base = {});
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;

@@ -1,0 +1,313 @@
+// The checks of a soil and design record's values, the texts of their
+// messages, and the writing of a record, all from the one table of fields.
+#include "input/design_fields.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "setup/setup.hpp"
+
+namespace lysim::design {
+namespace {
+
+bool is_layer_field(const Field& f) { return f.layer_int != nullptr || f.layer_real != nullptr; }
+
+bool is_liner(int type) { return type == 3 || type == 4; }
+
+bool applies(const Rule& rule, int type) {
+  return rule.used && (type == 0 || (rule.types >> type & 1u) != 0);
+}
+
+std::string layer_prefix(int layer) {
+  return layer > 0 ? "layer " + std::to_string(layer) + " " : std::string();
+}
+
+// The rules of one field, for the cell fields (type 0) or a layer of `type`.
+void check_field(const Field& f, double v, int layer, int type, std::vector<Problem>& out) {
+  if (applies(f.error, type) && !f.error.range.contains(v)) {
+    std::string m = "expected " + allowed_text(f.error) + ", found " + number_text(v);
+    if (f.error.note != nullptr) m += std::string(" (") + f.error.note + ")";
+    out.push_back({Severity::error, layer, &f, v, m});
+    return;
+  }
+  if (applies(f.warning, type) && !f.warning.range.contains(v)) {
+    std::string m =
+        "found " + number_text(v) + ", possible but unusual: usually " + allowed_text(f.warning);
+    if (f.warning.note != nullptr) m += std::string(" (") + f.warning.note + ")";
+    out.push_back({Severity::warning, layer, &f, v, m});
+  }
+}
+
+const Field& layer_field(float Layer::*member) {
+  for (const Field& f : kLayerFields)
+    if (f.layer_real == member) return f;
+  std::abort();  // every layer value has its field
+}
+
+std::string columns_text(const Field& f, int layer) {
+  const Place p = place_of(f, layer);
+  return "columns " + std::to_string(p.first) + "-" + std::to_string(p.last);
+}
+
+// The soil values the model corrects before it forms the soil-water curve:
+// a wilting point of 0 or less becomes 0.001, a field capacity not above the
+// wilting point and a porosity not above the field capacity are raised by
+// 0.001. A warning says what the model will use.
+void check_corrections(const Layer& l, int layer, std::vector<Problem>& out) {
+  const float wp = l.wilting_point <= 0.0f ? 0.001f : l.wilting_point;
+  const float fc = l.field_capacity <= wp ? wp + 0.001f : l.field_capacity;
+  const float porosity = l.porosity <= fc ? fc + 0.001f : l.porosity;
+  std::string used;
+  auto note = [&](const char* name, float read, float taken) {
+    if (read == taken) return;
+    if (!used.empty()) used += ", ";
+    used += std::string(name) + " " + number_text(taken) + " (found " + number_text(read) + ")";
+  };
+  note("wilting point", l.wilting_point, wp);
+  note("field capacity", l.field_capacity, fc);
+  note("porosity", l.porosity, porosity);
+  if (used.empty()) return;
+  out.push_back(
+      {Severity::warning, layer, nullptr, 0,
+       "the model needs porosity > field capacity > wilting point > 0 and will use " + used});
+}
+
+// The soil-water curve of every soil layer, formed exactly as the profile
+// set-up forms it: a pore-size index that is not a positive number or a
+// bubbling pressure that is not positive would fill the outputs with NaN.
+void check_curves(const Record& r, const std::vector<bool>& layer_ok, std::vector<Problem>& out) {
+  thread_local std::unique_ptr<SimulationState> scratch;  // large tables: not on the stack
+  if (!scratch) scratch = std::make_unique<SimulationState>();
+  SimulationState& s = *scratch;
+  store(r, s);
+  s.site.layer_count = r.layers;
+  layer_soil_characteristics(s);
+  for (int j = 1; j <= r.layers; ++j) {
+    if (!layer_ok[static_cast<std::size_t>(j)]) continue;
+    const float lambda = s.layers.pore_size_index[j];
+    const float psi = s.layers.bubbling_pressure[j];
+    if (std::isfinite(lambda) && lambda > 0.0f && std::isfinite(psi) && psi > 0.0f) continue;
+    const Layer& l = r.layer[static_cast<std::size_t>(j - 1)];
+    out.push_back({Severity::error, j, nullptr, 0,
+                   "wilting point " + number_text(l.wilting_point) + " (" +
+                       columns_text(layer_field(&Layer::wilting_point), j) +
+                       ") and field capacity " + number_text(l.field_capacity) + " (" +
+                       columns_text(layer_field(&Layer::field_capacity), j) + ") with porosity " +
+                       number_text(l.porosity) +
+                       " are too close together to form a soil-water curve " + "(pore-size index " +
+                       number_text(lambda) + ", bubbling pressure " + number_text(psi) +
+                       "); the field capacity must lie clearly above the wilting point"});
+  }
+}
+
+}  // namespace
+
+double value(const Field& f, const Record& r, int layer) {
+  if (f.cell_int != nullptr) return r.*f.cell_int;
+  if (f.cell_real != nullptr) return static_cast<double>(r.*f.cell_real);
+  if (layer < 1 || layer > kMaxLayers) return 0.0;
+  const Layer& l = r.layer[static_cast<std::size_t>(layer - 1)];
+  if (f.layer_int != nullptr) return l.*f.layer_int;
+  return static_cast<double>(l.*f.layer_real);
+}
+
+Place place_of(const Field& f, int layer) {
+  if (!is_layer_field(f)) return {0, f.column, f.column + kFieldWidth - 1};
+  const int line = (layer - 1) / kGroupsPerLine;
+  const int group_start =
+      (line == 0 ? kCellColumns + 1 : 1) + kGroupColumns * ((layer - 1) % kGroupsPerLine);
+  const int first = group_start + f.column - 1;
+  return {line, first, first + kFieldWidth - 1};
+}
+
+std::string number_text(double v) {
+  if (std::isnan(v)) return "NaN";
+  char b[32];
+  std::snprintf(b, sizeof b, "%g", v);
+  return b;
+}
+
+std::string allowed_text(const Rule& rule) {
+  if (rule.allowed != nullptr) return rule.allowed;
+  const Range& r = rule.range;
+  const bool has_low = std::isfinite(r.low), has_high = std::isfinite(r.high);
+  const std::string low = number_text(r.low), high = number_text(r.high);
+  if (has_low && has_high) {
+    if (!r.low_open && !r.high_open) return low + " to " + high;
+    return std::string(r.low_open ? "above " : "at least ") + low +
+           (r.high_open ? " and below " : " and at most ") + high;
+  }
+  if (has_low) return r.low_open ? "above " + low : low + " or more";
+  if (has_high) return r.high_open ? "below " + high : high + " or less";
+  return "any number";
+}
+
+std::string label(const Problem& p) {
+  if (p.field != nullptr) return layer_prefix(p.layer) + p.field->name;
+  return p.layer > 0 ? "layer " + std::to_string(p.layer) : std::string("record");
+}
+
+std::string describe(const Problem& p) {
+  std::string m = label(p);
+  if (p.field != nullptr) {
+    const Place at = place_of(*p.field, p.layer);
+    m += " (";
+    if (at.line > 0) m += "line +" + std::to_string(at.line) + ", ";
+    m += "columns " + std::to_string(at.first) + "-" + std::to_string(at.last) + ")";
+  }
+  return m + ": " + p.message;
+}
+
+void store(const Record& r, SimulationState& s) {
+  for (const Field& f : kCellFields) {
+    if (f.site_int != nullptr) s.site.*f.site_int = r.*f.cell_int;
+    if (f.site_real != nullptr) s.site.*f.site_real = r.*f.cell_real;
+  }
+  for (int k = 1; k <= std::min(std::max(r.layers, 0), kMaxLayers); ++k) {
+    const Layer& l = r.layer[static_cast<std::size_t>(k - 1)];
+    for (const Field& f : kLayerFields) {
+      if (f.layers_int != nullptr) (s.layers.*f.layers_int)[k] = l.*f.layer_int;
+      if (f.layers_real != nullptr) (s.layers.*f.layers_real)[k] = l.*f.layer_real;
+    }
+  }
+}
+
+namespace {
+
+// The rules of the layer fields of layer j; false when the layer's type is
+// not 1 to 4 (its other fields cannot be judged). `soil_ok`: no error in its
+// fields.
+bool check_layer(const Record& r, int j, std::vector<Problem>& out, bool& soil_ok) {
+  const std::size_t before = out.size();
+  const Field& type_field = kLayerFields[0];
+  check_field(type_field, value(type_field, r, j), j, 0, out);
+  soil_ok = false;
+  if (out.size() != before) return false;
+  const int type = r.layer[static_cast<std::size_t>(j - 1)].type;
+  std::size_t errors = 0;
+  for (std::size_t i = 1; i < kLayerFields.size(); ++i) {
+    const std::size_t n = out.size();
+    check_field(kLayerFields[i], value(kLayerFields[i], r, j), j, type, out);
+    if (out.size() != n && out.back().severity == Severity::error) ++errors;
+  }
+  soil_ok = errors == 0;
+  return true;
+}
+
+// The liner rules look at the layer above a liner; a liner below the fifth
+// liner group would lie in the sixth subprofile, which is cut with the soil
+// rule only.
+void check_liners(const Record& r, std::vector<Problem>& out) {
+  if (is_liner(r.layer[0].type))
+    out.push_back({Severity::error, 1, nullptr, 0,
+                   "a liner (type " + std::to_string(r.layer[0].type) +
+                       ") cannot be the first layer: a liner needs a soil layer above it"});
+  int groups = 0;
+  for (int j = 1; j <= r.layers; ++j) {
+    const int type = r.layer[static_cast<std::size_t>(j - 1)].type;
+    if (is_liner(type) && (j == 1 || !is_liner(r.layer[static_cast<std::size_t>(j - 2)].type)) &&
+        ++groups == 6)
+      out.push_back({Severity::error, j, nullptr, 0,
+                     "a liner below the fifth liner group, in the sixth subprofile (at most five "
+                     "liner groups)"});
+  }
+}
+
+bool in_range(int layers) { return layers >= 1 && layers <= kMaxLayers; }
+
+}  // namespace
+
+std::vector<Problem> check_structure(const Record& r) {
+  std::vector<Problem> out;
+  const Field& count = kCellFields[kLayerCountField];
+  check_field(count, value(count, r), 0, 0, out);
+  if (!in_range(r.layers)) return out;
+  bool types_ok = true;
+  for (int j = 1; j <= r.layers; ++j) {
+    const Field& type_field = kLayerFields[0];
+    const std::size_t before = out.size();
+    check_field(type_field, value(type_field, r, j), j, 0, out);
+    types_ok = types_ok && out.size() == before;
+  }
+  if (types_ok) check_liners(r, out);
+  return out;
+}
+
+std::vector<Problem> check_record(const Record& r) {
+  std::vector<Problem> out;
+  for (const Field& f : kCellFields) check_field(f, value(f, r), 0, 0, out);
+  if (!in_range(r.layers)) return out;  // the layers cannot be located
+
+  // soil_ok[j]: layer j's fields passed, so that its corrections and
+  // soil-water curve mean something.
+  std::vector<bool> soil_ok(static_cast<std::size_t>(r.layers) + 1, false);
+  bool types_ok = true;
+  for (int j = 1; j <= r.layers; ++j) {
+    bool ok = false;
+    types_ok = check_layer(r, j, out, ok) && types_ok;
+    soil_ok[static_cast<std::size_t>(j)] = ok;
+  }
+  if (!types_ok) return out;
+  check_liners(r, out);
+  for (int j = 1; j <= r.layers; ++j) {
+    const Layer& l = r.layer[static_cast<std::size_t>(j - 1)];
+    if (soil_ok[static_cast<std::size_t>(j)] && l.type != 4) check_corrections(l, j, out);
+  }
+  check_curves(r, soil_ok, out);
+  return out;
+}
+
+namespace {
+
+// A number in 10 columns: the shortest text that reads back as the same
+// 32-bit value, or the longest that fits.
+void put_real(std::string& out, float v) {
+  char best[32] = "";
+  for (int digits = 1; digits <= 9; ++digits) {
+    char b[32];
+    const int n = std::snprintf(b, sizeof b, "%.*g", digits, static_cast<double>(v));
+    if (n > kFieldWidth) break;
+    std::snprintf(best, sizeof best, "%s", b);
+    if (std::strtof(b, nullptr) == v) break;
+  }
+  char field[32];
+  std::snprintf(field, sizeof field, "%*s", kFieldWidth, best);
+  out += field;
+}
+
+void put_int(std::string& out, int v) {
+  char field[32];
+  std::snprintf(field, sizeof field, "%*d", kFieldWidth, v);
+  out += field;
+}
+
+}  // namespace
+
+std::string write_record(const Record& r) {
+  std::string out;
+  for (const Field& f : kCellFields) {
+    if (f.cell_int != nullptr)
+      put_int(out, r.*f.cell_int);
+    else
+      put_real(out, r.*f.cell_real);
+  }
+  const int n = std::min(std::max(r.layers, 0), kMaxLayers);
+  for (int k = 1; k <= n; ++k) {
+    if (k > 1 && (k - 1) % kGroupsPerLine == 0) out += '\n';
+    const Layer& l = r.layer[static_cast<std::size_t>(k - 1)];
+    for (const Field& f : kLayerFields) {
+      if (f.layer_int != nullptr)
+        put_int(out, l.*f.layer_int);
+      else
+        put_real(out, l.*f.layer_real);
+    }
+  }
+  out += '\n';
+  return out;
+}
+
+}  // namespace lysim::design

@@ -1,0 +1,275 @@
+// The journal of a run under way: reading, atomic replacing, and the
+// records kept after each batch of cells written.
+#include "run/journal.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "state/errors.hpp"
+
+namespace lysim {
+namespace {
+
+constexpr const char* kJournalName = "lysim.journal";
+constexpr const char* kFirstLine = "lysim journal 1";
+
+std::string in_dir(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir == ".") return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string errno_text(int err) { return err != 0 ? std::string(": ") + std::strerror(err) : ""; }
+
+// 64-bit FNV-1a: enough to tell a changed input file from the same one (it
+// guards against mistakes, not against forgery).
+std::uint64_t fnv1a(std::uint64_t h, const char* data, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    h ^= static_cast<unsigned char>(data[i]);
+    h *= 0x100000001b3ULL;
+  }
+  return h;
+}
+
+std::string hex_float(float x) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%a", static_cast<double>(x));
+  return buf;
+}
+
+std::string worst_text(const BalanceWatch::Worst& w) {
+  return hex_float(w.ratio) + " " + hex_float(w.balance) + " " + std::to_string(w.cell_number) +
+         " " + std::to_string(w.year);
+}
+
+bool read_worst(std::istringstream& in, BalanceWatch::Worst& w) {
+  std::string ratio, balance;
+  if (!(in >> ratio >> balance >> w.cell_number >> w.year)) return false;
+  char* end = nullptr;
+  w.ratio = std::strtof(ratio.c_str(), &end);
+  if (*end != '\0') return false;
+  w.balance = std::strtof(balance.c_str(), &end);
+  return *end == '\0';
+}
+
+// Puts a file's data on the disk.
+void sync_fd(int fd, const std::string& path) {
+  if (::fsync(fd) != 0)
+    throw InputError(path + ": putting the file on the disk failed" + errno_text(errno));
+}
+
+}  // namespace
+
+void Fingerprint::add_file(const std::string& name, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw InputError("cannot read " + name + " (" + path + ")" + errno_text(errno));
+  std::uint64_t h = 0xcbf29ce484222325ULL, size = 0;
+  char buf[1 << 16];
+  while (in) {
+    in.read(buf, sizeof buf);
+    const auto n = static_cast<std::size_t>(in.gcount());
+    h = fnv1a(h, buf, n);
+    size += n;
+  }
+  if (in.bad()) throw InputError("cannot read " + name + " (" + path + ")");
+  char value[64];
+  std::snprintf(value, sizeof value, "%" PRIu64 " bytes, hash %016" PRIx64, size, h);
+  add(name, value);
+}
+
+Fingerprint run_fingerprint(const RunParameters& p, const RunFiles& files,
+                            const std::string& report_selection) {
+  Fingerprint f;
+  auto file = [&](const std::string& role, const std::string& name) {
+    f.add_file("the " + role + " '" + name + "'", join_path(files.dir, name));
+  };
+  file("run parameter file", "OUTPARAM.DAT");
+  file("precipitation file", p.precip_file_name);
+  file("temperature file", p.temperature_file_name);
+  file("solar radiation file", p.solar_file_name);
+  file("soil and design file", p.design_file_name);
+  f.add("the cell count", std::to_string(p.cell_count));
+  f.add("the report selection", report_selection);
+  return f;
+}
+
+std::string fingerprint_difference(const Fingerprint& then, const Fingerprint& now) {
+  const auto& a = then.items;
+  const auto& b = now.items;
+  for (std::size_t i = 0; i < a.size() || i < b.size(); ++i) {
+    if (i >= a.size()) return b[i].first + " is new";
+    if (i >= b.size()) return a[i].first + " is gone";
+    if (a[i].first != b[i].first) return a[i].first + " is now " + b[i].first;
+    if (a[i].second != b[i].second) {
+      // A file says only that it changed; a value says from what to what.
+      if (a[i].second.find(", hash ") != std::string::npos) return a[i].first + " changed";
+      return a[i].first + " changed (" + a[i].second + ", now " + b[i].second + ")";
+    }
+  }
+  return {};
+}
+
+std::string journal_path(const std::string& dir) { return in_dir(dir, kJournalName); }
+
+std::optional<JournalState> read_journal(const std::string& dir) {
+  const std::string path = journal_path(dir);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (errno == ENOENT || !std::filesystem::exists(path)) return std::nullopt;
+    throw InputError("cannot read the journal '" + path + "'" + errno_text(errno));
+  }
+  JournalState s;
+  std::string line;
+  int line_number = 0, lengths = 0;
+  bool ended = false;
+  auto bad = [&]() -> InputError {
+    return InputError(path + ":" + std::to_string(line_number) +
+                      ": not a journal of this program, or damaged; remove it to start the run "
+                      "again");
+  };
+  while (std::getline(in, line)) {
+    ++line_number;
+    if (line_number == 1) {
+      if (line != kFirstLine) throw bad();
+      continue;
+    }
+    if (ended) throw bad();
+    const auto colon = line.find(": ");
+    if (colon == std::string::npos) {
+      if (line != "end") throw bad();
+      ended = true;
+      continue;
+    }
+    const std::string key = line.substr(0, colon);
+    const std::string value = line.substr(colon + 2);
+    std::istringstream v(value);
+    bool ok = true;
+    if (key == "fingerprint") {
+      const auto tab = value.find('\t');
+      if (tab == std::string::npos) throw bad();
+      s.fingerprint.add(value.substr(0, tab), value.substr(tab + 1));
+    } else if (key == "cells total") {
+      ok = static_cast<bool>(v >> s.cells_total);
+    } else if (key == "cells complete") {
+      ok = static_cast<bool>(v >> s.cells_complete);
+    } else if (key == "length") {
+      ok = lengths < kOutputFiles && static_cast<bool>(v >> s.lengths[lengths++]);
+    } else if (key == "worst reported year") {
+      ok = read_worst(v, s.watch.reported);
+    } else if (key == "worst warm-up year") {
+      ok = read_worst(v, s.watch.warm_up);
+    } else if (key == "cell years") {
+      ok = static_cast<bool>(v >> s.watch.cell_years);
+    } else {
+      ok = false;
+    }
+    if (!ok) throw bad();
+  }
+  if (!ended || lengths != kOutputFiles || s.cells_complete < 0 || s.cells_complete > s.cells_total)
+    throw bad();
+  return s;
+}
+
+void write_journal(const std::string& dir, const JournalState& s) {
+  std::string text = std::string(kFirstLine) + "\n";
+  for (const auto& [name, value] : s.fingerprint.items)
+    text += "fingerprint: " + name + "\t" + value + "\n";
+  text += "cells total: " + std::to_string(s.cells_total) + "\n";
+  text += "cells complete: " + std::to_string(s.cells_complete) + "\n";
+  for (std::uint64_t n : s.lengths) text += "length: " + std::to_string(n) + "\n";
+  text += "worst reported year: " + worst_text(s.watch.reported) + "\n";
+  text += "worst warm-up year: " + worst_text(s.watch.warm_up) + "\n";
+  text += "cell years: " + std::to_string(s.watch.cell_years) + "\n";
+  text += "end\n";
+
+  const std::string path = journal_path(dir);
+  const std::string temp = path + ".new";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw InputError("cannot write the journal '" + temp + "'" + errno_text(errno));
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = errno;
+      ::close(fd);
+      throw InputError("cannot write the journal '" + temp + "'" + errno_text(err));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  try {
+    sync_fd(fd, temp);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (::close(fd) != 0 || std::rename(temp.c_str(), path.c_str()) != 0)
+    throw InputError("cannot replace the journal '" + path + "'" + errno_text(errno));
+  // The rename itself is on the disk once the folder is.
+  const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+void remove_journal(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::remove(journal_path(dir), ec);
+}
+
+RunJournal::RunJournal(std::string dir, JournalState start, std::chrono::duration<double> interval,
+                       RunFiles& files, const RunParameters& p)
+    : dir_(std::move(dir)),
+      state_(std::move(start)),
+      interval_(interval),
+      last_(std::chrono::steady_clock::now()),
+      files_(files),
+      p_(p),
+      paths_(output_paths(files, p)) {
+  fds_.fill(-1);
+  for (std::size_t i = 0; i < paths_.size(); ++i) {
+    fds_[i] = ::open(paths_[i].c_str(), O_WRONLY | O_CLOEXEC);
+    if (fds_[i] < 0) {
+      const int err = errno;
+      for (int fd : fds_)
+        if (fd >= 0) ::close(fd);
+      throw InputError("cannot open '" + paths_[i] + "' to put it on the disk" + errno_text(err));
+    }
+  }
+}
+
+RunJournal::~RunJournal() {
+  for (int fd : fds_)
+    if (fd >= 0) ::close(fd);
+}
+
+void RunJournal::cell_written(int cells_complete, const BalanceWatch* watch) {
+  if (std::chrono::steady_clock::now() - last_ >= interval_) record(cells_complete, watch);
+}
+
+void RunJournal::record(int cells_complete, const BalanceWatch* watch) {
+  check_output_files(files_, p_, false);  // flushed, or the failed file named
+  for (std::size_t i = 0; i < paths_.size(); ++i) {
+    sync_fd(fds_[i], paths_[i]);
+    struct stat st {};
+    if (::fstat(fds_[i], &st) != 0)
+      throw InputError(paths_[i] + ": cannot take its length" + errno_text(errno));
+    state_.lengths[i] = static_cast<std::uint64_t>(st.st_size);
+  }
+  state_.cells_complete = cells_complete;
+  state_.watch = watch ? *watch : BalanceWatch{};
+  write_journal(dir_, state_);
+  last_ = std::chrono::steady_clock::now();
+}
+
+}  // namespace lysim

@@ -1,0 +1,622 @@
+// The grid run over MPI processes: the messages, the workers of a process,
+// process 0's hand-out and ordered writing, and the other processes' loop.
+#include "run/mpi_run.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "driver/cell.hpp"
+#include "driver/record_lines.hpp"
+#include "input/input.hpp"
+#include "run/ordered_writer.hpp"
+#include "run/record_index.hpp"
+#include "run/transfer.hpp"
+#include "state/errors.hpp"
+
+namespace lysim {
+
+namespace {
+
+// Messages between the processes. From process 0: kStart (the run), kBatch
+// (cells to run), kStop (run no further cell), kExit (the exit status). To
+// process 0: kRequest (a batch wanted), kResult (a finished cell),
+// kFailure (the process cannot take part), kBye (stopped, nothing more
+// will come).
+enum Tag : int { kStart = 1, kBatch, kStop, kExit, kRequest, kResult, kFailure, kBye };
+
+// How long a process waiting for a message sleeps between two looks.
+constexpr auto kPoll = std::chrono::milliseconds(1);
+
+struct Message {
+  int source = 0;
+  int tag = 0;
+  std::string bytes;
+};
+
+// Sending and receiving whole messages of bytes, never blocking on the
+// other side: sends are kept until MPI has taken them, receives look first.
+class Mail {
+ public:
+  explicit Mail(MPI_Comm comm) : comm_(comm) {}
+  Mail(const Mail&) = delete;
+  Mail& operator=(const Mail&) = delete;
+  ~Mail() { wait_sent(); }
+
+  void send(int to, int tag, std::string bytes) {
+    sending_.push_back({MPI_REQUEST_NULL, std::move(bytes)});
+    Sending& s = sending_.back();
+    MPI_Isend(s.bytes.data(), static_cast<int>(s.bytes.size()), MPI_BYTE, to, tag, comm_,
+              &s.request);
+  }
+  // Lets MPI move the sends along and forgets those done.
+  void progress() {
+    for (auto it = sending_.begin(); it != sending_.end();) {
+      int done = 0;
+      MPI_Test(&it->request, &done, MPI_STATUS_IGNORE);
+      it = done ? sending_.erase(it) : std::next(it);
+    }
+  }
+  bool all_sent() {
+    progress();
+    return sending_.empty();
+  }
+  void wait_sent() {
+    while (!all_sent()) std::this_thread::sleep_for(kPoll);
+  }
+
+  // The next message from `from` (or MPI_ANY_SOURCE), if one has come.
+  bool receive(int from, Message& m) {
+    int flag = 0;
+    MPI_Status st;
+    MPI_Iprobe(from, MPI_ANY_TAG, comm_, &flag, &st);
+    if (!flag) return false;
+    int n = 0;
+    MPI_Get_count(&st, MPI_BYTE, &n);
+    m.source = st.MPI_SOURCE;
+    m.tag = st.MPI_TAG;
+    m.bytes.resize(static_cast<std::size_t>(n));
+    MPI_Recv(m.bytes.data(), n, MPI_BYTE, m.source, m.tag, comm_, MPI_STATUS_IGNORE);
+    return true;
+  }
+  // Waits for the next message from `from`.
+  Message wait(int from) {
+    Message m;
+    for (;;) {
+      if (receive(from, m)) return m;
+      progress();
+      std::this_thread::sleep_for(kPoll);
+    }
+  }
+
+ private:
+  struct Sending {
+    MPI_Request request;
+    std::string bytes;
+  };
+  MPI_Comm comm_;
+  std::list<Sending> sending_;  // the bytes stay in place until sent
+};
+
+std::string int_bytes(std::initializer_list<std::int32_t> values) {
+  std::string b;
+  for (std::int32_t v : values) transfer::put(b, v);
+  return b;
+}
+
+std::int32_t take_int(std::string_view& bytes) {
+  std::int32_t v = 0;
+  transfer::get(bytes, v);
+  return v;
+}
+
+// The run as process 0 sends it: what the other processes need to read the
+// inputs and simulate cells exactly as process 0 would.
+struct RunStart {
+  RunParameters p;
+  std::string precip_path, temperature_path, solar_path, design_path;
+  int threads = 1;
+  bool watch = false;
+
+  std::string bytes() const {
+    std::string b;
+    pack_run_parameters(b, p);
+    for (const std::string* s : {&precip_path, &temperature_path, &solar_path, &design_path})
+      transfer::put_text(b, *s);
+    transfer::put(b, static_cast<std::int32_t>(threads));
+    transfer::put(b, static_cast<std::int32_t>(watch));
+    return b;
+  }
+  static RunStart from(std::string_view b) {
+    RunStart r;
+    unpack_run_parameters(b, r.p);
+    for (std::string* s : {&r.precip_path, &r.temperature_path, &r.solar_path, &r.design_path})
+      transfer::get_text(b, *s);
+    r.threads = take_int(b);
+    r.watch = take_int(b) != 0;
+    return r;
+  }
+};
+
+// The kind and message of the exception a cell or a process ended with.
+std::pair<CellResult::Failure, std::string> failure_of(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const InputError& x) {
+    return {CellResult::Failure::input, x.what()};
+  } catch (const std::exception& x) {
+    return {CellResult::Failure::other, x.what()};
+  } catch (...) {
+    return {CellResult::Failure::other, "unknown error"};
+  }
+}
+
+// The workers of one process: each simulates whole cells, handed to the pool
+// with their records, on a state of its own, and gives each finished cell
+// to `done` on its own thread (the state's sinks hold the cell's lines;
+// `done` takes them, the pool empties what is left).
+class CellPool {
+ public:
+  using Done = std::function<void(int cell, SimulationState& s, const BalanceWatch& watch,
+                                  std::exception_ptr error)>;
+
+  CellPool(const RunParameters& p, const ClimateData& climate, int threads, bool watch, Done done)
+      : watch_(watch), done_(std::move(done)) {
+    // The states first: a state that cannot be had fails before any cell.
+    for (int w = 0; w < threads; ++w) {
+      states_.push_back(std::make_unique<SimulationState>());  // large: not on the stack
+      states_.back()->run = &p;
+      states_.back()->climate_data = &climate;
+    }
+    try {
+      for (auto& s : states_) threads_.emplace_back([this, st = s.get()] { work(*st); });
+    } catch (...) {
+      stop();
+      throw;
+    }
+  }
+  ~CellPool() { stop(); }
+  CellPool(const CellPool&) = delete;
+  CellPool& operator=(const CellPool&) = delete;
+
+  void add(int cell, RecordLines record) {
+    {
+      std::lock_guard<std::mutex> lk(m_);
+      queue_.push_back({cell, std::move(record)});
+    }
+    more_.notify_one();
+  }
+  // Cells handed to the pool and not started.
+  int queued() {
+    std::lock_guard<std::mutex> lk(m_);
+    return static_cast<int>(queue_.size());
+  }
+  // Drops the cells not started and waits for the running ones to end.
+  void stop() {
+    {
+      std::lock_guard<std::mutex> lk(m_);
+      stop_ = true;
+      queue_.clear();
+    }
+    more_.notify_all();
+    for (auto& t : threads_)
+      if (t.joinable()) t.join();
+  }
+
+ private:
+  struct Task {
+    int cell;
+    RecordLines record;
+  };
+
+  void work(SimulationState& s) {
+    for (;;) {
+      Task t;
+      {
+        std::unique_lock<std::mutex> lk(m_);
+        more_.wait(lk, [&] { return stop_ || !queue_.empty(); });
+        if (stop_) return;
+        t = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      BalanceWatch watch;
+      std::exception_ptr error;
+      try {
+        simulate_numbered_cell(s, t.cell, t.record, watch_ ? &watch : nullptr);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      done_(t.cell, s, watch, error);
+      s.out.clear();
+    }
+  }
+
+  const bool watch_;
+  const Done done_;
+  std::vector<std::unique_ptr<SimulationState>> states_;
+  std::vector<std::thread> threads_;
+  std::mutex m_;
+  std::condition_variable more_;
+  std::deque<Task> queue_;
+  bool stop_ = false;
+};
+
+// ---- process 0 ----
+
+class RootRun {
+ public:
+  RootRun(MPI_Comm comm, bool simulate, const RunParameters& p, RunFiles& files,
+          std::ostream& console, const RunOptions& options)
+      : mail_(comm),
+        simulate_(simulate),
+        p_(p),
+        files_(files),
+        options_(options),
+        writer_(files, console, options, std::max(p.cell_count, 0)),
+        total_(std::max(p.cell_count, 0)),
+        threads_(std::max(1, options.threads)) {
+    MPI_Comm_size(comm, &processes_);
+    // A batch is a cell for every worker of a process; a process asks for
+    // the next batch while it still has work, so it holds at most a running
+    // and two waiting batches. The window leaves room for all of them and as
+    // much again, for cells that finish out of order.
+    batch_ = threads_;
+    window_ = std::max(4 * batch_ * processes_, 16);
+    slots_.resize(static_cast<std::size_t>(window_));
+  }
+
+  void run() {
+    start_others();
+    try {
+      loop();
+    } catch (...) {
+      finish();
+      throw;
+    }
+    finish();
+  }
+
+ private:
+  struct Slot {
+    bool ready = false;
+    CellResult r;
+  };
+  Slot& slot_of(int cell) { return slots_[static_cast<std::size_t>((cell - 1) % window_)]; }
+
+  void start_others() {
+    RunStart start;
+    start.p = p_;
+    start.precip_path = join_path(files_.dir, p_.precip_file_name);
+    start.temperature_path = join_path(files_.dir, p_.temperature_file_name);
+    start.solar_path = join_path(files_.dir, p_.solar_file_name);
+    start.design_path = files_.design_path;
+    start.threads = threads_;
+    start.watch = options_.watch != nullptr;
+    const std::string b = start.bytes();
+    for (int r = 1; r < processes_; ++r) mail_.send(r, kStart, b);
+    started_ = true;
+  }
+
+  void loop() {
+    index_ = std::make_unique<RecordIndex>(files_.design_path);
+    if (simulate_ && total_ > 0)
+      pool_ =
+          std::make_unique<CellPool>(p_, files_.climate, threads_, options_.watch != nullptr,
+                                     [this](int cell, SimulationState& s, const BalanceWatch& w,
+                                            std::exception_ptr e) { local_done(cell, s, w, e); });
+    Message m;
+    while (written_ < total_) {
+      bool busy = false;
+      while (mail_.receive(MPI_ANY_SOURCE, m)) {
+        handle(m);
+        busy = true;
+      }
+      busy |= hand_out();
+      busy |= write_ready();
+      mail_.progress();
+      if (!busy) {
+        std::unique_lock<std::mutex> lk(m_);
+        wake_.wait_for(lk, kPoll, [&] { return local_news_; });
+        local_news_ = false;
+      }
+    }
+  }
+
+  // A cell finished by a worker of this process (on the worker's thread).
+  void local_done(int cell, SimulationState& s, const BalanceWatch& w, std::exception_ptr e) {
+    {
+      std::lock_guard<std::mutex> lk(m_);
+      Slot& slot = slot_of(cell);
+      slot.r.cell = cell;
+      if (e) {
+        std::tie(slot.r.failure, slot.r.error) = failure_of(e);
+        stop_handing_out_ = true;  // the cells before it are running or done
+      } else {
+        slot.r.failure = CellResult::Failure::none;
+        std::swap(slot.r.out, s.out);  // the slot's emptied sinks go back to the worker
+        slot.r.watch = w;
+      }
+      slot.ready = true;
+      local_news_ = true;
+    }
+    wake_.notify_one();
+  }
+
+  void handle(Message& m) {
+    std::string_view b = m.bytes;
+    switch (m.tag) {
+      case kRequest:
+        waiting_.push_back(m.source);
+        return;
+      case kResult: {
+        unpack_cell_result(b, received_);
+        const int cell = received_.cell;
+        if (cell <= written_ || cell >= next_cell_)
+          throw std::runtime_error("process " + std::to_string(m.source) + " sent cell " +
+                                   std::to_string(cell) + ", which was not handed to it");
+        std::lock_guard<std::mutex> lk(m_);
+        Slot& slot = slot_of(cell);
+        std::swap(slot.r, received_);
+        slot.ready = true;
+        if (slot.r.failure != CellResult::Failure::none) stop_handing_out_ = true;
+        return;
+      }
+      case kFailure: {
+        unpack_cell_result(b, received_);
+        received_.error = "process " + std::to_string(m.source) + ": " + received_.error;
+        received_.rethrow();
+      }
+      default:
+        throw std::runtime_error("process " + std::to_string(m.source) +
+                                 " ended its part before the run was done");
+    }
+  }
+
+  // Cells that may be handed out now: not past the window nor the run.
+  int room() const {
+    if (stop_handing_out_) return 0;
+    return std::min(written_ + window_, total_) - (next_cell_ - 1);
+  }
+
+  // Serves the batches asked for, and tops up this process's own workers.
+  bool hand_out() {
+    bool any = false;
+    while (!waiting_.empty() && room() > 0) {
+      const int n = std::min(batch_, room());
+      mail_.send(waiting_.front(), kBatch, int_bytes({next_cell_, n}));
+      waiting_.pop_front();
+      next_cell_ += n;
+      any = true;
+    }
+    if (pool_ && room() > 0 && pool_->queued() < threads_) {
+      const int n = std::min(batch_, room());
+      records_.clear();
+      index_->read(next_cell_, n, records_);
+      for (int i = 0; i < n; ++i)
+        pool_->add(next_cell_ + i, std::move(records_[static_cast<std::size_t>(i)]));
+      next_cell_ += n;
+      any = true;
+    }
+    return any;
+  }
+
+  // Writes the finished cells that are next in order.
+  bool write_ready() {
+    bool any = false;
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lk(m_);
+        Slot& slot = slot_of(written_ + 1);
+        if (!slot.ready) return any;
+        std::swap(slot.r, writing_);  // the slot keeps the emptied sinks
+        slot.ready = false;
+      }
+      if (writing_.failure != CellResult::Failure::none) writing_.rethrow();
+      writer_.write(written_ + 1, writing_.out, writing_.watch);
+      ++written_;
+      any = true;
+    }
+  }
+
+  // Whatever ended the run: this process's workers stopped, the others told
+  // to stop, and every message they still send taken, up to their last.
+  void finish() noexcept {
+    if (pool_) pool_->stop();
+    if (!started_) return;
+    for (int r = 1; r < processes_; ++r) mail_.send(r, kStop, {});
+    int byes = 0;
+    Message m;
+    while (byes < processes_ - 1) {
+      bool any = false;
+      while (mail_.receive(MPI_ANY_SOURCE, m)) {
+        any = true;
+        if (m.tag == kBye) ++byes;
+      }
+      mail_.progress();
+      if (!any) std::this_thread::sleep_for(kPoll);
+    }
+    mail_.wait_sent();
+  }
+
+  Mail mail_;
+  const bool simulate_;
+  const RunParameters& p_;
+  RunFiles& files_;
+  const RunOptions& options_;
+  OrderedWriter writer_;  // the console and the files, in cell order
+  const int total_;
+  const int threads_;
+  int processes_ = 1;
+  int batch_ = 1;
+  int window_ = 1;  // cells handed out and not yet written, at most
+  bool started_ = false;
+
+  std::unique_ptr<RecordIndex> index_;
+  std::unique_ptr<CellPool> pool_;
+  std::vector<RecordLines> records_;
+  std::deque<int> waiting_;  // processes that asked for a batch, in order
+  int next_cell_ = 1;        // next cell to hand out
+  int written_ = 0;          // cells written
+  CellResult received_, writing_;
+
+  std::mutex m_;  // slots_, stop_handing_out_ and local_news_, shared with the workers
+  std::condition_variable wake_;
+  std::vector<Slot> slots_;  // cell c waits in slots_[(c - 1) % window_]
+  bool stop_handing_out_ = false;
+  bool local_news_ = false;
+};
+
+// ---- the other processes ----
+
+class ServeRun {
+ public:
+  explicit ServeRun(Mail& mail) : mail_(mail) {}
+
+  void run(const RunStart& start) {
+    try {
+      climate_ = std::make_unique<ClimateData>(
+          load_climate(start.precip_path, start.temperature_path, start.solar_path));
+      index_ = std::make_unique<RecordIndex>(start.design_path);
+      threads_ = std::max(1, start.threads);
+      pool_ = std::make_unique<CellPool>(start.p, *climate_, threads_, start.watch,
+                                         [this](int cell, SimulationState& s, const BalanceWatch& w,
+                                                std::exception_ptr e) { done(cell, s, w, e); });
+    } catch (...) {
+      // This process cannot take part: process 0 ends the run with the error.
+      std::string b;
+      const auto [failure, error] = failure_of(std::current_exception());
+      pack_cell_failure(b, 0, failure, error);
+      mail_.send(0, kFailure, std::move(b));
+      wait_for_stop();
+      return;
+    }
+    serve();
+  }
+
+ private:
+  void done(int cell, SimulationState& s, const BalanceWatch& w, std::exception_ptr e) {
+    std::string b;
+    if (e) {
+      const auto [failure, error] = failure_of(e);
+      pack_cell_failure(b, cell, failure, error);
+    } else {
+      pack_cell_result(b, cell, s.out, w);
+    }
+    {
+      std::lock_guard<std::mutex> lk(m_);
+      outbox_.push_back(std::move(b));
+    }
+    wake_.notify_one();
+  }
+
+  void serve() {
+    bool asked = false;
+    Message m;
+    std::vector<std::string> sending;
+    std::vector<RecordLines> records;
+    for (;;) {
+      bool busy = false;
+      while (mail_.receive(0, m)) {
+        busy = true;
+        if (m.tag == kStop) {
+          pool_->stop();  // the results of cells still running are not wanted
+          mail_.send(0, kBye, {});
+          mail_.wait_sent();
+          return;
+        }
+        std::string_view b = m.bytes;
+        const int first = take_int(b), count = take_int(b);
+        records.clear();
+        index_->read(first, count, records);
+        for (int i = 0; i < count; ++i)
+          pool_->add(first + i, std::move(records[static_cast<std::size_t>(i)]));
+        asked = false;
+      }
+      if (!asked && pool_->queued() < threads_) {
+        mail_.send(0, kRequest, {});
+        asked = true;
+        busy = true;
+      }
+      {
+        std::lock_guard<std::mutex> lk(m_);
+        sending.swap(outbox_);
+      }
+      for (std::string& b : sending) mail_.send(0, kResult, std::move(b));
+      busy |= !sending.empty();
+      sending.clear();
+      mail_.progress();
+      if (!busy) {
+        std::unique_lock<std::mutex> lk(m_);
+        wake_.wait_for(lk, kPoll, [&] { return !outbox_.empty(); });
+      }
+    }
+  }
+
+  void wait_for_stop() {
+    for (;;) {
+      Message m = mail_.wait(0);
+      if (m.tag == kStop) break;
+    }
+    mail_.send(0, kBye, {});
+    mail_.wait_sent();
+  }
+
+  Mail& mail_;
+  int threads_ = 1;
+  std::unique_ptr<ClimateData> climate_;
+  std::unique_ptr<RecordIndex> index_;
+  std::unique_ptr<CellPool> pool_;
+  std::mutex m_;
+  std::condition_variable wake_;
+  std::vector<std::string> outbox_;  // finished cells, as bytes, to send
+};
+
+}  // namespace
+
+MpiRoot::MpiRoot(MPI_Comm comm, bool simulate) : comm_(comm), simulate_(simulate) {}
+
+void MpiRoot::run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
+                       const RunOptions& options) {
+  RootRun(comm_, simulate_, p, files, console, options).run();
+  files.report.flush();
+  files.annual.flush();
+  for (auto& f : files.series) f.flush();
+}
+
+void MpiRoot::end(int status) {
+  int processes = 1;
+  MPI_Comm_size(comm_, &processes);
+  Mail mail(comm_);
+  for (int r = 1; r < processes; ++r) mail.send(r, kExit, int_bytes({status}));
+  mail.wait_sent();
+}
+
+int mpi_serve(MPI_Comm comm) {
+  Mail mail(comm);
+  for (;;) {
+    Message m = mail.wait(0);
+    if (m.tag == kExit) {
+      std::string_view b = m.bytes;
+      return take_int(b);
+    }
+    if (m.tag == kStart) {
+      const RunStart start = RunStart::from(m.bytes);
+      ServeRun(mail).run(start);
+    }
+  }
+}
+
+}  // namespace lysim

@@ -1,0 +1,292 @@
+// Long runs stopped and resumed, on the real program: killed (SIGKILL) or
+// stopped (SIGINT, SIGTERM) at several moments with 1 and 2 threads, then
+// resumed with 1 or 2 threads, the fourteen files must be those of a run
+// that was never stopped. A changed input is refused.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "support/case_files.hpp"
+
+namespace lysim::testing {
+namespace {
+
+constexpr int kCells = 16;  // of the example's 40, 3 years each
+
+const std::vector<std::string> kOutputs = {"REPORT.OUT",
+                                           "ANNUAL.OUT",
+                                           "S01_PRECIPITATION.OUT",
+                                           "S02_RUNOFF.OUT",
+                                           "S03_EVAPOTRANSPIRATION.OUT",
+                                           "S04_DRAINAGE_1.OUT",
+                                           "S05_PERCOLATION_1.OUT",
+                                           "S06_DRAINAGE_2.OUT",
+                                           "S07_PERCOLATION_2.OUT",
+                                           "S08_DRAINAGE_3.OUT",
+                                           "S09_PERCOLATION_3.OUT",
+                                           "S10_SURFACE_EVAP.OUT",
+                                           "S11_TRANSPIRATION.OUT",
+                                           "S12_SUBSURFACE_EVAP.OUT"};
+
+std::map<std::string, std::string> outputs_of(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& f : kOutputs) files[f] = read_bytes(dir / f);
+  return files;
+}
+
+// The program, started on a run folder with the answers given as options
+// and a journal update after every cell; its console is read line by line.
+class Lysim {
+ public:
+  Lysim(const fs::path& dir, std::vector<std::string> args) : err_path_(dir / "stderr.txt") {
+    args.insert(args.begin(), {LYSIM_EXECUTABLE, "--yes", "--journal-interval", "0"});
+    args.push_back(dir.string());
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], STDOUT_FILENO);
+      const int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(err, STDERR_FILENO);
+      const int null = open("/dev/null", O_RDONLY);
+      dup2(null, STDIN_FILENO);
+      close(fds[0]);
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    out_ = fds[0];
+  }
+  ~Lysim() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      finish();
+    }
+    if (out_ >= 0) close(out_);
+  }
+
+  // Reads the console until the "maille" line of cell `cell` (the cell's
+  // lines are being written then); false when the console ended before.
+  bool wait_for_cell(int cell) {
+    while (cells_seen_ < cell) {
+      const auto nl = pending_.find('\n');
+      if (nl == std::string::npos) {
+        char buf[4096];
+        const ssize_t n = read(out_, buf, sizeof buf);
+        if (n <= 0) return false;
+        pending_.append(buf, static_cast<std::size_t>(n));
+        continue;
+      }
+      // "       maille               12": a cell begins.
+      const auto first = pending_.find_first_not_of(' ');
+      if (first < nl && pending_.compare(first, 7, "maille ") == 0) ++cells_seen_;
+      pending_.erase(0, nl + 1);
+    }
+    return true;
+  }
+
+  void signal(int sig) { kill(pid_, sig); }
+
+  // The exit status, or 128 + the signal that ended the program.
+  int finish() {
+    if (out_ >= 0) {
+      char buf[4096];
+      while (read(out_, buf, sizeof buf) > 0) {
+      }
+    }
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  std::string err() const { return read_bytes(err_path_); }
+
+ private:
+  fs::path err_path_;
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string pending_;
+  int cells_seen_ = 0;
+};
+
+// The example's folder, run with its first kCells cells. In memory where
+// there is a memory file system: the journal after every cell puts the
+// outputs on the disk each time, which only costs time here.
+struct Folder {
+  ScratchDir dir{"/dev/shm"};
+  Folder() { copy_inputs(example_dir(), dir.path()); }
+  const fs::path& path() const { return dir.path(); }
+  int run(std::vector<std::string> args) {
+    Lysim p(path(), std::move(args));
+    return p.finish();
+  }
+};
+
+const std::map<std::string, std::string>& uninterrupted() {
+  static const std::map<std::string, std::string> files = [] {
+    Folder f;
+    EXPECT_EQ(f.run({"--cells", std::to_string(kCells), "--threads", "1"}), 0);
+    return outputs_of(f.path());
+  }();
+  return files;
+}
+
+void expect_uninterrupted(const fs::path& dir) {
+  const auto got = outputs_of(dir);
+  for (const auto& [name, bytes] : uninterrupted())
+    EXPECT_TRUE(got.at(name) == bytes) << name << " differs from the uninterrupted run's";
+  EXPECT_FALSE(fs::exists(dir / "lysim.journal"));
+}
+
+// Stops a run at the console line of cell `at` with `sig`; returns the
+// program's exit status.
+int stop_at(Folder& f, int at, int sig, int threads, const std::vector<std::string>& more = {}) {
+  std::vector<std::string> args = {"--cells", std::to_string(kCells), "--threads",
+                                   std::to_string(threads)};
+  args.insert(args.end(), more.begin(), more.end());
+  Lysim p(f.path(), args);
+  EXPECT_TRUE(p.wait_for_cell(at)) << p.err();
+  p.signal(sig);
+  return p.finish();
+}
+
+struct Stop {
+  int sig;
+  int at;  // the cell whose console line was just seen
+  int threads_before, threads_after;
+};
+
+TEST(Resume, StoppedAtSeveralMomentsThenResumedGivesTheFilesOfAnUninterruptedRun) {
+  const Stop stops[] = {
+      {SIGKILL, 1, 1, 1}, {SIGKILL, 6, 1, 2}, {SIGKILL, 11, 2, 1}, {SIGKILL, 3, 2, 2},
+      {SIGINT, 5, 1, 2},  {SIGINT, 9, 2, 1},  {SIGTERM, 2, 2, 2},
+  };
+  for (const Stop& s : stops) {
+    SCOPED_TRACE("signal " + std::to_string(s.sig) + " at cell " + std::to_string(s.at) +
+                 ", threads " + std::to_string(s.threads_before) + " then " +
+                 std::to_string(s.threads_after));
+    Folder f;
+    const int status = stop_at(f, s.at, s.sig, s.threads_before);
+    EXPECT_EQ(status, 128 + s.sig);
+    ASSERT_TRUE(fs::exists(f.path() / "lysim.journal"));
+    if (s.sig != SIGKILL) {
+      const std::string err = read_bytes(f.path() / "stderr.txt");
+      EXPECT_NE(err.find("cells are complete in the output files"), std::string::npos) << err;
+      EXPECT_NE(err.find("resume with --resume"), std::string::npos) << err;
+    }
+    EXPECT_EQ(f.run({"--resume", "--threads", std::to_string(s.threads_after)}), 0)
+        << read_bytes(f.path() / "stderr.txt");
+    expect_uninterrupted(f.path());
+  }
+}
+
+// A resume stopped in its turn, then another; a second signal that ends the
+// program at once; lines written after the journal's last update (a kill
+// in the middle of a write) cut away.
+TEST(Resume, StoppedResumesAndCutWritesStillGiveTheUninterruptedFiles) {
+  {
+    SCOPED_TRACE("a resume stopped in its turn");
+    Folder f;
+    EXPECT_EQ(stop_at(f, 4, SIGKILL, 2), 128 + SIGKILL);
+    Lysim p(f.path(), {"--resume", "--threads", "1"});
+    ASSERT_TRUE(p.wait_for_cell(3));  // cells 5 to 7 of the run
+    p.signal(SIGINT);
+    EXPECT_EQ(p.finish(), 128 + SIGINT);
+    EXPECT_EQ(f.run({"--resume", "--threads", "2"}), 0);
+    expect_uninterrupted(f.path());
+  }
+  {
+    SCOPED_TRACE("a second signal");
+    Folder f;
+    Lysim p(f.path(), {"--cells", std::to_string(kCells), "--threads", "2"});
+    ASSERT_TRUE(p.wait_for_cell(3));
+    p.signal(SIGINT);
+    p.signal(SIGINT);
+    EXPECT_EQ(p.finish(), 128 + SIGINT);
+    EXPECT_EQ(f.run({"--resume", "--threads", "1"}), 0);
+    expect_uninterrupted(f.path());
+  }
+  {
+    SCOPED_TRACE("half-written lines beyond the journal's lengths");
+    Folder f;
+    EXPECT_EQ(stop_at(f, 7, SIGINT, 1), 128 + SIGINT);
+    for (const std::string& name : kOutputs)
+      std::ofstream(f.path() / name, std::ios::app | std::ios::binary) << "  0.123  4.5";
+    EXPECT_EQ(f.run({"--resume", "--threads", "2"}), 0);
+    expect_uninterrupted(f.path());
+  }
+}
+
+TEST(Resume, AChangedInputOrOptionIsRefusedAndTheFilesAreLeftAsTheyWere) {
+  struct Change {
+    std::string name;
+    std::function<void(const fs::path&)> change;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  auto replace_byte = [](const fs::path& file, std::size_t at, char c) {
+    std::string t = read_bytes(file);
+    t[at] = t[at] == c ? static_cast<char>(c + 1) : c;
+    std::ofstream(file, std::ios::binary) << t;
+  };
+  const std::vector<Change> changes = {
+      {"a design record after the stop",
+       [&](const fs::path& d) { replace_byte(d / "DESIGN.DAT", 15000, '7'); },
+       {},
+       "cannot resume: the soil and design file 'DESIGN.DAT' changed since the run stopped"},
+      {"a precipitation value",
+       [&](const fs::path& d) { replace_byte(d / "SEA_PRECIP_4Y.DAT", 300, '9'); },
+       {},
+       "the precipitation file 'SEA_PRECIP_4Y.DAT' changed"},
+      {"the run parameter file",
+       [&](const fs::path& d) { replace_byte(d / "OUTPARAM.DAT", 370, '9'); },
+       {},
+       "the run parameter file 'OUTPARAM.DAT' changed"},
+      {"the cell count",
+       [](const fs::path&) {},
+       {"--cells", "20"},
+       "the cell count changed (16, now 20)"},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    Folder f;
+    EXPECT_EQ(stop_at(f, 5, SIGINT, 2), 128 + SIGINT);
+    const auto before = outputs_of(f.path());
+    c.change(f.path());
+    std::vector<std::string> args = {"--resume"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(f.run(args), 1);
+    const std::string err = read_bytes(f.path() / "stderr.txt");
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_TRUE(outputs_of(f.path()) == before);
+    EXPECT_TRUE(fs::exists(f.path() / "lysim.journal"));
+  }
+}
+
+// Without --resume the run starts again, after saying what it replaces;
+// --resume without a stopped run is refused.
+TEST(Resume, APlainRunSaysItReplacesAStoppedRun) {
+  Folder f;
+  EXPECT_EQ(stop_at(f, 3, SIGTERM, 1), 128 + SIGTERM);
+  EXPECT_EQ(f.run({"--cells", std::to_string(kCells), "--threads", "2"}), 0);
+  const std::string err = read_bytes(f.path() / "stderr.txt");
+  EXPECT_NE(err.find("this folder holds a run stopped after "), std::string::npos) << err;
+  EXPECT_NE(err.find("of 16 cells; going on replaces its files"), std::string::npos) << err;
+  expect_uninterrupted(f.path());
+
+  EXPECT_EQ(f.run({"--resume"}), 1);
+  EXPECT_NE(read_bytes(f.path() / "stderr.txt").find("nothing to resume"), std::string::npos);
+  expect_uninterrupted(f.path());
+}
+
+}  // namespace
+}  // namespace lysim::testing

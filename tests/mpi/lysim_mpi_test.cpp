@@ -1,0 +1,272 @@
+// lysim-mpi started by mpirun, as a user starts it: with 1, 2 and 3
+// processes, and 2 processes of 2 threads, on the example and on a grid of
+// light and drainage-heavy cells, the console and every output file are the
+// bytes of `lysim --threads 1`; a failure ends every process with the
+// threaded run's message and status; a process that dies ends the run with
+// a message naming it, never a hang.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "cli/program.hpp"
+#include "support/case_files.hpp"
+
+namespace lysim::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+fs::path mixed_dir() { return fs::path(LYSIM_TEST_DATA) / "mpi" / "data" / "mixed"; }
+
+// A run folder: the example, or the example's climate with the mixed grid
+// and its two-year run parameter file.
+void prepare(const std::string& grid, const fs::path& dir) {
+  fs::create_directories(dir);
+  copy_inputs(example_dir(), dir);
+  if (grid == "mixed") copy_inputs(mixed_dir(), dir);
+}
+
+// Files of `dir` by name (the inputs left out).
+std::map<std::string, std::string> outputs(const fs::path& dir) {
+  std::set<std::string> inputs;
+  for (const auto& e : fs::directory_iterator(example_dir()))
+    inputs.insert(e.path().filename().string());
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (!inputs.count(name)) files[name] = read_bytes(e.path());
+  }
+  return files;
+}
+
+// The summary without its wall time, which differs from run to run.
+std::string without_wall_time(const std::string& err) {
+  return std::regex_replace(err, std::regex("wall time [^\\n]*"), "wall time T");
+}
+
+struct Result {
+  int status = -1;  // exit status; -1: killed after the time limit
+  std::string console, err;
+  std::map<std::string, std::string> files;
+};
+
+// lysim in this process, one thread: the reference.
+Result reference(const std::string& grid, const std::function<void(const fs::path&)>& spoil = {}) {
+  ScratchDir work;
+  prepare(grid, work.path());
+  if (spoil) spoil(work.path());
+  ProgramOptions o;
+  o.dir = work.path().string();
+  o.answers.go = 1;
+  o.all_cells = true;
+  o.threads = 1;
+  o.summary = true;
+  std::istringstream in;
+  std::ostringstream out, err;
+  Result r;
+  r.status = run_program(o, in, out, err);
+  r.console = out.str();
+  r.err = err.str();
+  r.files = outputs(work.path());
+  return r;
+}
+
+// A child process running `argv` in `dir`, standard output and error to
+// files; the child gets a process group of its own.
+pid_t launch(const std::vector<std::string>& argv, const fs::path& dir, const fs::path& out,
+             const fs::path& err) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const int in = open("/dev/null", O_RDONLY);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// The exit status of `pid`, or -1 when it has not ended within `limit` (it
+// is then stopped: mpirun passes SIGTERM on to its processes).
+int wait_for(pid_t pid, std::chrono::seconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int st = 0;
+    if (waitpid(pid, &st, WNOHANG) == pid)
+      return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    if (std::chrono::steady_clock::now() > until) {
+      kill(pid, SIGTERM);
+      std::this_thread::sleep_for(5s);
+      kill(-pid, SIGKILL);
+      waitpid(pid, &st, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+std::vector<std::string> mpirun(int processes, int threads) {
+  std::vector<std::string> a = {LYSIM_MPIEXEC, LYSIM_MPIEXEC_NUMPROC_FLAG,
+                                std::to_string(processes)};
+  std::istringstream pre(LYSIM_MPIEXEC_PREFLAGS);
+  for (std::string f; pre >> f;) a.push_back(f);
+  for (const char* x : {LYSIM_MPI_EXE, "--yes", "--cells", "all", "--threads"}) a.push_back(x);
+  a.push_back(std::to_string(threads));
+  a.push_back(".");
+  return a;
+}
+
+// Open MPI refuses to start as root unless told that it is meant.
+void allow_root() {
+  setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
+  setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
+}
+
+Result run_mpi(const std::string& grid, int processes, int threads,
+               const std::function<void(const fs::path&)>& spoil = {}) {
+  allow_root();
+  ScratchDir work;
+  const fs::path dir = work.path() / "run";
+  prepare(grid, dir);
+  if (spoil) spoil(dir);
+  const pid_t pid =
+      launch(mpirun(processes, threads), dir, work.path() / "out", work.path() / "err");
+  Result r;
+  r.status = wait_for(pid, 120s);
+  r.console = read_bytes(work.path() / "out");
+  r.err = read_bytes(work.path() / "err");
+  r.files = outputs(dir);
+  return r;
+}
+
+void expect_same_files(const Result& got, const Result& want) {
+  EXPECT_TRUE(got.console == want.console) << "console differs";
+  ASSERT_EQ(got.files.size(), want.files.size());
+  for (const auto& [name, bytes] : want.files) {
+    auto it = got.files.find(name);
+    ASSERT_NE(it, got.files.end()) << name << " not written";
+    EXPECT_TRUE(it->second == bytes) << name << " differs";
+  }
+}
+
+struct MpiSetup {
+  std::string grid;
+  int processes, threads;
+};
+
+class SameBytes : public ::testing::TestWithParam<MpiSetup> {};
+
+TEST_P(SameBytes, AsLysimOnOneThread) {
+  const MpiSetup& s = GetParam();
+  static std::map<std::string, Result> references;
+  if (!references.count(s.grid)) references[s.grid] = reference(s.grid);
+  const Result& want = references[s.grid];
+  ASSERT_EQ(want.status, 0) << want.err;
+  ASSERT_EQ(want.files.size(), 14u);
+
+  const Result got = run_mpi(s.grid, s.processes, s.threads);
+  ASSERT_EQ(got.status, 0) << got.err;
+  expect_same_files(got, want);
+  EXPECT_EQ(without_wall_time(got.err), without_wall_time(want.err));
+}
+
+INSTANTIATE_TEST_SUITE_P(Processes, SameBytes,
+                         ::testing::Values(MpiSetup{"example", 1, 1}, MpiSetup{"example", 2, 1},
+                                           MpiSetup{"example", 3, 1}, MpiSetup{"example", 2, 2},
+                                           MpiSetup{"mixed", 1, 1}, MpiSetup{"mixed", 2, 1},
+                                           MpiSetup{"mixed", 3, 1}, MpiSetup{"mixed", 2, 2}),
+                         [](const ::testing::TestParamInfo<MpiSetup>& i) {
+                           return i.param.grid + "_" + std::to_string(i.param.processes) + "x" +
+                                  std::to_string(i.param.threads);
+                         });
+
+// The run parameter file with its report file name (line 7) replaced.
+void report_to(const fs::path& dir, const std::string& name) {
+  std::istringstream in(read_bytes(dir / "OUTPARAM.DAT"));
+  std::string t;
+  int n = 0;
+  for (std::string line; std::getline(in, line);) t += (++n == 7 ? name : line) + "\n";
+  std::ofstream(dir / "OUTPARAM.DAT", std::ios::binary) << t;
+}
+
+// A report that cannot be written (a full device) stops the run at the
+// cell where the writing fails, on every process, as lysim stops.
+TEST(Failure, AWriteErrorEndsEveryProcessWithLysimsMessage) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  auto spoil = [](const fs::path& dir) { report_to(dir, "/dev/full"); };
+  const Result want = reference("mixed", spoil);
+  ASSERT_EQ(want.status, 1);
+  ASSERT_NE(want.err.find("/dev/full: writing the detailed report failed"), std::string::npos)
+      << want.err;
+  for (int processes : {2, 3}) {
+    SCOPED_TRACE(std::to_string(processes) + " processes");
+    const Result got = run_mpi("mixed", processes, 1, spoil);
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err.substr(0, want.err.size()), want.err);
+    expect_same_files(got, want);
+  }
+}
+
+// The processes mpirun started (its children), by rank.
+std::map<int, pid_t> ranks_of(pid_t mpirun) {
+  std::map<int, pid_t> ranks;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::istringstream stat(read_bytes(e.path() / "stat"));
+    std::string pid, comm, state;
+    pid_t parent = 0;
+    stat >> pid >> comm >> state >> parent;
+    if (parent != mpirun) continue;
+    const std::string env = read_bytes(e.path() / "environ");
+    const std::string key = std::string("OMPI_COMM_WORLD_RANK=");
+    const auto at = env.find(key);
+    if (at != std::string::npos) ranks[std::stoi(env.substr(at + key.size()))] = std::stoi(name);
+  }
+  return ranks;
+}
+
+TEST(Failure, AProcessThatDiesEndsTheRunNamingIt) {
+  allow_root();
+  ScratchDir work;
+  const fs::path dir = work.path() / "run";
+  prepare("mixed", dir);
+  const pid_t pid = launch(mpirun(3, 1), dir, work.path() / "out", work.path() / "err");
+  // Once cells are being written, process 1 is killed.
+  std::map<int, pid_t> ranks;
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < until &&
+         (read_bytes(work.path() / "out").find("maille") == std::string::npos || !ranks.count(1))) {
+    ranks = ranks_of(pid);
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(ranks.count(1)) << "process 1 not found";
+  kill(ranks[1], SIGKILL);
+  const int status = wait_for(pid, 60s);
+  EXPECT_NE(status, -1) << "the run hung after process 1 died";
+  EXPECT_NE(status, 0);
+  const std::string err = read_bytes(work.path() / "err");
+  EXPECT_NE(err.find("rank 1"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace lysim::testing
