@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "driver/cell.hpp"
+#include "state/units.hpp"
 
 namespace lysim {
 
@@ -53,8 +54,8 @@ void route_surface_excess(SimulationState& s) {
   d.surface_excess = (1 - f) * d.surface_excess;
   if (w.snow_water > 0) {
     w.snow_water += d.surface_excess;
-    w.snow_total += d.surface_excess * 25.4f;
-    w.snow_liquid += d.surface_excess * 25.4f;
+    w.snow_total += d.surface_excess * kMmPerInch;
+    w.snow_liquid += d.surface_excess * kMmPerInch;
     d.surface_excess = 0;
   }
 }
@@ -220,10 +221,10 @@ void annual_layer_inflow(SimulationState& s) {
 }
 
 void round_carried_storage_through_mm(YearTallies& y) {
-  y.profile_water = y.profile_water * 25.4f / 25.4f;
-  y.end_storage = y.end_storage * 25.4f / 25.4f;
-  y.start_snow_water = y.start_snow_water * 25.4f / 25.4f;
-  y.end_snow_water = y.end_snow_water * 25.4f / 25.4f;
+  y.profile_water = y.profile_water * kMmPerInch / kMmPerInch;
+  y.end_storage = y.end_storage * kMmPerInch / kMmPerInch;
+  y.start_snow_water = y.start_snow_water * kMmPerInch / kMmPerInch;
+  y.end_snow_water = y.end_snow_water * kMmPerInch / kMmPerInch;
 }
 
 void return_excess_to_first_segments(SimulationState& s) {

@@ -6,6 +6,7 @@
 
 #include "output/output.hpp"
 #include "output/report_common.hpp"
+#include "state/units.hpp"
 
 namespace lysim {
 namespace {
@@ -68,16 +69,16 @@ void monthly_stats(const SimulationState& s, MonthlyStats& mean, MonthlyStats& s
 
 void monthly_to_metric(MonthlyStats& t) {
   for (int m = 1; m <= 12; ++m) {
-    t.precipitation[m] *= 25.4f;
-    t.runoff[m] *= 25.4f;
-    t.et[m] *= 25.4f;
-    for (int k = 1; k <= 6; ++k) t.percolation[k][m] *= 25.4f;
+    t.precipitation[m] *= kMmPerInch;
+    t.runoff[m] *= kMmPerInch;
+    t.et[m] *= kMmPerInch;
+    for (int k = 1; k <= 6; ++k) t.percolation[k][m] *= kMmPerInch;
     for (int k = 1; k <= 5; ++k) {
-      t.lateral_drainage[k][m] *= 25.4f;
-      t.recirculation[k][m] *= 25.4f;
-      t.head[k][m] *= 2.54f;
+      t.lateral_drainage[k][m] *= kMmPerInch;
+      t.recirculation[k][m] *= kMmPerInch;
+      t.head[k][m] *= kCmPerInch;
     }
-    for (int l = 1; l <= 20; ++l) t.recirc_in[l][m] *= 25.4f;
+    for (int l = 1; l <= 20; ++l) t.recirc_in[l][m] *= kMmPerInch;
   }
 }
 
@@ -111,17 +112,17 @@ void annual_stats(const SimulationState& s, AnnualStats& mean, AnnualStats& sd) 
 }
 
 void annual_to_metric(AnnualStats& t) {
-  t.precipitation *= 25.4f;
-  t.runoff *= 25.4f;
-  t.et *= 25.4f;
-  t.storage_change *= 25.4f;
-  for (int k = 1; k <= 6; ++k) t.percolation[k] *= 25.4f;
+  t.precipitation *= kMmPerInch;
+  t.runoff *= kMmPerInch;
+  t.et *= kMmPerInch;
+  t.storage_change *= kMmPerInch;
+  for (int k = 1; k <= 6; ++k) t.percolation[k] *= kMmPerInch;
   for (int k = 1; k <= 5; ++k) {
-    t.lateral_drainage[k] *= 25.4f;
-    t.recirculation[k] *= 25.4f;
-    t.head[k] *= 25.4f;
+    t.lateral_drainage[k] *= kMmPerInch;
+    t.recirculation[k] *= kMmPerInch;
+    t.head[k] *= kMmPerInch;
   }
-  for (int l = 1; l <= 20; ++l) t.recirc_in[l] *= 25.4f;
+  for (int l = 1; l <= 20; ++l) t.recirc_in[l] *= kMmPerInch;
 }
 
 void monthly_section(const SimulationState& s, const MonthlyStats& mean, const MonthlyStats& sd,
@@ -188,7 +189,7 @@ void monthly_section(const SimulationState& s, const MonthlyStats& mean, const M
       if (ly.has_inflow[l] > 0) {
         // The last year's inflow: it is the same every year of the run.
         const Table<float, 12> v =
-            en ? s.year.monthly_inflow[l] : output::scaled(s.year.monthly_inflow[l], 25.4f);
+            en ? s.year.monthly_inflow[l] : output::scaled(s.year.monthly_inflow[l], kMmPerInch);
         layout::write(out, inflow, l, v);
       }
       if (ly.receives_recirc[l] > 0) {

@@ -8,6 +8,7 @@
 
 #include "layout/layout.hpp"
 #include "state/simulation_state.hpp"
+#include "state/units.hpp"
 
 namespace lysim::output {
 
@@ -63,10 +64,10 @@ inline float percent(float value, float precipitation) {
 
 // Depth as printed: inches, or millimetres in a metric report.
 inline float depth_out(const SimulationState& s, float inches) {
-  return english(s) ? inches : inches * 25.4f;
+  return english(s) ? inches : inches * kMmPerInch;
 }
 inline float depth_out(const SimulationState& s, double inches) {
-  return english(s) ? static_cast<float>(inches) : static_cast<float>(inches * 25.4f);
+  return english(s) ? static_cast<float>(inches) : static_cast<float>(inches * kMmPerInch);
 }
 
 // January to June and July to December of a monthly row.

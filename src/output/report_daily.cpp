@@ -8,6 +8,7 @@
 
 #include "output/output.hpp"
 #include "output/report_common.hpp"
+#include "state/units.hpp"
 
 namespace lysim {
 namespace {
@@ -32,7 +33,7 @@ int column_count(const SimulationState& s) {
 // Drainage, head and leakage of subprofile k as printed.
 float head_out(const SimulationState& s, int k) {
   const double h = s.sub.liner_head[k];
-  return english(s) ? static_cast<float>(h) : static_cast<float>(h * 2.54f);
+  return english(s) ? static_cast<float>(h) : static_cast<float>(h * kCmPerInch);
 }
 float drainage_out(const SimulationState& s, int k) {
   return output::depth_out(s, s.sub.lateral_drainage[k] + s.sub.recirc_drained[k]);

@@ -6,6 +6,7 @@
 
 #include "output/output.hpp"
 #include "output/report_common.hpp"
+#include "state/units.hpp"
 
 namespace lysim {
 namespace {
@@ -58,7 +59,7 @@ void write_layer(const SimulationState& s, std::string& out, int l) {
       break;
   }
   layout::write(out, texture, ly.texture_number[l]);
-  layout::write(out, thickness, ly.thickness[l] * 2.54f);
+  layout::write(out, thickness, ly.thickness[l] * kCmPerInch);
   layout::write(out, soil, ly.porosity[l], ly.field_capacity[l], ly.wilting_point[l],
                 ly.initial_water[l], ly.sat_conductivity[l]);
 
@@ -97,7 +98,7 @@ void write_layer(const SimulationState& s, std::string& out, int l) {
   }
 
   if (ly.subsurface_inflow[l] > 0.0f) {
-    layout::write(out, inflow, ly.subsurface_inflow[l] * 25.4f * 365.0f);
+    layout::write(out, inflow, ly.subsurface_inflow[l] * kMmPerInch * 365.0f);
   }
   layout::write(out, gap);
 }
@@ -252,15 +253,15 @@ void OUTDAT(const SimulationState& s, CellOutput& sink) {
   layout::write(out, design_title);
   layout::write(out, curve_number, site.curve_number);
   layout::write(out, design, site.runoff_area_fraction * 100.0f, site.cell_area,  // hectares
-                site.evap_zone_depth * 2.54f, zone_water * 2.54f, zone_upper * 2.54f,
-                zone_lower * 2.54f, site.initial_snow * 2.54f, layer_water * 2.54f,
-                total_water * 2.54f, site.total_subsurface_inflow * 25.4f * 365.0f);
+                site.evap_zone_depth * kCmPerInch, zone_water * kCmPerInch, zone_upper * kCmPerInch,
+                zone_lower * kCmPerInch, site.initial_snow * kCmPerInch, layer_water * kCmPerInch,
+                total_water * kCmPerInch, site.total_subsurface_inflow * kMmPerInch * 365.0f);
 
   layout::write(out, weather_title, evt_title);
   layout::write(out, latitude, site.latitude);
   layout::write(out, vegetation, site.max_leaf_area_index, site.growing_season_start,
                 site.growing_season_end);
-  layout::write(out, zone_wind, site.evap_zone_depth * 2.54f, site.wind_speed * 1.609f);
+  layout::write(out, zone_wind, site.evap_zone_depth * kCmPerInch, site.wind_speed * 1.609f);
   layout::write(out, humidity, site.daily_humidity[90], site.daily_humidity[180],
                 site.daily_humidity[270], site.daily_humidity[360]);
   write_climate_notes(s, out);

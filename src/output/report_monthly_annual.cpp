@@ -5,6 +5,7 @@
 
 #include "output/output.hpp"
 #include "output/report_common.hpp"
+#include "state/units.hpp"
 
 namespace lysim {
 namespace {
@@ -52,7 +53,7 @@ void monthly_section(const SimulationState& s, const MonthlyLayouts& L, bool met
   std::string& out = sink.report;
   const auto& y = s.year;
   const auto& ly = s.layers;
-  const float depth = 25.4f, head = 2.54f;
+  const float depth = kMmPerInch, head = kCmPerInch;
   const int year = s.calendar.years[s.calendar.year_index];
 
   layout::write(out, L.title, year);
@@ -99,7 +100,7 @@ void monthly_section(const SimulationState& s, const MonthlyLayouts& L, bool met
 output::AnnualTotals annual_totals(const SimulationState& s) {
   const auto& y = s.year;
   const bool en = english(s);
-  auto in_units = [en](float x) { return en ? x : x * 25.4f; };
+  auto in_units = [en](float x) { return en ? x : x * kMmPerInch; };
   output::AnnualTotals t;
   t.precipitation = in_units(y.annual_precipitation);
   t.runoff = in_units(y.annual_runoff);

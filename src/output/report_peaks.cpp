@@ -5,6 +5,7 @@
 
 #include "output/output.hpp"
 #include "output/report_common.hpp"
+#include "state/units.hpp"
 
 namespace lysim {
 namespace {
@@ -22,16 +23,16 @@ using output::subprofile_exists;
 CellTallies peaks_out(const SimulationState& s) {
   CellTallies c = s.cell;
   if (english(s)) return c;
-  c.peak_precipitation *= 25.4f;
-  c.peak_runoff *= 25.4f;
-  c.peak_snow_water *= 25.4f;
-  for (int k = 1; k <= kMaxSubprofiles; ++k) c.peak_percolation[k] *= 25.4f;
+  c.peak_precipitation *= kMmPerInch;
+  c.peak_runoff *= kMmPerInch;
+  c.peak_snow_water *= kMmPerInch;
+  for (int k = 1; k <= kMaxSubprofiles; ++k) c.peak_percolation[k] *= kMmPerInch;
   for (int k = 1; k <= kMaxLiners; ++k) {
-    c.peak_lateral_drainage[k] *= 25.4f;
-    c.peak_recirculation[k] *= 25.4f;
-    c.peak_head[k] *= 25.4f;
+    c.peak_lateral_drainage[k] *= kMmPerInch;
+    c.peak_recirculation[k] *= kMmPerInch;
+    c.peak_head[k] *= kMmPerInch;
   }
-  for (int l = 1; l <= kMaxLayers; ++l) c.peak_recirc_in[l] *= 25.4f;
+  for (int l = 1; l <= kMaxLayers; ++l) c.peak_recirc_in[l] *= kMmPerInch;
   return c;
 }
 
@@ -202,8 +203,8 @@ void OUTSW(const SimulationState& s, CellOutput& sink) {
     layout::write(out, units_english);
   } else {
     layout::write(out, units_metric);
-    for (int l = 1; l <= layer_count; ++l) W[l] *= 2.54f;
-    snow_water *= 2.54f;
+    for (int l = 1; l <= layer_count; ++l) W[l] *= kCmPerInch;
+    snow_water *= kCmPerInch;
   }
   for (int l = 1; l <= layer_count; ++l) layout::write(out, layer_line, l, W[l], theta[l]);
   layout::write(out, snow, snow_water);

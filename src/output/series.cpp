@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "output/report_common.hpp"
+#include "state/units.hpp"
 
 namespace lysim::output {
 namespace {
@@ -25,18 +26,18 @@ constexpr std::string_view kLeapSeriesYearNotice =
 void store_day(const SimulationState& s, SeriesAccumulators& acc, int day) {
   auto& row = acc.series_daily[day];
   const auto& sub = s.sub;
-  row[1] = s.climate.daily_precipitation[day] * 25.4f;
-  row[2] = s.day.runoff_today * 25.4f;
-  row[3] = s.day.et_today * 25.4f;
-  row[4] = (sub.lateral_drainage[1] + sub.recirc_drained[1]) * 25.4f;
-  row[5] = sub.percolation[1] * 25.4f;
-  row[6] = (sub.lateral_drainage[2] + sub.recirc_drained[2]) * 25.4f;
-  row[7] = sub.percolation[2] * 25.4f;
-  row[8] = (sub.lateral_drainage[3] + sub.recirc_drained[3]) * 25.4f;
-  row[9] = sub.percolation[3] * 25.4f;
-  row[10] = s.day.surface_evap_today * 25.4f;
-  row[11] = s.day.transpiration_today * 25.4f;
-  row[12] = s.day.subsurface_evap_today * 25.4f;
+  row[1] = s.climate.daily_precipitation[day] * kMmPerInch;
+  row[2] = s.day.runoff_today * kMmPerInch;
+  row[3] = s.day.et_today * kMmPerInch;
+  row[4] = (sub.lateral_drainage[1] + sub.recirc_drained[1]) * kMmPerInch;
+  row[5] = sub.percolation[1] * kMmPerInch;
+  row[6] = (sub.lateral_drainage[2] + sub.recirc_drained[2]) * kMmPerInch;
+  row[7] = sub.percolation[2] * kMmPerInch;
+  row[8] = (sub.lateral_drainage[3] + sub.recirc_drained[3]) * kMmPerInch;
+  row[9] = sub.percolation[3] * kMmPerInch;
+  row[10] = s.day.surface_evap_today * kMmPerInch;
+  row[11] = s.day.transpiration_today * kMmPerInch;
+  row[12] = s.day.subsurface_evap_today * kMmPerInch;
 }
 
 void write_cell_lines(const SimulationState& s, SeriesAccumulators& acc, CellOutput& out) {

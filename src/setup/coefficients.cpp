@@ -5,6 +5,7 @@
 
 #include "setup/setup.hpp"
 #include "setup/setup_internal.hpp"
+#include "state/units.hpp"
 
 namespace lysim {
 
@@ -35,8 +36,8 @@ int step_count(const Layers& l, int d, float k_min) {
   const float q =
       l.sat_conductivity[d] * l.thickness[d] * l.drain_slope[d] / (l.drain_length[d] * 1200.0f);
   const float kc = q > k_min ? k_min : q;
-  const float t =
-      (l.porosity[d] - l.field_capacity[d]) * l.thickness[d] * 2.54f / (kc * 86400.0f);  // days
+  const float t = (l.porosity[d] - l.field_capacity[d]) * l.thickness[d] * kCmPerInch /
+                  (kc * 86400.0f);  // days
   const float per_day = 1.0f / t;
   // Any count above the limit of 288 steps is cut to it, so a huge (or
   // undefined) ratio is held to a value an integer can take.
@@ -117,7 +118,7 @@ void ETCOEF(SimulationState& s) {
   if (coef < 3.3f) coef = 3.3f;
   if (coef > 5.1f) coef = 5.1f;
   site.evap_coef = coef;
-  site.stage1_evap_limit = std::pow(coef - 3.0f, 0.42f) * 23.0f / 25.4f;
+  site.stage1_evap_limit = std::pow(coef - 3.0f, 0.42f) * 23.0f / kMmPerInch;
 }
 
 namespace setup_detail {

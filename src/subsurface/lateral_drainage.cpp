@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "state/units.hpp"
 #include "subsurface/subsurface.hpp"
 
 namespace lysim {
@@ -109,10 +110,10 @@ void MOUND(const SimulationState& s, float r, double k, int layer, float& y_max,
   }
   const bool metric = s.run->output_units != 1;
   float L = s.layers.drain_length[layer] * 12;  // inches
-  if (metric) L = L * 25.4f;                    // mm, the unit of y_max
+  if (metric) L = L * kMmPerInch;               // mm, the unit of y_max
   const float sl = s.layers.drain_slope[layer] / 100;
   const float sigma = std::sin(std::atan(sl));
-  if (metric) r = r / 25.4f;
+  if (metric) r = r / kMmPerInch;
 
   float R;
   float y;
@@ -186,9 +187,9 @@ PeakMound peak_mound(const SimulationState& s, int k) {
   float head = c.peak_head[k];
   float rate;
   if (s.run->output_units != 1) {
-    const float head_mm = c.peak_head[k] * 25.4f;
-    head = head_mm / 25.4f;
-    rate = c.peak_lateral_drainage[k] * 25.4f + c.peak_recirculation[k] * 25.4f;
+    const float head_mm = c.peak_head[k] * kMmPerInch;
+    head = head_mm / kMmPerInch;
+    rate = c.peak_lateral_drainage[k] * kMmPerInch + c.peak_recirculation[k] * kMmPerInch;
   } else {
     rate = c.peak_lateral_drainage[k] + c.peak_recirculation[k];
   }
