@@ -152,11 +152,10 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
       err << "lysim: " << journal->state().cells_complete << " of " << cells_total
           << " cells are complete; once the cause is removed, resume with --resume\n";
   };
-  if (o.grid_run && (o.resume || !o.report.all())) {
-    // The other executors (MPI processes) neither skip the cells complete
-    // nor hand the report selection to their workers yet.
-    err << "lysim: --resume and --report (other than all) are not available with this "
-           "executor yet\n";
+  if (o.grid_run && !o.report.all()) {
+    // The other executor (MPI processes) does not hand the report selection
+    // to its workers yet.
+    err << "lysim: --report (other than all) is not available with this executor yet\n";
     return kExitBadCommand;
   }
   try {

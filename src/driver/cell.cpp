@@ -23,6 +23,22 @@ void set_start_snow_water(SimulationState& s, float v) {
   s.year.start_snow_water = v;
 }
 
+// The reported run starts from the layer water found by SETUPS (a membrane
+// keeps its 0), and again with the first year of each climate file: the next
+// line to read is the first after the four header lines (the headers were
+// read at the cell start and have not changed).
+void start_reported_run(SimulationState& s) {
+  Layers& ly = s.layers;
+  for (int l = 1; l <= s.site.layer_count; ++l) {
+    if (ly.layer_type[l] != kGeomembrane) {
+      ly.initial_water[l] = ly.layer_start_water[l] / ly.thickness[l];
+    }
+  }
+  s.climate_pos.precip_line = 5;
+  s.climate_pos.temperature_line = 5;
+  s.climate_pos.solar_line = 5;
+}
+
 // Re-entry point of the cell start (steps 4 to 6): snow start values, the
 // drainage time steps or the start-of-run layer water, the input echo of the
 // reported run, and the clears of the run's tallies.
@@ -32,15 +48,8 @@ void enter_run(SimulationState& s, bool report) {
   SETUPS(s, s.layers.layer_start_water, s.segs.seg_change_d, s.segs.seg_prev_change_d, x[2], x[3],
          x[4], x[5], x[6]);
   if (s.site.moisture_option >= 2) {
-    if (report) {
-      OUTDAT(s, s.layers.layer_start_water);
-    } else {
-      // Without the input echo, only what it does for the run: the reported
-      // run starts again after the four header lines of each climate file.
-      s.climate_pos.precip_line = 5;
-      s.climate_pos.temperature_line = 5;
-      s.climate_pos.solar_line = 5;
-    }
+    start_reported_run(s);
+    if (report) OUTDAT(s, s.out);
   }
   start_run_tallies(s);
 }
@@ -127,10 +136,11 @@ void simulate_day(SimulationState& s, int& daily_header_done, int& daily_column_
 
   if (s.run->daily_output_switch == 1 && s.site.moisture_option >= 2) {
     if (report) {
-      OUTDAY(s, d.evap_zone_water, daily_header_done, d.precip_marker, d.frozen_marker,
-             daily_column_count);
+      OUTDAY(s, s.report_work, s.series, s.out, d.evap_zone_water, daily_header_done,
+             d.precip_marker, d.frozen_marker, daily_column_count);
     } else if (!output::english(s)) {
-      output::series_day(s);  // the grid series of a metric run, without the daily report
+      // The grid series of a metric run, without the daily report.
+      output::series_day(s, s.series, s.out);
     }
   }
 
@@ -148,14 +158,9 @@ void simulate_day(SimulationState& s, int& daily_header_done, int& daily_column_
 void end_year(SimulationState& s, BalanceWatch* watch, bool report) {
   year_end_balance(s);
   if (watch) watch->record(s);
-  const RunParameters& r = *s.run;
   if (s.site.moisture_option >= 2) {
-    if (r.collect_map_values) map_values_year(s);
-    // The monthly section and its sums feed only the report. The annual
-    // section also writes the annual totals file line and carries the
-    // year's storage into the next: it runs for every cell.
-    if (report && (r.summary_output_switch == 1 || r.monthly_output_switch == 1)) OUTMO(s);
-    if (r.summary_output_switch == 1 || r.annual_output_switch == 1) OUTYR(s);
+    if (s.run->collect_map_values) map_values_year(s);
+    year_end_tallies_and_reports(s, report);
   }
   s.year.profile_water = s.year.end_storage;
   set_start_snow_water(s, s.year.end_snow_water);
@@ -164,6 +169,32 @@ void end_year(SimulationState& s, BalanceWatch* watch, bool report) {
 }  // namespace
 
 // ---- cell and run ----
+
+// The year's tallies for the averages and the layer inflows, then the monthly
+// and annual sections. The monthly section feeds only the report; the annual
+// section also writes the annual totals file line, so it runs for every cell
+// (the cell end drops its report text when the cell has no report).
+void year_end_tallies_and_reports(SimulationState& s, bool report) {
+  const RunParameters& r = *s.run;
+  const Calendar& c = s.calendar;
+  const bool summary = r.summary_output_switch == 1;
+  if (summary || r.monthly_output_switch == 1) {
+    if (summary) add_monthly_sums(s);
+    if (r.monthly_output_switch != 0) {
+      monthly_layer_inflow(s);
+      if (report) OUTMO(s, s.out);
+    }
+  }
+  if (summary || r.annual_output_switch == 1) {
+    annual_mean_heads(s.year);
+    if (summary && c.year_index > r.average_skip_years) add_annual_sums(s);
+    if (r.annual_output_switch != 0) {
+      annual_layer_inflow(s);
+      OUTYR(s, s.out);
+      if (r.output_units != 1) round_carried_storage_through_mm(s.year);
+    }
+  }
+}
 
 void simulate_cell(SimulationState& s, layout::LineSource& design, BalanceWatch* watch,
                    bool report) {
@@ -208,11 +239,11 @@ void simulate_cell(SimulationState& s, layout::LineSource& design, BalanceWatch*
   rewind_climate(s);
   return_excess_to_first_segments(s);
   if (r.summary_output_switch == 1) {
-    OUTAV(s);  // also the average lines of the annual totals file
-    if (report) OUTPEK(s);
+    OUTAV(s, s.out);  // also the average lines of the annual totals file
+    if (report) OUTPEK(s, peak_mounds(s), s.out);
   }
   if (report) {
-    OUTSW(s);
+    OUTSW(s, s.out);
   } else {
     s.out.report.clear();  // the annual sections and averages formatted above
   }

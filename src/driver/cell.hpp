@@ -79,6 +79,30 @@ void month_end_head_statistics(SimulationState& s);
 // Year-end steps 1 to 5: end storage, storage change and water balance.
 void year_end_balance(SimulationState& s);
 
+// Year end of a reported year: the tallies for the averages, the monthly and
+// annual report sections as the switches ask, and the carried storage as the
+// annual section leaves it. Without `report` the monthly section is skipped
+// (the annual section still writes the annual totals file line).
+void year_end_tallies_and_reports(SimulationState& s, bool report = true);
+
+// Multi-year sums of the monthly values (inches) for the averages, every
+// reported year of a run with the summary on.
+void add_monthly_sums(SimulationState& s);
+// Annual mean of the monthly mean liner heads (inches), liners 1 to 5.
+void annual_mean_heads(YearTallies& y);
+// Multi-year sums of the annual totals and heads (inches) for the averages.
+void add_annual_sums(SimulationState& s);
+// Subsurface inflow into each layer by month of the year and over the year
+// (inches), as the monthly and annual report sections print it; the averages
+// print those of the last year that had a monthly section.
+void monthly_layer_inflow(SimulationState& s);
+void annual_layer_inflow(SimulationState& s);
+// The storage and snow water carried into the next year, rounded through
+// millimetres (x * 25.4 / 25.4 in single precision) as a metric report with
+// an annual section always has: the rounding can move the last bit, and the
+// next year's storage change starts from these values.
+void round_carried_storage_through_mm(YearTallies& y);
+
 // Cell-end step 2: the water deeper subprofiles could not take in goes into
 // their first segment.
 void return_excess_to_first_segments(SimulationState& s);
@@ -112,8 +136,10 @@ void drain_deeper_subprofiles(SimulationState& s, DrainSubprofile&& drain) {
       if (b.percolation[6] > s.cell.peak_percolation[6])
         s.cell.peak_percolation[6] = static_cast<float>(b.percolation[6]);
       const int mi = s.calendar.month_index;
-      s.year.monthly_percolation[6][mi] += b.percolation[6];
-      s.year.annual_percolation[6] += b.percolation[6];
+      s.year.monthly_percolation[6][mi] =
+          static_cast<float>(s.year.monthly_percolation[6][mi] + b.percolation[6]);
+      s.year.annual_percolation[6] =
+          static_cast<float>(s.year.annual_percolation[6] + b.percolation[6]);
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include "output/output.hpp"
 #include "output/report_common.hpp"
+#include "state/units.hpp"
 
 namespace lysim {
 namespace {
@@ -56,16 +57,16 @@ void monthly_stats(const SimulationState& s, MonthlyStats& mean, MonthlyStats& s
 
 void monthly_to_metric(MonthlyStats& t) {
   for (int m = 1; m <= 12; ++m) {
-    t.precipitation[m] *= 25.4f;
-    t.runoff[m] *= 25.4f;
-    t.et[m] *= 25.4f;
-    for (int k = 1; k <= 6; ++k) t.percolation[k][m] *= 25.4f;
+    t.precipitation[m] *= kMmPerInch;
+    t.runoff[m] *= kMmPerInch;
+    t.et[m] *= kMmPerInch;
+    for (int k = 1; k <= 6; ++k) t.percolation[k][m] *= kMmPerInch;
     for (int k = 1; k <= 5; ++k) {
-      t.lateral_drainage[k][m] *= 25.4f;
-      t.recirculation[k][m] *= 25.4f;
-      t.head[k][m] *= 2.54f;
+      t.lateral_drainage[k][m] *= kMmPerInch;
+      t.recirculation[k][m] *= kMmPerInch;
+      t.head[k][m] *= kCmPerInch;
     }
-    for (int l = 1; l <= 20; ++l) t.recirc_in[l][m] *= 25.4f;
+    for (int l = 1; l <= 20; ++l) t.recirc_in[l][m] *= kMmPerInch;
   }
 }
 
@@ -99,20 +100,21 @@ void annual_stats(const SimulationState& s, AnnualStats& mean, AnnualStats& sd) 
 }
 
 void annual_to_metric(AnnualStats& t) {
-  t.precipitation *= 25.4f;
-  t.runoff *= 25.4f;
-  t.et *= 25.4f;
-  t.storage_change *= 25.4f;
-  for (int k = 1; k <= 6; ++k) t.percolation[k] *= 25.4f;
+  t.precipitation *= kMmPerInch;
+  t.runoff *= kMmPerInch;
+  t.et *= kMmPerInch;
+  t.storage_change *= kMmPerInch;
+  for (int k = 1; k <= 6; ++k) t.percolation[k] *= kMmPerInch;
   for (int k = 1; k <= 5; ++k) {
-    t.lateral_drainage[k] *= 25.4f;
-    t.recirculation[k] *= 25.4f;
-    t.head[k] *= 25.4f;
+    t.lateral_drainage[k] *= kMmPerInch;
+    t.recirculation[k] *= kMmPerInch;
+    t.head[k] *= kMmPerInch;
   }
-  for (int l = 1; l <= 20; ++l) t.recirc_in[l] *= 25.4f;
+  for (int l = 1; l <= 20; ++l) t.recirc_in[l] *= kMmPerInch;
 }
 
-void monthly_section(SimulationState& s, const MonthlyStats& mean, const MonthlyStats& sd) {
+void monthly_section(const SimulationState& s, const MonthlyStats& mean, const MonthlyStats& sd,
+                     CellOutput& sink) {
   static const layout::Layout opening{"(1X,3(/),1X,79('*'))"};
   static const layout::Layout title_english{
       "(1X/10X,'AVERAGE MONTHLY VALUES IN INCHES FOR YEARS',I5,' THROUGH',I5/1X,79('-'))"};
@@ -153,7 +155,7 @@ void monthly_section(SimulationState& s, const MonthlyStats& mean, const Monthly
       "6F9.4)"};
   static const layout::Layout closing{"(1X/1X,79('*'),4(/),1X,79('*'))"};
 
-  std::string& out = s.out.report;
+  std::string& out = sink.report;
   const auto& ly = s.layers;
   const bool en = english(s);
   const int first_year = s.calendar.years[1];
@@ -175,7 +177,7 @@ void monthly_section(SimulationState& s, const MonthlyStats& mean, const Monthly
       if (ly.has_inflow[l] > 0) {
         // The last year's inflow: it is the same every year of the run.
         const Table<float, 12> v =
-            en ? s.year.monthly_inflow[l] : output::scaled(s.year.monthly_inflow[l], 25.4f);
+            en ? s.year.monthly_inflow[l] : output::scaled(s.year.monthly_inflow[l], kMmPerInch);
         layout::write(out, inflow, l, v);
       }
       if (ly.receives_recirc[l] > 0) {
@@ -207,7 +209,8 @@ void monthly_section(SimulationState& s, const MonthlyStats& mean, const Monthly
   layout::write(out, closing);
 }
 
-void annual_section(SimulationState& s, const AnnualStats& mean, const AnnualStats& sd) {
+void annual_section(const SimulationState& s, const AnnualStats& mean, const AnnualStats& sd,
+                    CellOutput& sink) {
   static const layout::Layout title_english{
       "(1X/6X,'AVERAGE ANNUAL TOTALS & (STD. DEVIATIONS) FOR',' YEARS',I5,' THROUGH',I5/1X,"
       "79('-')/37X,' INCHES ',10X,' CU. FEET ',6X,'PERCENT'/32X,19('-'),3X,13('-'),3X,9('-')/2X,"
@@ -239,7 +242,7 @@ void annual_section(SimulationState& s, const AnnualStats& mean, const AnnualSta
       "(1X/2X,'CHANGE IN WATER STORAGE',5X,F9.3,3X,'(',F8.4,')',3X,F11.2,3X,F8.3)"};
   static const layout::Layout closing{"(1X/1X,79('*'),3(/))"};
 
-  std::string& out = s.out.report;
+  std::string& out = sink.report;
   const auto& ly = s.layers;
   const float P = mean.precipitation;
   auto vol = [&](float x) { return output::volume(s, x); };
@@ -285,7 +288,7 @@ void annual_section(SimulationState& s, const AnnualStats& mean, const AnnualSta
 
 }  // namespace
 
-void OUTAV(SimulationState& s) {
+void OUTAV(const SimulationState& s, CellOutput& out) {
   MonthlyStats monthly_mean, monthly_sd;
   monthly_stats(s, monthly_mean, monthly_sd);
   AnnualStats annual_mean, annual_sd;
@@ -297,9 +300,9 @@ void OUTAV(SimulationState& s) {
     annual_to_metric(annual_sd);
   }
 
-  monthly_section(s, monthly_mean, monthly_sd);
-  annual_section(s, annual_mean, annual_sd);
-  output::annual_file_summary_lines(s, annual_mean, annual_sd);
+  monthly_section(s, monthly_mean, monthly_sd, out);
+  annual_section(s, annual_mean, annual_sd, out);
+  output::annual_file_summary_lines(s, annual_mean, annual_sd, out);
 }
 
 }  // namespace lysim

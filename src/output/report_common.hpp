@@ -9,6 +9,7 @@
 
 #include "layout/layout.hpp"
 #include "state/simulation_state.hpp"
+#include "state/units.hpp"
 
 namespace lysim::output {
 
@@ -22,8 +23,7 @@ inline bool subprofile_exists(const SimulationState& s, int k) { return bottom_l
 
 inline bool is_liner(const SimulationState& s, int l) {
   if (l < 1 || l > s.site.layer_count) return false;
-  const int t = s.layers.layer_type[l];
-  return t == 3 || t == 4;
+  return is_liner_type(s.layers.layer_type[l]);
 }
 
 // H(k): the head is reported on top of the liner, i.e. on the upper layer of
@@ -43,10 +43,16 @@ inline int first_layer_of(const SimulationState& s, int k) {
   return k == 1 ? 1 : bottom_layer(s, k - 1) + 1;
 }
 
-// Volume of a depth over the cell (cell_area already in the report's unit):
-// cubic feet from inches and acres, cubic metres from millimetres and hectares.
+// Area of the cell in the report's unit: hectares, or acres in an English
+// report.
+inline float cell_area_out(const SimulationState& s) {
+  return english(s) ? s.site.cell_area * 2.471f : s.site.cell_area;
+}
+
+// Volume of a depth over the cell: cubic feet from inches and acres, cubic
+// metres from millimetres and hectares.
 inline float volume(const SimulationState& s, float depth) {
-  if (english(s)) return s.site.cell_area * 43560.0f * depth / 12.0f;
+  if (english(s)) return cell_area_out(s) * 43560.0f * depth / 12.0f;
   return s.site.cell_area * 10.0f * depth;
 }
 
@@ -59,10 +65,10 @@ inline float percent(float value, float precipitation) {
 
 // Depth as printed: inches, or millimetres in a metric report.
 inline float depth_out(const SimulationState& s, float inches) {
-  return english(s) ? inches : inches * 25.4f;
+  return english(s) ? inches : inches * kMmPerInch;
 }
 inline float depth_out(const SimulationState& s, double inches) {
-  return english(s) ? static_cast<float>(inches) : static_cast<float>(inches * 25.4f);
+  return english(s) ? static_cast<float>(inches) : static_cast<float>(inches * kMmPerInch);
 }
 
 // January to June and July to December of a monthly row.
@@ -101,12 +107,24 @@ inline constexpr std::string_view kFormFeed{"\f", 1};
 
 // ---- steps shared between files ----
 
-// Grid series step of the daily output (series.cpp).
-void series_day(SimulationState& s);
+// Grid series step of the daily output (series.cpp): stores the day's values
+// of the series year (mm) and writes the cell's lines after the last day.
+void series_day(const SimulationState& s, SeriesAccumulators& series, CellOutput& out);
 
-// Annual totals file (annual_file.cpp).
-void annual_heads_and_sums(SimulationState& s);
-void annual_file_year_line(SimulationState& s);
-void annual_file_summary_lines(SimulationState& s, const AnnualStats& mean, const AnnualStats& sd);
+// The year's totals as the annual section and file print them (report units).
+struct AnnualTotals {
+  float precipitation = 0, runoff = 0, et = 0;
+  Table<float, 6> percolation;
+  Table<float, 5> lateral_drainage, recirculation, head;
+  Table<float, 20> recirc_in;
+  float storage_change = 0, profile_water = 0, end_storage = 0;
+  float start_snow_water = 0, end_snow_water = 0, balance = 0;
+};
+
+// Annual totals file (annual_file.cpp): the year's line and the cell's
+// average and standard-deviation lines.
+void annual_file_year_line(const SimulationState& s, const AnnualTotals& y, CellOutput& out);
+void annual_file_summary_lines(const SimulationState& s, const AnnualStats& mean,
+                               const AnnualStats& sd, CellOutput& out);
 
 }  // namespace lysim::output

@@ -8,6 +8,7 @@
 
 #include "output/output.hpp"
 #include "output/report_common.hpp"
+#include "state/units.hpp"
 
 namespace lysim {
 namespace {
@@ -32,7 +33,7 @@ int column_count(const SimulationState& s) {
 // Drainage, head and leakage of subprofile k as printed.
 float head_out(const SimulationState& s, int k) {
   const double h = s.sub.liner_head[k];
-  return english(s) ? static_cast<float>(h) : static_cast<float>(h * 2.54f);
+  return english(s) ? static_cast<float>(h) : static_cast<float>(h * kCmPerInch);
 }
 float drainage_out(const SimulationState& s, int k) {
   return output::depth_out(s, s.sub.lateral_drainage[k] + s.sub.recirc_drained[k]);
@@ -41,13 +42,12 @@ float leakage_out(const SimulationState& s, int k) {
   return output::depth_out(s, s.sub.percolation[k]);
 }
 
-void write_legend(SimulationState& s) {
+void write_legend(const SimulationState& s, std::string& out) {
   static const layout::Layout head_drain{
       "(4X,'HEAD  #',I1,':  AVERAGE HEAD ON TOP OF LAYER',I3/4X,'DRAIN #',I1,':  LATERAL "
       "DRAINAGE FROM LAYER',I3,' (RECIRCULATION AND COLLECTION)')"};
   static const layout::Layout leak{
       "(4X,'LEAK  #',I1,':  PERCOLATION OR LEAKAGE THROUGH LAYER',I3)"};
-  std::string& out = s.out.report;
   for (int k = 1; k <= kMaxLiners; ++k) {
     if (!subprofile_exists(s, k)) continue;
     const int L = bottom_layer(s, k);
@@ -63,7 +63,7 @@ void write_legend(SimulationState& s) {
   if (subprofile_exists(s, 6)) layout::write(out, leak, 6, bottom_layer(s, 6));
 }
 
-void write_daily_header(SimulationState& s, int columns, int year) {
+void write_daily_header(const SimulationState& s, std::string& out, int columns, int year) {
   static const layout::Layout header13_english{
       "(1X/1X,130('*')//52X,'DAILY OUTPUT FOR YEAR',I5/2X,128('-')/'          S'/'  DAY  A  O  "
       "RAIN  RUNOFF   ET   E. ZONE   HEAD      DRAIN  ','   LEAK      HEAD      DRAIN     LEAK "
@@ -117,12 +117,13 @@ void write_daily_header(SimulationState& s, int columns, int year) {
   } else {
     L = en ? &header7_english : &header7_metric;
   }
-  layout::write(s.out.report, *L, year);
+  layout::write(out, *L, year);
 }
 
 // Year end: the table of subprofiles 4 to 6 after the last daily line, or
 // the closing star line.
-void write_year_end(SimulationState& s, int columns, int year) {
+void write_year_end(const SimulationState& s, const ReportWork& work, std::string& out, int columns,
+                    int year) {
   static const layout::Layout table456_english{
       "(1X/1X,130('-')////1X,89('-')//32X,'DAILY OUTPUT FOR YEAR',I5//'  DAY     HEAD        DR"
       "AIN       LEAK   ','     HEAD        DRAIN       LEAK        LEAK '/'           #4      "
@@ -163,7 +164,6 @@ void write_year_end(SimulationState& s, int columns, int year) {
   static const layout::Layout stars100{"(1X/1X,100('*'))"};
   static const layout::Layout stars70{"(1X/1X,70('*'))"};
 
-  std::string& out = s.out.report;
   const bool en = english(s);
   int values = 0;  // table values per row
   const layout::Layout* header = nullptr;
@@ -196,7 +196,7 @@ void write_year_end(SimulationState& s, int columns, int year) {
   }
   if (header != nullptr) {
     layout::write(out, *header, year);
-    const auto& rows = s.report_work.deep_daily_rows;
+    const auto& rows = work.deep_daily_rows;
     for (int d = 1; d <= s.climate.days_in_year; ++d) {
       layout::write(out, row, d, std::span<const float>(rows[d].data(), values));
     }
@@ -206,14 +206,15 @@ void write_year_end(SimulationState& s, int columns, int year) {
 
 }  // namespace
 
-void OUTDAY(SimulationState& s, float evap_zone_water, int& daily_header_done, char precip_marker,
-            char frozen_marker, int& daily_column_count) {
+void OUTDAY(const SimulationState& s, ReportWork& work, SeriesAccumulators& series, CellOutput& out,
+            float evap_zone_water, int& daily_header_done, char precip_marker, char frozen_marker,
+            int& daily_column_count) {
   static const layout::Layout line_english{
       "(2X,I3,2X,A1,2X,A1,2X,F5.2,F7.3,F7.3,F8.4,1X,3(F9.4,1X,2(G9.4,1X)))"};
   static const layout::Layout line_metric{
       "(2X,I3,2X,A1,2X,A1,2X,F5.1,F7.2,F7.2,F8.4,1X,3(F9.4,1X,2(G9.4,1X)))"};
 
-  if (!english(s)) output::series_day(s);
+  if (!english(s)) output::series_day(s, series, out);
 
   const int day = s.calendar.day_of_year;
   const bool en = english(s);
@@ -230,7 +231,7 @@ void OUTDAY(SimulationState& s, float evap_zone_water, int& daily_header_done, c
     v[4 + 3 * k] = leakage_out(s, k);
   }
   if (subprofile_exists(s, 4)) {
-    auto& row = s.report_work.deep_daily_rows[day];
+    auto& row = work.deep_daily_rows[day];
     row[1] = head_out(s, 4);
     row[2] = drainage_out(s, 4);
     row[3] = leakage_out(s, 4);
@@ -248,18 +249,18 @@ void OUTDAY(SimulationState& s, float evap_zone_water, int& daily_header_done, c
   const int year = s.calendar.years[s.calendar.year_index];
   if (day == 1) {
     static const layout::Layout gap{"(///)"};
-    layout::write(s.out.report, gap);
-    write_legend(s);
-    write_daily_header(s, daily_column_count, year);
+    layout::write(out.report, gap);
+    write_legend(s, out.report);
+    write_daily_header(s, out.report, daily_column_count, year);
   }
 
   const int shown = daily_column_count >= 13 ? 13 : daily_column_count;
   const std::string_view precip(&precip_marker, 1);
   const std::string_view frozen(&frozen_marker, 1);
-  layout::write(s.out.report, en ? line_english : line_metric, day, precip, frozen,
+  layout::write(out.report, en ? line_english : line_metric, day, precip, frozen,
                 std::span<const float>(&v[1], shown));
 
-  if (day == s.climate.days_in_year) write_year_end(s, daily_column_count, year);
+  if (day == s.climate.days_in_year) write_year_end(s, work, out.report, daily_column_count, year);
 }
 
 }  // namespace lysim

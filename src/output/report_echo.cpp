@@ -6,11 +6,12 @@
 
 #include "output/output.hpp"
 #include "output/report_common.hpp"
+#include "state/units.hpp"
 
 namespace lysim {
 namespace {
 
-void write_layer(SimulationState& s, int l) {
+void write_layer(const SimulationState& s, std::string& out, int l) {
   static const layout::Layout title{"(1X/36X,'LAYER',I3/36X,8('-')/)"};
   static const layout::Layout type1{"(22X,'TYPE 1 - VERTICAL PERCOLATION LAYER')"};
   static const layout::Layout type2{"(24X,'TYPE 2 - LATERAL DRAINAGE LAYER')"};
@@ -38,7 +39,6 @@ void write_layer(SimulationState& s, int l) {
   static const layout::Layout inflow{"(12X,'SUBSURFACE INFLOW',11X,'=',F9.1,'    MM/YR')"};
   static const layout::Layout gap{"(//)"};
 
-  std::string& out = s.out.report;
   const Layers& ly = s.layers;
 
   layout::write(out, title, l);
@@ -59,7 +59,7 @@ void write_layer(SimulationState& s, int l) {
       break;
   }
   layout::write(out, texture, ly.texture_number[l]);
-  layout::write(out, thickness, ly.thickness[l] * 2.54f);
+  layout::write(out, thickness, ly.thickness[l] * kCmPerInch);
   layout::write(out, soil, ly.porosity[l], ly.field_capacity[l], ly.wilting_point[l],
                 ly.initial_water[l], ly.sat_conductivity[l]);
 
@@ -98,7 +98,7 @@ void write_layer(SimulationState& s, int l) {
   }
 
   if (ly.subsurface_inflow[l] > 0.0f) {
-    layout::write(out, inflow, ly.subsurface_inflow[l] * 25.4f * 365.0f);
+    layout::write(out, inflow, ly.subsurface_inflow[l] * kMmPerInch * 365.0f);
   }
   layout::write(out, gap);
 }
@@ -144,7 +144,7 @@ void write_origin_line(std::string& out, int code) {
   }
 }
 
-void write_climate_notes(SimulationState& s) {
+void write_climate_notes(const SimulationState& s, std::string& out) {
   static const layout::Layout precip_from{"(///10X,'NOTE:  PRECIPITATION DATA FOR     ',A40)"};
   static const layout::Layout precip_synthetic{
       "(///10X,'NOTE:  PRECIPITATION DATA WAS SYNTHETICALLY GENERATED USING')"};
@@ -166,7 +166,6 @@ void write_climate_notes(SimulationState& s) {
       "(20X,' AND STATION LATITUDE  = ',F6.2,' DEGREES'///)"};
   static const layout::Layout coefficients{"(19X,'COEFFICIENTS FOR    ',A40)"};
 
-  std::string& out = s.out.report;
   const ClimateHeaders& h = s.climate_headers;
 
   const int pc = h.precip_source_code;
@@ -202,7 +201,7 @@ void write_climate_notes(SimulationState& s) {
 
 }  // namespace
 
-void OUTDAT(SimulationState& s, Table<float, kMaxLayers>& layer_start_water) {
+void OUTDAT(const SimulationState& s, CellOutput& sink) {
   static const layout::Layout design_title{
       "(1X//20X,'GENERAL DESIGN AND EVAPORATIVE ZONE DATA'/20X,40('-')/)"};
   static const layout::Layout curve_number{
@@ -233,54 +232,39 @@ void OUTDAT(SimulationState& s, Table<float, kMaxLayers>& layer_start_water) {
   // No input of this program names the source of the evapotranspiration data.
   static const std::string evt_title(40, ' ');
 
-  std::string& out = s.out.report;
-  Layers& ly = s.layers;
-  SiteDesign& site = s.site;
-
-  // Initial water contents of the reported run; a membrane keeps its 0.
-  for (int l = 1; l <= site.layer_count; ++l) {
-    if (ly.layer_type[l] != 4) ly.initial_water[l] = layer_start_water[l] / ly.thickness[l];
-  }
+  std::string& out = sink.report;
+  const Layers& ly = s.layers;
+  const SiteDesign& site = s.site;
 
   float zone_water = 0.0f, zone_upper = 0.0f, zone_lower = 0.0f;  // inches
   for (int i = 1; i <= kZoneSegments; ++i) {
-    zone_water += s.segs.seg_water_d[i];
-    zone_upper += s.segs.seg_sat_storage_d[i];
-    zone_lower += s.segs.seg_wp_storage_d[i];
+    zone_water = static_cast<float>(zone_water + s.segs.seg_water_d[i]);
+    zone_upper = static_cast<float>(zone_upper + s.segs.seg_sat_storage_d[i]);
+    zone_lower = static_cast<float>(zone_lower + s.segs.seg_wp_storage_d[i]);
   }
 
   float layer_water = 0.0f;  // inches
   for (int l = 1; l <= site.layer_count; ++l) {
-    write_layer(s, l);
+    write_layer(s, out, l);
     layer_water += ly.initial_water[l] * ly.thickness[l];
   }
   const float total_water = layer_water + site.initial_snow;
 
   layout::write(out, design_title);
   layout::write(out, curve_number, site.curve_number);
-  layout::write(out, design, site.runoff_area_fraction * 100.0f, site.cell_area,
-                site.evap_zone_depth * 2.54f, zone_water * 2.54f, zone_upper * 2.54f,
-                zone_lower * 2.54f, site.initial_snow * 2.54f, layer_water * 2.54f,
-                total_water * 2.54f, site.total_subsurface_inflow * 25.4f * 365.0f);
-
-  // Volumes of the later sections use acres in an English report.
-  if (output::english(s)) site.cell_area = site.cell_area * 2.471f;
+  layout::write(out, design, site.runoff_area_fraction * 100.0f, site.cell_area,  // hectares
+                site.evap_zone_depth * kCmPerInch, zone_water * kCmPerInch, zone_upper * kCmPerInch,
+                zone_lower * kCmPerInch, site.initial_snow * kCmPerInch, layer_water * kCmPerInch,
+                total_water * kCmPerInch, site.total_subsurface_inflow * kMmPerInch * 365.0f);
 
   layout::write(out, weather_title, evt_title);
   layout::write(out, latitude, site.latitude);
   layout::write(out, vegetation, site.max_leaf_area_index, site.growing_season_start,
                 site.growing_season_end);
-  layout::write(out, zone_wind, site.evap_zone_depth * 2.54f, site.wind_speed * 1.609f);
+  layout::write(out, zone_wind, site.evap_zone_depth * kCmPerInch, site.wind_speed * 1.609f);
   layout::write(out, humidity, site.daily_humidity[90], site.daily_humidity[180],
                 site.daily_humidity[270], site.daily_humidity[360]);
-  write_climate_notes(s);
-
-  // The reported run starts again with the first year of each climate file:
-  // the next line to read is the first after the four header lines (the
-  // headers themselves were read at the cell start and have not changed).
-  s.climate_pos.precip_line = 5;
-  s.climate_pos.temperature_line = 5;
-  s.climate_pos.solar_line = 5;
+  write_climate_notes(s, out);
 }
 
 }  // namespace lysim

@@ -5,6 +5,7 @@
 
 #include "output/output.hpp"
 #include "output/report_common.hpp"
+#include "state/units.hpp"
 
 namespace lysim {
 namespace {
@@ -18,38 +19,6 @@ using output::head_layer;
 using output::is_liner;
 using output::second_half;
 using output::subprofile_exists;
-
-void add(float& sum, float& sumsq, float x) {
-  sum += x;
-  sumsq += x * x;
-}
-
-// Multi-year sums of the monthly values (inches), every reported year.
-void add_monthly_sums(SimulationState& s) {
-  const auto& y = s.year;
-  auto& c = s.cell;
-  for (int m = 1; m <= 12; ++m) {
-    add(c.monthly_sum_precipitation[m], c.monthly_sumsq_precipitation[m],
-        y.monthly_precipitation[m]);
-    add(c.monthly_sum_runoff[m], c.monthly_sumsq_runoff[m], y.monthly_runoff[m]);
-    add(c.monthly_sum_et[m], c.monthly_sumsq_et[m], y.monthly_et[m]);
-    for (int k = 1; k <= 6; ++k) {
-      add(c.monthly_sum_percolation[k][m], c.monthly_sumsq_percolation[k][m],
-          y.monthly_percolation[k][m]);
-    }
-    for (int k = 1; k <= 5; ++k) {
-      add(c.monthly_sum_lateral_drainage[k][m], c.monthly_sumsq_lateral_drainage[k][m],
-          y.monthly_lateral_drainage[k][m]);
-      add(c.monthly_sum_recirculation[k][m], c.monthly_sumsq_recirculation[k][m],
-          y.monthly_recirculation[k][m]);
-      add(c.monthly_sum_head[k][m], c.monthly_sumsq_head[k][m], y.monthly_head[k][m]);
-    }
-    for (int l = 1; l <= 20; ++l) {
-      add(c.monthly_sum_recirc_in[l][m], c.monthly_sumsq_recirc_in[l][m],
-          y.monthly_recirc_in[l][m]);
-    }
-  }
-}
 
 // The rows of the monthly section in one unit system.
 struct MonthlyLayouts {
@@ -77,14 +46,14 @@ Table<float, 12> in_units(const Table<float, 12>& t, bool metric, float factor) 
   return metric ? output::scaled(t, factor) : t;
 }
 
-void monthly_section(SimulationState& s, const MonthlyLayouts& L, bool metric) {
+void monthly_section(const SimulationState& s, const MonthlyLayouts& L, bool metric,
+                     CellOutput& sink) {
   static const layout::Layout columns{
       "(1X/33X,'JAN/JUL FEB/AUG MAR/SEP ','APR/OCT MAY/NOV JUN/DEC'/32X,6(' -------'))"};
-  static constexpr int month_days[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  std::string& out = s.out.report;
-  auto& y = s.year;
+  std::string& out = sink.report;
+  const auto& y = s.year;
   const auto& ly = s.layers;
-  const float depth = 25.4f, head = 2.54f;
+  const float depth = kMmPerInch, head = kCmPerInch;
   const int year = s.calendar.years[s.calendar.year_index];
 
   layout::write(out, L.title, year);
@@ -97,10 +66,6 @@ void monthly_section(SimulationState& s, const MonthlyLayouts& L, bool metric) {
     if (!subprofile_exists(s, k)) continue;
     for (int l = first_layer_of(s, k); l <= bottom_layer(s, k); ++l) {
       if (ly.has_inflow[l] > 0) {
-        for (int m = 1; m <= 12; ++m) {
-          const int days = month_days[m] + (m == 2 && year % 4 == 0 ? 1 : 0);
-          y.monthly_inflow[l][m] = static_cast<float>(days) * ly.subsurface_inflow[l];
-        }
         layer_row(out, L.inflow, l, in_units(y.monthly_inflow[l], metric, depth));
       }
       if (ly.receives_recirc[l] > 0) {
@@ -130,28 +95,33 @@ void monthly_section(SimulationState& s, const MonthlyLayouts& L, bool metric) {
 
 // ---- annual section ----
 
-// Converts the year's depths to millimetres in place (metric report).
-void annual_to_mm(SimulationState& s) {
-  auto& y = s.year;
-  y.annual_precipitation *= 25.4f;
-  y.annual_runoff *= 25.4f;
-  y.annual_et *= 25.4f;
-  for (int l = 1; l <= 20; ++l) y.annual_recirc_in[l] *= 25.4f;
-  for (int k = 1; k <= 6; ++k) y.annual_percolation[k] *= 25.4f;
-  for (int k = 1; k <= 5; ++k) {
-    y.annual_lateral_drainage[k] *= 25.4f;
-    y.annual_recirculation[k] *= 25.4f;
-    y.annual_head[k] *= 25.4f;
+// The year's totals in the report's units: millimetres in a metric report
+// (each value rounded once in single precision, heads too).
+output::AnnualTotals annual_totals(const SimulationState& s) {
+  const auto& y = s.year;
+  const bool en = english(s);
+  auto in_units = [en](float x) { return en ? x : x * kMmPerInch; };
+  output::AnnualTotals t;
+  t.precipitation = in_units(y.annual_precipitation);
+  t.runoff = in_units(y.annual_runoff);
+  t.et = in_units(y.annual_et);
+  for (int l = 1; l <= kMaxLayers; ++l) t.recirc_in[l] = in_units(y.annual_recirc_in[l]);
+  for (int k = 1; k <= kMaxSubprofiles; ++k) t.percolation[k] = in_units(y.annual_percolation[k]);
+  for (int k = 1; k <= kMaxLiners; ++k) {
+    t.lateral_drainage[k] = in_units(y.annual_lateral_drainage[k]);
+    t.recirculation[k] = in_units(y.annual_recirculation[k]);
+    t.head[k] = in_units(y.annual_head[k]);
   }
-  y.storage_change *= 25.4f;
-  y.profile_water *= 25.4f;
-  y.end_storage *= 25.4f;
-  y.start_snow_water *= 25.4f;
-  y.end_snow_water *= 25.4f;
-  y.annual_balance *= 25.4f;
+  t.storage_change = in_units(y.storage_change);
+  t.profile_water = in_units(y.profile_water);
+  t.end_storage = in_units(y.end_storage);
+  t.start_snow_water = in_units(y.start_snow_water);
+  t.end_snow_water = in_units(y.end_snow_water);
+  t.balance = in_units(y.annual_balance);
+  return t;
 }
 
-void annual_section(SimulationState& s) {
+void annual_section(const SimulationState& s, CellOutput& sink) {
   static const layout::Layout opening{"(1X/1X,79('*'))"};
   static const layout::Layout title_english{
       "(1X/27X,'ANNUAL TOTALS FOR YEAR',I5/1X,79('-')/41X,' INCHES ',8X,' CU. FEET ',4X,'PERCENT'"
@@ -185,57 +155,50 @@ void annual_section(SimulationState& s) {
       "(1X/3X,'ANNUAL WATER BUDGET BALANCE',7X,F13.4,4X,F13.3,1X,F9.2)"};
   static const layout::Layout closing{"(1X/1X,79('*'),3(/))"};
 
-  std::string& out = s.out.report;
-  auto& y = s.year;
+  std::string& out = sink.report;
+  const output::AnnualTotals y = annual_totals(s);
   const auto& ly = s.layers;
   const bool metric = !english(s);
 
-  if (metric) annual_to_mm(s);
-  // The year's subsurface inflow into each layer (inches).
-  for (int l = 1; l <= s.site.layer_count; ++l) {
-    y.annual_inflow_by_layer[l] =
-        static_cast<float>(s.climate.days_in_year) * ly.subsurface_inflow[l];
-  }
-
-  const float P = y.annual_precipitation;
+  const float P = y.precipitation;
   auto vol = [&](float x) { return output::volume(s, x); };
   auto pct = [&](float x) { return output::percent(x, P); };
 
   layout::write(out, opening);
   layout::write(out, metric ? title_metric : title_english, s.calendar.years[s.calendar.year_index],
                 P, vol(P), 100.0f);
-  layout::write(out, runoff, y.annual_runoff, vol(y.annual_runoff), pct(y.annual_runoff));
-  layout::write(out, et, y.annual_et, vol(y.annual_et), pct(y.annual_et));
+  layout::write(out, runoff, y.runoff, vol(y.runoff), pct(y.runoff));
+  layout::write(out, et, y.et, vol(y.et), pct(y.et));
 
   for (int k = 1; k <= kMaxSubprofiles; ++k) {
     if (!subprofile_exists(s, k)) continue;
     for (int l = first_layer_of(s, k); l <= bottom_layer(s, k); ++l) {
       if (ly.has_inflow[l] > 0) {
-        const float x = output::depth_out(s, y.annual_inflow_by_layer[l]);
+        const float x = output::depth_out(s, s.year.annual_inflow_by_layer[l]);
         layout::write(out, inflow, l, x, vol(x), pct(x));
       }
       if (ly.receives_recirc[l] > 0) {
-        const float x = y.annual_recirc_in[l];
+        const float x = y.recirc_in[l];
         layout::write(out, recirc_into, l, x, vol(x), pct(x));
       }
     }
     const int D = drain_layer(s, k);
     if (k <= kMaxLiners && D > 0) {
-      const float x = y.annual_lateral_drainage[k];
+      const float x = y.lateral_drainage[k];
       layout::write(out, drain_collected, D, x, vol(x), pct(x));
       if (ly.recirc_target_layer[D] > 0) {
-        const float r = y.annual_recirculation[k];
+        const float r = y.recirculation[k];
         layout::write(out, recirc_from, D, r, vol(r), pct(r));
       }
     }
-    const float x = y.annual_percolation[k];
+    const float x = y.percolation[k];
     layout::write(out, percolation, bottom_layer(s, k), x, vol(x), pct(x));
     if (k <= kMaxLiners && is_liner(s, bottom_layer(s, k))) {
-      layout::write(out, avg_head, head_layer(s, k), y.annual_head[k]);
+      layout::write(out, avg_head, head_layer(s, k), y.head[k]);
     }
   }
 
-  output::annual_file_year_line(s);
+  output::annual_file_year_line(s, y, sink);
 
   layout::write(out, storage, y.storage_change, vol(y.storage_change), pct(y.storage_change));
   layout::write(out, soil_start, y.profile_water, vol(y.profile_water));
@@ -243,35 +206,26 @@ void annual_section(SimulationState& s) {
   layout::write(out, snow_start, y.start_snow_water, vol(y.start_snow_water),
                 pct(y.start_snow_water));
   layout::write(out, snow_end, y.end_snow_water, vol(y.end_snow_water), pct(y.end_snow_water));
-  layout::write(out, balance, y.annual_balance, vol(y.annual_balance), pct(y.annual_balance));
+  layout::write(out, balance, y.balance, vol(y.balance), pct(y.balance));
   layout::write(out, closing);
-
-  // The driver carries these four into the next year, in inches.
-  if (metric) {
-    y.profile_water /= 25.4f;
-    y.end_storage /= 25.4f;
-    y.start_snow_water /= 25.4f;
-    y.end_snow_water /= 25.4f;
-  }
 }
 
 }  // namespace
 
-void OUTMO(SimulationState& s) {
+void OUTMO(const SimulationState& s, CellOutput& out) {
   static const layout::Layout opening{"(1X///1X,79('*'))"};
   static const layout::Layout closing{"(1X/1X,79('*')//)"};
-  if (s.run->summary_output_switch == 1) add_monthly_sums(s);
   if (s.run->monthly_output_switch == 0) return;
-  layout::write(s.out.report, opening);
+  layout::write(out.report, opening);
   if (english(s)) {
-    OUTMO1(s);
+    OUTMO1(s, out);
   } else {
-    OUTMO2(s);
+    OUTMO2(s, out);
   }
-  layout::write(s.out.report, closing);
+  layout::write(out.report, closing);
 }
 
-void OUTMO1(SimulationState& s) {
+void OUTMO1(const SimulationState& s, CellOutput& out) {
   static const layout::Layout title{"(1X/19X,'MONTHLY TOTALS (IN INCHES) FOR YEAR',I5/1X,79('-'))"};
   static const layout::Layout precipitation{
       "(1X/' PRECIPITATION         ',10X,F5.2,5(3X,F5.2)/30X,6(3X,F5.2))"};
@@ -297,10 +251,10 @@ void OUTMO1(SimulationState& s) {
   monthly_section(s,
                   {title, precipitation, runoff, et, inflow, recirc_into, drain_collected,
                    recirc_from, percolation, heads_title, average_head, head_sd},
-                  false);
+                  false, out);
 }
 
-void OUTMO2(SimulationState& s) {
+void OUTMO2(const SimulationState& s, CellOutput& out) {
   static const layout::Layout title{"(1X/22X,'MONTHLY TOTALS (MM) FOR YEAR',I5/1X,79('-'))"};
   static const layout::Layout precipitation{
       "(1X/' PRECIPITATION         ',10X,F5.1,5(3X,F5.1)/30X,6(3X,F5.1))"};
@@ -326,13 +280,12 @@ void OUTMO2(SimulationState& s) {
   monthly_section(s,
                   {title, precipitation, runoff, et, inflow, recirc_into, drain_collected,
                    recirc_from, percolation, heads_title, average_head, head_sd},
-                  true);
+                  true, out);
 }
 
-void OUTYR(SimulationState& s) {
-  output::annual_heads_and_sums(s);
+void OUTYR(const SimulationState& s, CellOutput& out) {
   if (s.run->annual_output_switch == 0) return;
-  annual_section(s);
+  annual_section(s, out);
 }
 
 }  // namespace lysim

@@ -5,7 +5,7 @@
 
 #include "output/output.hpp"
 #include "output/report_common.hpp"
-#include "subsurface/subsurface.hpp"
+#include "state/units.hpp"
 
 namespace lysim {
 namespace {
@@ -18,22 +18,28 @@ using output::head_layer;
 using output::is_liner;
 using output::subprofile_exists;
 
-void peaks_to_mm(CellTallies& c) {
-  c.peak_precipitation *= 25.4f;
-  c.peak_runoff *= 25.4f;
-  c.peak_snow_water *= 25.4f;
-  for (int k = 1; k <= 6; ++k) c.peak_percolation[k] *= 25.4f;
-  for (int k = 1; k <= 5; ++k) {
-    c.peak_lateral_drainage[k] *= 25.4f;
-    c.peak_recirculation[k] *= 25.4f;
-    c.peak_head[k] *= 25.4f;
+// The peaks in the report's units: millimetres in a metric report (heads
+// too), each rounded once in single precision.
+CellTallies peaks_out(const SimulationState& s) {
+  CellTallies c = s.cell;
+  if (english(s)) return c;
+  c.peak_precipitation *= kMmPerInch;
+  c.peak_runoff *= kMmPerInch;
+  c.peak_snow_water *= kMmPerInch;
+  for (int k = 1; k <= kMaxSubprofiles; ++k) c.peak_percolation[k] *= kMmPerInch;
+  for (int k = 1; k <= kMaxLiners; ++k) {
+    c.peak_lateral_drainage[k] *= kMmPerInch;
+    c.peak_recirculation[k] *= kMmPerInch;
+    c.peak_head[k] *= kMmPerInch;
   }
-  for (int l = 1; l <= 20; ++l) c.peak_recirc_in[l] *= 25.4f;
+  for (int l = 1; l <= kMaxLayers; ++l) c.peak_recirc_in[l] *= kMmPerInch;
+  return c;
 }
 
 }  // namespace
 
-void OUTPEK(SimulationState& s) {
+void OUTPEK(const SimulationState& s, const Table<PeakMound, kMaxLiners>& mounds,
+            CellOutput& sink) {
   static const layout::Layout page{"(1X,A1/1X,78('*'))"};
   static const layout::Layout title{
       "(1X/17X,'PEAK DAILY VALUES FOR YEARS',I5,' THROUGH',I5/4X,72('-'))"};
@@ -67,8 +73,8 @@ void OUTPEK(SimulationState& s) {
       "No. 2, March 1993,',' pp. 262-270.'/)"};
   static const layout::Layout closing{"(1X/1X,78('*'),4(/))"};
 
-  std::string& out = s.out.report;
-  CellTallies& c = s.cell;
+  std::string& out = sink.report;
+  const CellTallies c = peaks_out(s);
   const auto& ly = s.layers;
   const bool en = english(s);
   auto vol = [&](float x) { return output::volume(s, x); };
@@ -79,7 +85,6 @@ void OUTPEK(SimulationState& s) {
   if (en) {
     layout::write(out, units_english);
   } else {
-    peaks_to_mm(c);
     layout::write(out, units_metric);
   }
   layout::write(out, precipitation, c.peak_precipitation, vol(c.peak_precipitation));
@@ -107,17 +112,10 @@ void OUTPEK(SimulationState& s) {
     const int H = head_layer(s, k);
     layout::write(out, average_head, H, c.peak_head[k]);
     if (D > 0) {
-      // Maximum saturated depth between drains at the peak drainage rate,
-      // with the conductivity of the drainage layer under the peak head.
-      const int M = D;  // the drainage layer of the subprofile
-      const float head_in = en ? c.peak_head[k] : c.peak_head[k] / 25.4f;
-      double k_lat = 0.0;
-      LATKS(s, head_in, s.sub.subprofile_first_seg[k], s.sub.subprofile_drain_seg[k], k_lat);
-      c.peak_lateral_drainage[k] += c.peak_recirculation[k];
-      float y_max = 0.0f, x_max = 0.0f;
-      MOUND(s, c.peak_lateral_drainage[k], k_lat, M, y_max, x_max);
+      // Maximum saturated depth between drains at the peak drainage rate.
       max_head_computed = true;
-      layout::write(out, en ? max_head_english : max_head_metric, H, y_max, M, x_max);
+      layout::write(out, en ? max_head_english : max_head_metric, H, mounds[k].max_depth, D,
+                    mounds[k].distance);
     }
   }
 
@@ -128,7 +126,7 @@ void OUTPEK(SimulationState& s) {
   layout::write(out, closing);
 }
 
-void OUTSW(SimulationState& s) {
+void OUTSW(const SimulationState& s, CellOutput& sink) {
   static const layout::Layout page{"(1X,A1/1X,78('*'))"};
   static const layout::Layout title{"(1X/20X,'FINAL WATER STORAGE AT END OF YEAR',I5/5X,70('-'))"};
   static const layout::Layout units_english{
@@ -195,20 +193,21 @@ void OUTSW(SimulationState& s) {
     if (is_liner(s, l)) W[l] = ly.initial_water[l] * ly.thickness[l];
   }
 
-  std::string& out = s.out.report;
+  std::string& out = sink.report;
   layout::write(out, page, output::kFormFeed);
   Table<float, kMaxLayers> theta;
+  float snow_water = s.year.end_snow_water;
   for (int l = 1; l <= layer_count; ++l) theta[l] = W[l] / ly.thickness[l];
   layout::write(out, title, s.calendar.years[s.run->year_count]);
   if (english(s)) {
     layout::write(out, units_english);
   } else {
     layout::write(out, units_metric);
-    for (int l = 1; l <= layer_count; ++l) W[l] *= 2.54f;
-    s.year.end_snow_water *= 2.54f;
+    for (int l = 1; l <= layer_count; ++l) W[l] *= kCmPerInch;
+    snow_water *= kCmPerInch;
   }
   for (int l = 1; l <= layer_count; ++l) layout::write(out, layer_line, l, W[l], theta[l]);
-  layout::write(out, snow, s.year.end_snow_water);
+  layout::write(out, snow, snow_water);
   layout::write(out, closing);
 }
 

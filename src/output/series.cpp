@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "output/report_common.hpp"
+#include "state/units.hpp"
 
 namespace lysim::output {
 namespace {
@@ -22,30 +23,29 @@ constexpr std::string_view kLeapSeriesYearNotice =
 
 // Day values of the twelve components, in mm. Single-precision quantities are
 // converted in single precision, the drainage results in double.
-void store_day(SimulationState& s, int day) {
-  auto& row = s.series.series_daily[day];
+void store_day(const SimulationState& s, SeriesAccumulators& acc, int day) {
+  auto& row = acc.series_daily[day];
   const auto& sub = s.sub;
-  row[1] = s.climate.daily_precipitation[day] * 25.4f;
-  row[2] = s.day.runoff_today * 25.4f;
-  row[3] = s.day.et_today * 25.4f;
-  row[4] = (sub.lateral_drainage[1] + sub.recirc_drained[1]) * 25.4f;
-  row[5] = sub.percolation[1] * 25.4f;
-  row[6] = (sub.lateral_drainage[2] + sub.recirc_drained[2]) * 25.4f;
-  row[7] = sub.percolation[2] * 25.4f;
-  row[8] = (sub.lateral_drainage[3] + sub.recirc_drained[3]) * 25.4f;
-  row[9] = sub.percolation[3] * 25.4f;
-  row[10] = s.day.surface_evap_today * 25.4f;
-  row[11] = s.day.transpiration_today * 25.4f;
-  row[12] = s.day.subsurface_evap_today * 25.4f;
+  row[1] = s.climate.daily_precipitation[day] * kMmPerInch;
+  row[2] = s.day.runoff_today * kMmPerInch;
+  row[3] = s.day.et_today * kMmPerInch;
+  row[4] = (sub.lateral_drainage[1] + sub.recirc_drained[1]) * kMmPerInch;
+  row[5] = sub.percolation[1] * kMmPerInch;
+  row[6] = (sub.lateral_drainage[2] + sub.recirc_drained[2]) * kMmPerInch;
+  row[7] = sub.percolation[2] * kMmPerInch;
+  row[8] = (sub.lateral_drainage[3] + sub.recirc_drained[3]) * kMmPerInch;
+  row[9] = sub.percolation[3] * kMmPerInch;
+  row[10] = s.day.surface_evap_today * kMmPerInch;
+  row[11] = s.day.transpiration_today * kMmPerInch;
+  row[12] = s.day.subsurface_evap_today * kMmPerInch;
 }
 
-void write_cell_lines(SimulationState& s) {
+void write_cell_lines(const SimulationState& s, SeriesAccumulators& acc, CellOutput& out) {
   static const layout::Layout header{
       "('NMAILLE    XC        YC     ',2196X,'    MOIS1         MOIS2      MOIS3      MOIS4      "
       "MOIS5      MOIS6         MOIS7      MOIS8      MOIS9      MOIS10     MOIS11        MOIS12  "
       "    ANNEE')"};
   static const layout::Layout data{"(I6,2F11.1,183F12.6,12(1X,F12.4),F15.4,'     FIN')"};
-  auto& acc = s.series;
 
   for (int c = 1; c <= kSeriesComponents; ++c) {
     for (int i = 1; i <= 183; ++i) {
@@ -55,7 +55,7 @@ void write_cell_lines(SimulationState& s) {
     for (int m = 1; m <= 12; ++m) {
       float total = 0.0f;  // accumulated in single precision, day by day
       for (int d = month_end_days[m - 1] + 1; d <= month_end_days[m]; ++d) {
-        total += acc.series_daily[d][c];
+        total = static_cast<float>(total + acc.series_daily[d][c]);
       }
       acc.series_monthly[m][c] = total;
     }
@@ -64,7 +64,7 @@ void write_cell_lines(SimulationState& s) {
   // A header above the line of every cell numbered 1 or less: the files of a
   // grid numbered from 1 get it once, at their top.
   if (s.site.cell_number <= 1) {
-    for (int c = 1; c <= kSeriesComponents; ++c) layout::write(s.out.series[c], header);
+    for (int c = 1; c <= kSeriesComponents; ++c) layout::write(out.series[c], header);
   }
 
   for (int c = 1; c <= kSeriesComponents; ++c) {
@@ -83,13 +83,13 @@ void write_cell_lines(SimulationState& s) {
     for (int i = 1; i <= 183; ++i) values.emplace_back(acc.series_two_day[i][c]);
     for (int m = 1; m <= 12; ++m) values.emplace_back(acc.series_monthly[m][c]);
     values.emplace_back(acc.series_annual[c]);
-    data.write(s.out.series[c], values);
+    data.write(out.series[c], values);
   }
 }
 
 }  // namespace
 
-void series_day(SimulationState& s) {
+void series_day(const SimulationState& s, SeriesAccumulators& series, CellOutput& out) {
   const RunParameters& run = *s.run;
   const int year_index = s.calendar.year_index;
   const int day = s.calendar.day_of_year;
@@ -98,10 +98,10 @@ void series_day(SimulationState& s) {
   if (days_in_year != 365 && year_index == run.series_year) {
     // Written on every day of such a year: the line is formed once.
     static const std::string notice_line = layout::free_format(kLeapSeriesYearNotice) + '\n';
-    s.out.console += notice_line;
+    out.console += notice_line;
   }
-  if (year_index == run.series_year) store_day(s, day);
-  if (year_index == run.year_count && day == days_in_year) write_cell_lines(s);
+  if (year_index == run.series_year) store_day(s, series, day);
+  if (year_index == run.year_count && day == days_in_year) write_cell_lines(s, series, out);
 }
 
 }  // namespace lysim::output

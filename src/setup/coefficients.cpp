@@ -5,6 +5,7 @@
 
 #include "setup/setup.hpp"
 #include "setup/setup_internal.hpp"
+#include "state/units.hpp"
 
 namespace lysim {
 
@@ -20,18 +21,23 @@ float dry_curve_number(float n) {
   return 0.3750701f * n + 0.002756779f * n2 - 0.00001638951f * n3 + 0.0000005142644f * n4;
 }
 
-// Drainage time steps a lateral drainage layer needs: twice the number of
-// times per day its drainable water could drain at the limiting conductivity,
-// plus two. Sets the default geometry of a layer given without one.
-int step_count(SimulationState& s, int d, float k_min) {
-  auto& l = s.layers;
+// A lateral drainage layer given without a drainage length or slope drains
+// over 1 foot at a slope of 0.00001 percent; the daily drainage, the mound
+// and the input echo use these values from here on.
+void default_drain_geometry(Layers& l, int d) {
   if (l.drain_length[d] == 0.0f) l.drain_length[d] = 1.0f;
   if (l.drain_slope[d] == 0.0f) l.drain_slope[d] = 0.00001f;
+}
+
+// Drainage time steps a lateral drainage layer needs: twice the number of
+// times per day its drainable water could drain at the limiting conductivity,
+// plus two.
+int step_count(const Layers& l, int d, float k_min) {
   const float q =
       l.sat_conductivity[d] * l.thickness[d] * l.drain_slope[d] / (l.drain_length[d] * 1200.0f);
   const float kc = q > k_min ? k_min : q;
-  const float t =
-      (l.porosity[d] - l.field_capacity[d]) * l.thickness[d] * 2.54f / (kc * 86400.0f);  // days
+  const float t = (l.porosity[d] - l.field_capacity[d]) * l.thickness[d] * kCmPerInch /
+                  (kc * 86400.0f);  // days
   const float per_day = 1.0f / t;
   // Any count above the limit of 288 steps is cut to it, so a huge (or
   // undefined) ratio is held to a value an integer can take.
@@ -47,7 +53,9 @@ void start_layer_water(SimulationState& s, Table<float, kMaxLayers>& w) {
   for (int j = 1; j <= kMaxLayers; ++j) w[j] = 0.0f;
 
   // Water of segment i, as the driver and the report see it (32-bit).
-  auto seg_w = [&](int i) -> float { return g.seg_change_copy_d[i] / 2.0 + g.seg_water_d[i]; };
+  auto seg_w = [&](int i) {
+    return static_cast<float>(g.seg_change_copy_d[i] / 2.0 + g.seg_water_d[i]);
+  };
 
   // Subprofile 1: each segment's water is shared among the layers it
   // overlaps, the same walk as the final storage of the report.
@@ -110,13 +118,13 @@ void ETCOEF(SimulationState& s) {
   if (coef < 3.3f) coef = 3.3f;
   if (coef > 5.1f) coef = 5.1f;
   site.evap_coef = coef;
-  site.stage1_evap_limit = std::pow(coef - 3.0f, 0.42f) * 23.0f / 25.4f;
+  site.stage1_evap_limit = std::pow(coef - 3.0f, 0.42f) * 23.0f / kMmPerInch;
 }
 
 namespace setup_detail {
 
 void drainage_time_steps(SimulationState& s) {
-  const auto& l = s.layers;
+  auto& l = s.layers;
   auto& sp = s.sub;
   for (int k = 1; k <= 6; ++k) sp.drain_steps[k] = 4;
 
@@ -131,7 +139,8 @@ void drainage_time_steps(SimulationState& s) {
   if (k_min > 0.0005f) k_min = 0.0005f;
 
   if (sp.subprofile_drain_layer[1] >= 2) {
-    sp.drain_steps[1] = step_count(s, sp.subprofile_drain_layer[1], k_min);
+    default_drain_geometry(l, sp.subprofile_drain_layer[1]);
+    sp.drain_steps[1] = step_count(l, sp.subprofile_drain_layer[1], k_min);
     if (sp.drain_steps[1] < 4) sp.drain_steps[1] = 4;
   }
 
@@ -164,7 +173,10 @@ void drainage_time_steps(SimulationState& s) {
     for (int j = first; j <= to; ++j) {
       if (l.sat_conductivity[j] < k_min) k_min = l.sat_conductivity[j];
     }
-    if (drain > 1) sp.drain_steps[k] = step_count(s, drain, k_min);
+    if (drain > 1) {
+      default_drain_geometry(l, drain);
+      sp.drain_steps[k] = step_count(l, drain, k_min);
+    }
   }
 
   for (int k = 1; k <= 6; ++k) {

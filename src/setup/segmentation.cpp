@@ -5,6 +5,7 @@
 #include "setup/setup.hpp"
 #include "setup/setup_internal.hpp"
 #include "state/errors.hpp"
+#include "state/units.hpp"
 
 namespace lysim {
 
@@ -83,18 +84,18 @@ void design_conversions(SimulationState& s) {
   auto& l = s.layers;
   site.runoff_area_fraction = site.runoff_area_fraction / 100.0f;
   const bool metric = site.design_data_units == 2;
-  if (metric) site.initial_snow = site.initial_snow / 25.4f;
+  if (metric) site.initial_snow = site.initial_snow / kMmPerInch;
   site.start_snow_water = site.initial_snow;
   s.year.start_snow_water = site.initial_snow;
   if (!metric) return;
   site.slope_length = site.slope_length * 3.281f;
-  site.total_subsurface_inflow = site.total_subsurface_inflow / 25.4f;
+  site.total_subsurface_inflow = site.total_subsurface_inflow / kMmPerInch;
   for (int j = 1; j <= site.layer_count; ++j) {
     l.install_defects[j] = l.install_defects[j] / 2.471f;  // per hectare to per acre
     l.pinhole_density[j] = l.pinhole_density[j] / 2.471f;
-    l.thickness[j] = l.thickness[j] / 2.54f;                  // cm to inches
-    l.drain_length[j] = l.drain_length[j] * 3.281f;           // m to feet
-    l.subsurface_inflow[j] = l.subsurface_inflow[j] / 25.4f;  // mm to inches
+    l.thickness[j] = l.thickness[j] / kCmPerInch;                  // cm to inches
+    l.drain_length[j] = l.drain_length[j] * 3.281f;                // m to feet
+    l.subsurface_inflow[j] = l.subsurface_inflow[j] / kMmPerInch;  // mm to inches
   }
 }
 

@@ -6,7 +6,7 @@
 
 namespace lysim::setup_detail {
 
-inline bool is_liner(int layer_type) { return layer_type == 3 || layer_type == 4; }
+inline bool is_liner(int layer_type) { return is_liner_type(layer_type); }
 
 // Initial volumetric water of layer j (inside SGMNT, before the unit
 // conversions): field capacity, membranes dry, barrier soils saturated.

@@ -4,6 +4,7 @@
 
 #include "setup/setup.hpp"
 #include "setup/setup_internal.hpp"
+#include "state/units.hpp"
 
 namespace lysim {
 
@@ -89,12 +90,12 @@ void soil_temperature_start(SimulationState& s) {
   float porosity_mm = 0.0f;
   float depth_above = 0.0f;
   for (int i = 1; i <= 7; ++i) {
-    ez.ez_seg_depth_mm[i] = depth_above + 25.4f * g.seg_thickness[i];
+    ez.ez_seg_depth_mm[i] = depth_above + kMmPerInch * g.seg_thickness[i];
     depth_above = ez.ez_seg_depth_mm[i];
-    ez.ez_seg_capacity_mm[i] = 25.4f * (g.seg_fc_storage[i] - g.seg_wp_storage[i]);
-    available_mm = available_mm + 25.4f * (g.seg_water[i] - g.seg_wp_storage[i]);
+    ez.ez_seg_capacity_mm[i] = kMmPerInch * (g.seg_fc_storage[i] - g.seg_wp_storage[i]);
+    available_mm = available_mm + kMmPerInch * (g.seg_water[i] - g.seg_wp_storage[i]);
     ez.ez_seg_available[i] = g.seg_water[i] - g.seg_wp_storage[i];
-    porosity_mm = porosity_mm + 25.4f * g.seg_sat_storage[i];
+    porosity_mm = porosity_mm + kMmPerInch * g.seg_sat_storage[i];
   }
   const float zone_mm = ez.ez_seg_depth_mm[7];
   const float p = porosity_mm / zone_mm;

@@ -24,6 +24,27 @@ inline constexpr int kZoneSegments = 7;
 inline constexpr int kMaxYears = 100;
 inline constexpr int kSeriesComponents = 12;
 
+// Layer types of the design record.
+enum LayerType : int {
+  kVerticalPercolation = 1,  // soil draining downward only
+  kLateralDrainage = 2,      // sloped layer drained sideways to a collector
+  kBarrierSoil = 3,          // low-permeability soil liner
+  kGeomembrane = 4,          // flexible membrane liner
+};
+// A liner: a barrier soil or a geomembrane. Heads build up on it and it
+// bounds a subprofile.
+inline constexpr bool is_liner_type(int layer_type) {
+  return layer_type == kBarrierSoil || layer_type == kGeomembrane;
+}
+
+// Maximum saturated depth over a drained liner at the peak drainage rate and
+// where it stands, in the report's units: depth in inches or millimetres,
+// distance from the drain in feet or metres.
+struct PeakMound {
+  float max_depth = 0;
+  float distance = 0;
+};
+
 // Header lines of the three climate files, read again for every cell.
 struct ClimateHeaders {
   int precip_source_code = 0, temperature_source_code = 0, solar_source_code = 0;
@@ -85,7 +106,7 @@ struct SiteDesign {
 
 // Layer tables, 20 entries each.
 struct Layers {
-  Table<int, kMaxLayers> layer_type;  // 1 perc, 2 lateral drainage, 3 barrier soil, 4 membrane
+  Table<int, kMaxLayers> layer_type;  // LayerType
   Table<int, kMaxLayers> texture_number;
   Table<float, kMaxLayers> thickness;  // inches (cm as read, converted by SGMNT)
   Table<float, kMaxLayers> porosity, field_capacity, wilting_point, initial_water, residual_water;

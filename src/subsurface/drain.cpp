@@ -113,10 +113,10 @@ void DRAIN(SimulationState& s, float inflow, double& lateral_drainage, double& p
       percolation += bf[B + 1];
       lateral_drainage += bf[L + 1] - bf[B + 1] + sub_inflow[B];
       PROFIL(s, carried, first, L);
-      excess = carried;
+      excess = static_cast<float>(carried);
     } else {
       PROFIL(s, carried, first, B);
-      excess = carried;
+      excess = static_cast<float>(carried);
       percolation += bf[B + 1];
       lateral_drainage = 0;
     }

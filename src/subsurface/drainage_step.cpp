@@ -37,16 +37,18 @@ float equilibrium_lower_limit(const Segments& g, const StepConstants& sc, Segmen
   const SegmentStepConstants& cj = sc.seg[j];
   const double res_j = g.seg_residual_storage_d[j];
   const double S_j = g.seg_start_water_d[j] + g.seg_prev_change_d[j] / 2;
-  float u = (S_j - res_j) / cj.span;
+  float u = static_cast<float>((S_j - res_j) / cj.span);
   if (u < cj.u_wp) u = cj.u_wp;
   // suction of segment j, cm; never below the bubbling pressure of segment i
-  float psi = g.seg_bubbling_pressure_d[j] * memo_pow(memo.suction_below, u, cj.neg_inv_lambda);
-  if (psi < g.seg_bubbling_pressure_d[i]) psi = g.seg_bubbling_pressure_d[i];
-  const float v = memo_pow(memo.lower_limit_ratio, g.seg_bubbling_pressure_d[i] / psi,
-                           g.seg_pore_size_index_d[i]);
-  float ll = g.seg_residual_storage_d[i] + sc.seg[i].span * v;  // span: sat - res
-  if (ll < g.seg_wp_storage_d[i]) ll = g.seg_wp_storage_d[i];
-  if (ll > g.seg_fc_storage_d[i]) ll = g.seg_fc_storage_d[i];
+  float psi = static_cast<float>(g.seg_bubbling_pressure_d[j] *
+                                 memo_pow(memo.suction_below, u, cj.neg_inv_lambda));
+  if (psi < g.seg_bubbling_pressure_d[i]) psi = static_cast<float>(g.seg_bubbling_pressure_d[i]);
+  const float v = static_cast<float>(memo_pow(
+      memo.lower_limit_ratio, g.seg_bubbling_pressure_d[i] / psi, g.seg_pore_size_index_d[i]));
+  float ll =
+      static_cast<float>(g.seg_residual_storage_d[i] + sc.seg[i].span * v);  // span: sat - res
+  if (ll < g.seg_wp_storage_d[i]) ll = static_cast<float>(g.seg_wp_storage_d[i]);
+  if (ll > g.seg_fc_storage_d[i]) ll = static_cast<float>(g.seg_fc_storage_d[i]);
   return ll;
 }
 
@@ -58,16 +60,16 @@ float lower_limit(SimulationState& s, const StepConstants& sc, int i, int L) {
   const int n = g.seg_count;
   float ll;
   if (i <= kZoneSegments) {
-    ll = g.seg_wp_storage_d[i];
+    ll = static_cast<float>(g.seg_wp_storage_d[i]);
     if (i < L && bf[i] == 0) ll = equilibrium_lower_limit(g, sc, memo, i);
-    if (i == L || i == n) ll = g.seg_fc_storage_d[i];
-    if (i == n && bf[i] > 0) ll = g.seg_wp_storage_d[i];
+    if (i == L || i == n) ll = static_cast<float>(g.seg_fc_storage_d[i]);
+    if (i == n && bf[i] > 0) ll = static_cast<float>(g.seg_wp_storage_d[i]);
     // a frozen evaporative zone holds all its water up to saturation
-    if (s.surface.soil_frozen == 1) ll = g.seg_sat_storage_d[i];
+    if (s.surface.soil_frozen == 1) ll = static_cast<float>(g.seg_sat_storage_d[i]);
   } else if (i == L && i != n) {
-    ll = g.seg_fc_storage_d[i];
+    ll = static_cast<float>(g.seg_fc_storage_d[i]);
   } else if (i == n) {
-    ll = bf[i] > 0 ? g.seg_wp_storage_d[i] : g.seg_fc_storage_d[i];
+    ll = static_cast<float>(bf[i] > 0 ? g.seg_wp_storage_d[i] : g.seg_fc_storage_d[i]);
   } else {
     ll = equilibrium_lower_limit(g, sc, memo, i);
   }
@@ -92,7 +94,7 @@ void step_constants(const Segments& g, double dt, int first, int last, StepConst
     c.x = 2 / g.seg_pore_size_index_d[i] + 3;
     c.Ks_dt = g.seg_sat_conductivity_d[i] * dt;
     c.neg_inv_lambda = -1 / g.seg_pore_size_index_d[i];
-    c.u_wp = (g.seg_wp_storage_d[i] - res) / span;
+    c.u_wp = static_cast<float>((g.seg_wp_storage_d[i] - res) / span);
   }
 }
 
@@ -220,8 +222,8 @@ void AVROUT(SimulationState& s, const StepConstants& sc, const StepTable& extrac
     if (i < L && g.seg_owner_layer[i + 1] < drain_layer) {
       const double Ks_below_dt = sc.seg[i + 1].Ks_dt;
       if (O > Ks_below_dt) {
-        const float Se = (S - res) / span;
-        const float R = g.seg_thickness_d[i] / g.seg_thickness_d[i + 1];
+        const float Se = static_cast<float>((S - res) / span);
+        const float R = static_cast<float>(g.seg_thickness_d[i] / g.seg_thickness_d[i + 1]);
         const double S_below = g.seg_start_water_d[i + 1] + g.seg_prev_change_d[i + 1] / 2;
         const double room = std::min(g.seg_sat_storage_d[i + 1] - S_below + Ks_below_dt +
                                          extraction[i + 1] - sub_inflow[i + 1] - recirc[i + 1],

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "state/units.hpp"
 #include "subsurface/subsurface.hpp"
 
 namespace lysim {
@@ -26,7 +27,7 @@ const SlopeMemo& slope_angle(SlopeMemo& m, double slope) {
 }
 }  // namespace
 
-void HEAD(SimulationState& s, double& h, int first, int last) {
+void HEAD(const SimulationState& s, double& h, int first, int last) {
   const Segments& g = s.segs;
   h = 0;
   for (int m = last; m >= first; --m) {
@@ -43,7 +44,7 @@ void HEAD(SimulationState& s, double& h, int first, int last) {
   }
 }
 
-void LATKS(SimulationState& s, double h, int first, int last, double& k_lat) {
+void LATKS(const SimulationState& s, double h, int first, int last, double& k_lat) {
   const Segments& g = s.segs;
   k_lat = 0;
   if (h <= 0) return;
@@ -93,7 +94,7 @@ void LATFLO(SimulationState& s, int layer, double h, double k_lat, double& rate)
   float Rn = 0;
   for (int n = 1;; ++n) {
     const double gq = c1 * std::pow(c2, std::pow(R / c3, c4));
-    Rn = y * y / (gq * gq);
+    Rn = static_cast<float>(y * y / (gq * gq));
     const double e = 2 * std::abs(Rn - R) / (R + Rn);
     if (n == 10 || e <= 0.03f) break;
     R = (R + Rn) / 2;
@@ -101,7 +102,7 @@ void LATFLO(SimulationState& s, int layer, double h, double k_lat, double& rate)
   rate = (R + Rn) / 2 * k_lat;
 }
 
-void MOUND(SimulationState& s, float& r, double k, int layer, float& y_max, float& x_max) {
+void MOUND(const SimulationState& s, float r, double k, int layer, float& y_max, float& x_max) {
   if (r <= 0) {
     y_max = 0;
     x_max = 0;
@@ -109,16 +110,16 @@ void MOUND(SimulationState& s, float& r, double k, int layer, float& y_max, floa
   }
   const bool metric = s.run->output_units != 1;
   float L = s.layers.drain_length[layer] * 12;  // inches
-  if (metric) L = L * 25.4f;                    // mm, the unit of y_max
+  if (metric) L = L * kMmPerInch;               // mm, the unit of y_max
   const float sl = s.layers.drain_slope[layer] / 100;
   const float sigma = std::sin(std::atan(sl));
-  if (metric) r = r / 25.4f;
+  if (metric) r = r / kMmPerInch;
 
   float R;
   float y;
   if (sigma < 0.004f) {
     // nearly flat layer
-    R = r / k;
+    R = static_cast<float>(r / k);
     if (!std::isfinite(R)) {
       // a conductivity of 0 or not a number (a peak head that rounded to 0
       // in 32-bit under a positive drainage): no mound, as on a sloped layer
@@ -132,7 +133,7 @@ void MOUND(SimulationState& s, float& r, double k, int layer, float& y_max, floa
       y = std::sqrt(R) * L;
     }
   } else {
-    R = r / k / (sigma * sigma);
+    R = static_cast<float>(r / k / (sigma * sigma));
     if (std::isinf(R)) {
       // a conductivity of 0 under a positive drainage: no mound
       y_max = 0;
@@ -148,7 +149,7 @@ void MOUND(SimulationState& s, float& r, double k, int layer, float& y_max, floa
       if (N / D > 0) {
         Y = powf(N / D, 1 / (2 * A)) * B;
       } else {
-        Y = (L * r / k / sl) / L / sl;
+        Y = static_cast<float>((L * r / k / sl) / L / sl);
       }
     } else if (R == 0.25f) {
       const float B = R * (1 - 2 * R * sl) / (1 - 2 * R);
@@ -171,12 +172,43 @@ void MOUND(SimulationState& s, float& r, double k, int layer, float& y_max, floa
   y_max = y;
 
   // distance of the highest point from the drain
-  const float q = y_max * k * sl / L;
+  const float q = static_cast<float>(y_max * k * sl / L);
   if (q < r) {
     x_max = L * (1 - q / r) / (metric ? 1000 : 12);  // metres or feet
   } else {
     x_max = 0;
   }
+}
+
+PeakMound peak_mound(const SimulationState& s, int k) {
+  const CellTallies& c = s.cell;
+  // The peaks as the report prints them: a metric report rounds them to
+  // millimetres in single precision first.
+  float head = c.peak_head[k];
+  float rate;
+  if (s.run->output_units != 1) {
+    const float head_mm = c.peak_head[k] * kMmPerInch;
+    head = head_mm / kMmPerInch;
+    rate = c.peak_lateral_drainage[k] * kMmPerInch + c.peak_recirculation[k] * kMmPerInch;
+  } else {
+    rate = c.peak_lateral_drainage[k] + c.peak_recirculation[k];
+  }
+  double k_lat = 0.0;
+  LATKS(s, head, s.sub.subprofile_first_seg[k], s.sub.subprofile_drain_seg[k], k_lat);
+  PeakMound m;
+  MOUND(s, rate, k_lat, s.sub.subprofile_drain_layer[k], m.max_depth, m.distance);
+  return m;
+}
+
+Table<PeakMound, kMaxLiners> peak_mounds(const SimulationState& s) {
+  Table<PeakMound, kMaxLiners> mounds;
+  const int layer_count = s.site.layer_count;
+  for (int k = 1; k <= kMaxLiners; ++k) {
+    const int liner = s.sub.subprofile_liner_layer[k];
+    if (liner < 1 || liner > layer_count || !is_liner_type(s.layers.layer_type[liner])) continue;
+    if (s.sub.subprofile_drain_layer[k] > 0) mounds[k] = peak_mound(s, k);
+  }
+  return mounds;
 }
 
 }  // namespace lysim

@@ -15,7 +15,7 @@ namespace {
 // conductivity Ks (cm/s) and thickness D (inches).
 float wetted_area_flow(float n, double H, float Ks, double D, double R, float r0) {
   const double i = 1 + H / (2 * D * std::log(R / r0));  // average gradient
-  return n * 26.4f * Ks * i * (R * R);
+  return static_cast<float>(n * 26.4f * Ks * i * (R * R));
 }
 
 // Wetted radius from the contact equations: R = a H^b Ks^-e.
@@ -32,11 +32,11 @@ float geotextile_flow(float n, double H, float Ks, double D, float r0, float R0,
                       float theta) {
   if (!(n > 0)) return 0;
   double R = R0;
-  float G = 4 * theta * H / 10000 / 39.37f;  // in-plane flow, SI units
+  float G = static_cast<float>(4 * theta * H / 10000 / 39.37f);  // in-plane flow, SI units
   if (Ks / 100 * A0 < G) {
     for (int pass = 1; pass <= 10; ++pass) {
-      G = 4 * theta * H / 10000 / 39.37f;
-      const float F = 2 * std::log(R / r0) + (r0 / R) * (r0 / R) - 1;
+      G = static_cast<float>(4 * theta * H / 10000 / 39.37f);
+      const float F = static_cast<float>(2 * std::log(R / r0) + (r0 / R) * (r0 / R) - 1);
       G = G * 100 / Ks / F;
       R = std::sqrt(G);
     }
@@ -78,16 +78,16 @@ void FML(SimulationState& s, double head, double& leakage, int contact_segment, 
       (c == 4 || c == 6) ? head + D : head;  // soil above the membrane adds its thickness
   float Qp = 0, Qd = 0;
   const auto free_flow = [&] {
-    Qp = P * 0.000177f * H / T;
-    Qd = N * 0.0356f * std::sqrt(H);
+    Qp = static_cast<float>(P * 0.000177f * H / T);
+    Qd = static_cast<float>(N * 0.0356f * std::sqrt(H));
   };
   if (c == 1) {
     free_flow();
   } else if (c >= 2 && c <= 4) {
     if (quality == 1) {
       // perfect contact
-      Qp = P * 0.000671f * H * Ks;
-      Qd = N * 0.00758f * H * Ks;
+      Qp = static_cast<float>(P * 0.000671f * H * Ks);
+      Qd = static_cast<float>(N * 0.00758f * H * Ks);
     } else if (quality == 5) {
       free_flow();
     } else if (quality >= 2 && quality <= 4) {

@@ -20,8 +20,10 @@ void RECIRC(SimulationState& s, int month) {
     const int t = ly.recirc_target_layer[d];
     if (t < 1 || t > kMaxLayers) continue;  // no receiving layer named
     in_today[t] += s.sub.recirc_drained[k];
-    s.year.monthly_recirc_in[t][month] += s.sub.recirc_drained[k];
-    s.year.annual_recirc_in[t] += s.sub.recirc_drained[k];
+    s.year.monthly_recirc_in[t][month] =
+        static_cast<float>(s.year.monthly_recirc_in[t][month] + s.sub.recirc_drained[k]);
+    s.year.annual_recirc_in[t] =
+        static_cast<float>(s.year.annual_recirc_in[t] + s.sub.recirc_drained[k]);
   }
 
   for (auto& v : seg_in) v = 0;
@@ -31,7 +33,7 @@ void RECIRC(SimulationState& s, int month) {
     const int f = ly.layer_first_seg[l];
     const int e = ly.layer_last_seg[l];
     const float T = ly.thickness[l];
-    if (R > s.cell.peak_recirc_in[l]) s.cell.peak_recirc_in[l] = R;
+    if (R > s.cell.peak_recirc_in[l]) s.cell.peak_recirc_in[l] = static_cast<float>(R);
     if (ly.receives_recirc[l] != 1) continue;
 
     // A segment shared by two layers in the evaporative zone takes both
@@ -42,7 +44,7 @@ void RECIRC(SimulationState& s, int month) {
       float phi = 0;  // fraction of the layer given so far
       for (int i = f; i <= e - 1; ++i) {
         seg_in[i] += R * g.seg_thickness_d[i] / T;
-        phi += g.seg_thickness_d[i] / T;
+        phi = static_cast<float>(phi + g.seg_thickness_d[i] / T);
       }
       seg_in[e] += (1 - phi) * R;
     } else if (f == e) {
@@ -52,12 +54,12 @@ void RECIRC(SimulationState& s, int month) {
       float Z = 0;  // depth of the top of the layer
       for (int j = 1; j <= l - 1; ++j) Z += ly.thickness[j];
       float Zs = 0;  // depth of the top of segment f
-      for (int i = 1; i <= f - 1; ++i) Zs += g.seg_thickness_d[i];
-      float phi = (g.seg_thickness_d[f] - (Z - Zs)) / T;
+      for (int i = 1; i <= f - 1; ++i) Zs = static_cast<float>(Zs + g.seg_thickness_d[i]);
+      float phi = static_cast<float>((g.seg_thickness_d[f] - (Z - Zs)) / T);
       seg_in[f] += phi * R;
       for (int i = f + 1; i <= e - 1; ++i) {
         seg_in[i] += R * g.seg_thickness_d[i] / T;
-        phi += g.seg_thickness_d[i] / T;
+        phi = static_cast<float>(phi + g.seg_thickness_d[i] / T);
       }
       seg_in[e] += (1 - phi) * R;
     }

@@ -8,6 +8,7 @@
 // evaporative-zone segments and returns the plant water stress.
 #include <cmath>
 
+#include "state/units.hpp"
 #include "surface/surface.hpp"
 
 namespace lysim {
@@ -29,7 +30,7 @@ void EVAPOT(SimulationState& s) {
   float soil_evap = 0.0f;
 
   // 2.
-  const float ta = (t - 32.0f) * 0.55556f;
+  const float ta = celsius_fitted(t);
   float rad_term = 0.0f, aero_term = 0.0f;
   POTET(s, rad_term, aero_term);
 
@@ -166,7 +167,7 @@ void EVAPOT(SimulationState& s) {
     sf.stage2_days += 1;
     const float days = static_cast<float>(sf.stage2_days);
     const float stage2 =
-        (std::sqrt(days) - std::sqrt(days - 1.0f)) * s.site.evap_coef / 25.4f;  // mm to inches
+        (std::sqrt(days) - std::sqrt(days - 1.0f)) * s.site.evap_coef / kMmPerInch;  // mm to inches
     if (stage2 >= potential_soil) {
       soil_evap = potential_soil;
       avail = 0.0f;
@@ -225,8 +226,8 @@ void ETCHK(SimulationState& s, float& water_stress) {
     through[i] = 0.0f;
     capacity[i] = sg.seg_fc_storage[i] - sg.seg_wp_storage[i];
     // mid-step water of the drainage plus today's water from above
-    ez.ez_seg_available[i] =
-        sg.seg_change_copy_d[i] / 2 + sg.seg_water[i] - sg.seg_wp_storage[i] + flow;
+    ez.ez_seg_available[i] = static_cast<float>(sg.seg_change_copy_d[i] / 2 + sg.seg_water[i] -
+                                                sg.seg_wp_storage[i] + flow);
     if (ez.ez_seg_available[i] < 0.0f) ez.ez_seg_available[i] = 0.0f;
     float surplus = 0.0f;
     if (ez.ez_seg_available[i] > sg.seg_sat_storage[i]) {

@@ -11,6 +11,7 @@
 // is kept in millimetres and degrees Celsius; what it hands on is in inches.
 #include <cmath>
 
+#include "state/units.hpp"
 #include "surface/surface.hpp"
 
 namespace lysim {
@@ -97,8 +98,8 @@ void SNOW(SimulationState& s, int& day_type) {
   SurfaceState& sf = s.surface;
   DayFluxes& day = s.day;
   const int d = s.calendar.day_of_year;
-  const float ta = (s.climate.daily_temperature[d] - 32.0f) * 0.55556f;  // degC
-  const float pmm = s.climate.daily_precipitation[d] * 25.4f;            // mm
+  const float ta = celsius_fitted(s.climate.daily_temperature[d]);  // degC
+  const float pmm = s.climate.daily_precipitation[d] * kMmPerInch;  // mm
   const float hours = 24.0f;
 
   // 1. the day's values, in mm
@@ -112,8 +113,8 @@ void SNOW(SimulationState& s, int& day_type) {
   // 2. rain or snow
   if (ta < sf.snow_temp_threshold) {
     // water waiting at the surface joins the pack as liquid
-    sf.snow_liquid = sf.snow_liquid + day.surface_excess * 25.4f;
-    sf.snow_total = sf.snow_total + day.surface_excess * 25.4f;
+    sf.snow_liquid = sf.snow_liquid + day.surface_excess * kMmPerInch;
+    sf.snow_total = sf.snow_total + day.surface_excess * kMmPerInch;
     sf.snow_water = sf.snow_water + day.surface_excess;
     day.surface_excess = 0.0f;
     const float tn = std::fmin(ta, 0.0f);
@@ -237,7 +238,7 @@ void SNOW(SimulationState& s, int& day_type) {
         sf.snow_storage = 0.0f;
       } else {
         const float e = sf.snow_lag[1] / 24.0f;  // hourly inflow
-        float x = 500.0f * (e / 25.4f) / std::pow(sf.snow_ice / 25.4f, 1.3f);
+        float x = 500.0f * (e / kMmPerInch) / std::pow(sf.snow_ice / kMmPerInch, 1.3f);
         if (x > 50.0f) x = 50.0f;
         const float r = 1.0f / (5.0f * std::exp(-x) + 1.0f);
         for (int hour = 1; hour <= 24; ++hour) {
@@ -274,10 +275,10 @@ finish:
   // 10. back to inches
   sf.snow_total = sf.snow_ice + sf.snow_liquid + sf.snow_storage + sf.snow_lag[1] + sf.snow_lag[2] +
                   sf.snow_lag[3] + sf.snow_lag[4];
-  day.ground_melt = ground_mm / 25.4f;
-  day.snow_outflow = outflow_mm / 25.4f;
-  day.surface_water_input = surface_mm / 25.4f + day.snow_outflow;
-  sf.snow_water = sf.snow_total / 25.4f;
+  day.ground_melt = ground_mm / kMmPerInch;
+  day.snow_outflow = outflow_mm / kMmPerInch;
+  day.surface_water_input = surface_mm / kMmPerInch + day.snow_outflow;
+  sf.snow_water = sf.snow_total / kMmPerInch;
 }
 
 }  // namespace lysim

@@ -7,6 +7,7 @@
 // heat units and the leaf area index through the growing season.
 #include <cmath>
 
+#include "state/units.hpp"
 #include "surface/surface.hpp"
 
 namespace lysim {
@@ -20,7 +21,7 @@ void SOLT(SimulationState& s) {
   const float cv = sf.cover_biomass;
   float cover = cv / (cv + std::exp(7.563f - 0.0001297f * cv));
 
-  const float snow_mm = sf.snow_water * 25.4f;
+  const float snow_mm = sf.snow_water * kMmPerInch;
   if (snow_mm > 120.0f) {
     cover = 1.0f;
   } else if (sf.snow_water > 0.0f) {
@@ -28,7 +29,7 @@ void SOLT(SimulationState& s) {
   }
 
   const float angle = static_cast<float>(d - 200) / 58.13f;  // radians
-  const float ta = (s.climate.daily_temperature[d] - 32.0f) / 1.8f;
+  const float ta = celsius_exact(s.climate.daily_temperature[d]);
   float bare = ta + 5.0f * sf.monthly_temp_offset[s.calendar.month];
   if (s.climate.daily_solar_radiation[d] != 0.0f) bare = bare - 5.0f;
   const float surface = (1.0f - cover) * bare + cover * sf.optimal_temperature;
@@ -86,7 +87,7 @@ void CRPMOD(SimulationState& s) {
 
   // 1. residue decay, limited by soil temperature and the water of segment 7
   const float t7 = s.ez.soil_temperature[7];
-  const float w7 = s.ez.ez_seg_available[7] * 25.4f / s.ez.ez_seg_capacity_mm[7];
+  const float w7 = s.ez.ez_seg_available[7] * kMmPerInch / s.ez.ez_seg_capacity_mm[7];
   const float f = 0.9f * t7 / (t7 + std::exp(9.93f - 0.312f * t7)) + 0.1f;
   const float decay = 0.05f * std::fmin(f, w7);
   sf.residue = (1.0f - decay) * sf.residue;
@@ -121,7 +122,7 @@ void CRPMOD(SimulationState& s) {
 
   // growing day; ETCHK sees yesterday's leaf area index
   ETCHK(s, water_stress);
-  float ta = (s.climate.daily_temperature[d] - 32.0f) / 1.8f;
+  float ta = celsius_exact(s.climate.daily_temperature[d]);
   float dta = ta - sf.base_temperature;
   if (dta > 0.0f)
     TSTR(s, dta, ta);

@@ -98,8 +98,9 @@ TEST_P(Case, WithoutTheReportEveryOtherFileIsTheSame) {
   o.report = ReportSelection::parse("none");
   ASSERT_EQ(run_program(o, answers, console, errors), 0) << errors.str();
 
-  if (fs::exists(expected / "console.txt"))
+  if (fs::exists(expected / "console.txt")) {
     EXPECT_TRUE(console.str() == read_bytes(expected / "console.txt"));
+  }
   for (const auto& e : fs::directory_iterator(expected)) {
     const std::string name = e.path().filename().string();
     if (name == "console.txt") continue;
@@ -159,8 +160,11 @@ TEST(ReportSelection, ChosenCellsGetTheReportOfARunOfTheirRecordsAlone) {
     EXPECT_TRUE(selected.at("REPORT.OUT") == alone.at("REPORT.OUT"))
         << first_difference(selected.at("REPORT.OUT"), alone.at("REPORT.OUT"));
     ASSERT_EQ(selected.size(), full.size());
-    for (const auto& [name, bytes] : full)
-      if (name != "REPORT.OUT") EXPECT_TRUE(selected.at(name) == bytes) << name;
+    for (const auto& [name, bytes] : full) {
+      if (name != "REPORT.OUT") {
+        EXPECT_TRUE(selected.at(name) == bytes) << name;
+      }
+    }
   }
 }
 

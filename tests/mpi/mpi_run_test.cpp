@@ -133,7 +133,9 @@ TEST(MpiRun, AFailingCellStopsTheRunAfterTheCellsBeforeIt) {
         Spoiled{"the file ending inside a record", joined(lines, multi + 1), 0}}) {
     const RunBytes serial = run(c.design, 0, true);
     ASSERT_FALSE(serial.error.empty()) << c.name;
-    if (c.cells_written > 0) EXPECT_EQ(serial.progress.size(), c.cells_written) << c.name;
+    if (c.cells_written > 0) {
+      EXPECT_EQ(serial.progress.size(), c.cells_written) << c.name;
+    }
     expect_same(run(c.design, 1, false), serial, c.name + ", on the other processes");
     expect_same(run(c.design, 1, true), serial, c.name + ", on every process");
     expect_same(run(c.design, 1, true, 2), serial, c.name + ", every process on 2 threads");

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "driver/cell.hpp"
 #include "output/output.hpp"
 #include "output_test_state.hpp"
 
@@ -48,7 +49,7 @@ TEST(AnnualFile, HeaderOnlyAboveCellOneBefore1961) {
     year_totals(c);
     c.s.site.cell_number = k.cell;
     c.s.calendar.years[1] = k.year;
-    OUTYR(c.s);
+    OUTYR(c.s, c.s.out);
 
     const std::string year_line =
         std::string(k.cell == 1 ? "    1" : "    2") + "      1000.5      2000.3    " +
@@ -73,7 +74,8 @@ TEST(AnnualFile, MetricYearLineInMillimetresAndCarriedStorageBackInInches) {
   year_totals(c);
   c.s.year.profile_water = 3.46f;
   c.s.year.end_storage = 3.46f;
-  OUTYR(c.s);
+  c.run.monthly_output_switch = 0;
+  year_end_tallies_and_reports(c.s);
 
   const auto lines = lines_of(c.s.out.annual);
   ASSERT_EQ(lines.size(), 3u);
@@ -82,7 +84,7 @@ TEST(AnnualFile, MetricYearLineInMillimetresAndCarriedStorageBackInInches) {
   // Millimetres and back: not quite the value carried in.
   EXPECT_EQ(c.s.year.profile_water, 3.4600002765655518f);
   EXPECT_EQ(c.s.year.end_storage, 3.4600002765655518f);
-  EXPECT_EQ(c.s.year.annual_precipitation, 1016.0f);  // stays converted
+  EXPECT_EQ(c.s.year.annual_precipitation, 40.0f);  // the year's totals stay in inches
 }
 
 TEST(AnnualFile, NoYearLineWithoutTheAnnualSwitch) {
@@ -90,7 +92,8 @@ TEST(AnnualFile, NoYearLineWithoutTheAnnualSwitch) {
   c.run.annual_output_switch = 0;
   two_subprofiles(c);
   year_totals(c);
-  OUTYR(c.s);
+  c.run.monthly_output_switch = 0;
+  year_end_tallies_and_reports(c.s);
   EXPECT_TRUE(c.s.out.annual.empty());
   EXPECT_TRUE(c.s.out.report.empty());
   // The sums are gathered all the same (inches).
@@ -104,7 +107,7 @@ TEST(AnnualFile, ValueTooWideIsAsterisks) {
   year_totals(c);
   c.s.calendar.years[1] = 1990;
   c.s.year.annual_precipitation = 1.0e7f;
-  OUTYR(c.s);
+  OUTYR(c.s, c.s.out);
   EXPECT_EQ(lines_of(c.s.out.annual)[0].substr(38, 10), "**********");
 }
 
@@ -126,7 +129,7 @@ TEST(AnnualFile, AverageAndDeviationLines) {
   OutputCell c(1, 2);
   c.profile({1, 2, 3}, {3}, {2});
   two_year_sums(c);
-  OUTAV(c.s);
+  OUTAV(c.s, c.s.out);
 
   const auto lines = lines_of(c.s.out.annual);
   ASSERT_EQ(lines.size(), 2u);
@@ -147,7 +150,7 @@ TEST(AnnualFile, MetricAveragesAndASingleAveragedYear) {
     OutputCell c(2, 2);
     c.profile({1, 2, 3}, {3}, {2});
     two_year_sums(c);
-    OUTAV(c.s);
+    OUTAV(c.s, c.s.out);
     const auto lines = lines_of(c.s.out.annual);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].substr(38, 10), "  1016.000");
@@ -162,7 +165,7 @@ TEST(AnnualFile, MetricAveragesAndASingleAveragedYear) {
     c.s.cell.annual_sumsq_precipitation = 900.0f;
     c.s.cell.annual_sum_runoff = 2.0f;
     c.s.cell.annual_sumsq_runoff = 7.0f;  // not a square of the sum: still no spread
-    OUTAV(c.s);
+    OUTAV(c.s, c.s.out);
     const auto lines = lines_of(c.s.out.annual);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].substr(38, 20), "    30.000     2.000");
@@ -178,7 +181,7 @@ TEST(AnnualFile, SumsLeaveOutTheSkippedYears) {
   for (int y = 1; y <= 5; ++y) {
     c.s.calendar.year_index = y;
     c.s.year.annual_precipitation = static_cast<float>(y);
-    OUTYR(c.s);
+    year_end_tallies_and_reports(c.s);
   }
   EXPECT_EQ(c.s.cell.annual_sum_precipitation, 12.0f);  // years 3 to 5
   EXPECT_EQ(c.s.cell.annual_sumsq_precipitation, 50.0f);

@@ -34,7 +34,9 @@ void set_day(OutputCell& c, int day) {
 struct Daily {
   int header_done = 0;
   int columns = 0;
-  void call(OutputCell& c) { OUTDAY(c.s, 0.25f, header_done, '*', ' ', columns); }
+  void call(OutputCell& c) {
+    OUTDAY(c.s, c.s.report_work, c.s.series, c.s.out, 0.25f, header_done, '*', ' ', columns);
+  }
 };
 
 TEST(DailySection, FirstDayOfASingleSubprofileEnglish) {

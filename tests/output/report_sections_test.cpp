@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "driver/cell.hpp"
 #include "output/output.hpp"
 #include "output_test_state.hpp"
+#include "subsurface/subsurface.hpp"
 
 namespace lysim {
 namespace {
@@ -37,7 +39,7 @@ TEST(MonthlySection, RowsAndHeadRowsOnlyForLiners) {
     c.s.year.monthly_head[1][m] = 2.0f;
     c.s.year.monthly_head[2][m] = 9.0f;  // subprofile 2 has no liner: never shown
   }
-  OUTMO(c.s);
+  OUTMO(c.s, c.s.out);
   const std::string& r = c.s.out.report;
   const auto lines = lines_of(r);
 
@@ -79,7 +81,7 @@ TEST(MonthlySection, MetricHeadsInCentimetresAndNoHeadsWithoutALiner) {
     OutputCell c(2);
     composite_liner(c);
     for (int m = 1; m <= 12; ++m) c.s.year.monthly_head[1][m] = 2.0f;
-    OUTMO(c.s);
+    OUTMO(c.s, c.s.out);
     EXPECT_EQ(count_of(c.s.out.report, "MONTHLY TOTALS (MM) FOR YEAR 1960"), 1);
     EXPECT_EQ(count_of(c.s.out.report, "MONTHLY SUMMARIES FOR DAILY HEADS (CM)"), 1);
     EXPECT_EQ(count_of(c.s.out.report, " AVERAGE DAILY HEAD ON " + blanks(8) + six("   5.080")), 1);
@@ -87,7 +89,7 @@ TEST(MonthlySection, MetricHeadsInCentimetresAndNoHeadsWithoutALiner) {
   {
     OutputCell c(1);
     c.profile({1, 1}, {2});
-    OUTMO(c.s);
+    OUTMO(c.s, c.s.out);
     EXPECT_EQ(count_of(c.s.out.report, "HEADS"), 0);
     EXPECT_EQ(count_of(c.s.out.report, "TOP OF LAYER"), 0);
     EXPECT_EQ(count_of(c.s.out.report, "\n   LAYER  2"), 1);
@@ -105,8 +107,9 @@ TEST(MonthlySection, SwitchesDecideSumsAndText) {
     c.run.monthly_output_switch = k.monthly;
     c.run.summary_output_switch = k.summary;
     c.profile({1}, {1});
+    c.run.annual_output_switch = 0;
     c.s.year.monthly_runoff[3] = 0.5f;
-    OUTMO(c.s);
+    year_end_tallies_and_reports(c.s);
     EXPECT_EQ(!c.s.out.report.empty(), k.written);
     EXPECT_EQ(c.s.cell.monthly_sum_runoff[3], k.summed ? 0.5f : 0.0f);
     EXPECT_EQ(c.s.cell.monthly_sumsq_runoff[3], k.summed ? 0.25f : 0.0f);
@@ -116,12 +119,11 @@ TEST(MonthlySection, SwitchesDecideSumsAndText) {
 TEST(AnnualSection, VolumesPercentagesAndAsterisks) {
   OutputCell c(1);
   composite_liner(c);
-  c.s.site.cell_area = 10.0f;  // acres
-  c.s.year.annual_runoff = 1.5f;
-  OUTYR(c.s);
+  c.s.year.annual_runoff = 1.5f;  // on 6.25 ha = 15.4437494 acres (single precision)
+  OUTYR(c.s, c.s.out);
   // No precipitation: percentages print as 0.
   EXPECT_EQ(count_of(c.s.out.report, "\n   RUNOFF" + blanks(27) + "        1.500" + blanks(5) +
-                                         "    54450.000" + " " + "     0.00\n"),
+                                         "    84091.219" + " " + "     0.00\n"),
             1);
   EXPECT_EQ(count_of(c.s.out.report, "\n   AVG. HEAD ON TOP OF LAYER  3"), 1);
   EXPECT_EQ(count_of(c.s.out.report, "AVG. HEAD"), 1);
@@ -131,7 +133,7 @@ TEST(AnnualSection, VolumesPercentagesAndAsterisks) {
   OutputCell big(2);
   big.profile({1}, {1});
   big.s.year.annual_precipitation = 1.0e6f;  // 2.54e7 mm on 6.25 ha: 1.6e9 m3
-  OUTYR(big.s);
+  OUTYR(big.s, big.s.out);
   EXPECT_EQ(count_of(big.s.out.report, "PRECIPITATION" + blanks(20) + " 25400000.00" + blanks(6) +
                                            repeat('*', 13) + "    100.00\n"),
             1);
@@ -144,7 +146,7 @@ TEST(Averages, OneYearHasNoDeviationAndHeadsOnlyForLiners) {
     c.s.cell.monthly_sum_head[1][m] = 2.0f;
     c.s.cell.monthly_sumsq_head[1][m] = 9.0f;  // ignored with one year
   }
-  OUTAV(c.s);
+  OUTAV(c.s, c.s.out);
   const std::string& r = c.s.out.report;
   EXPECT_EQ(count_of(r, "AVERAGE MONTHLY VALUES IN INCHES FOR YEARS 1960 THROUGH 1960"), 1);
   EXPECT_EQ(count_of(r, "AVERAGES OF MONTHLY AVERAGED DAILY HEADS (INCHES)"), 1);
@@ -168,11 +170,10 @@ TEST(InputEcho, LayersDesignAndClimatePosition) {
   ly.placement_quality[3] = 4;
   ly.drain_slope[2] = 2.0f;
   ly.drain_length[2] = 32.81f;
-  Table<float, kMaxLayers> start_water;
-  start_water[1] = 2.5f;
-  start_water[2] = 3.0f;
-  start_water[3] = 7.0f;  // a membrane keeps its 0
-  start_water[4] = 1.0f;
+  // Water contents of the reported run (10-inch layers): 2.5, 3, 0 and 1 inches.
+  ly.initial_water[1] = 0.25f;
+  ly.initial_water[2] = 0.3f;
+  ly.initial_water[4] = 0.1f;
   c.s.climate_pos = {41, 78, 115};
   c.s.climate_headers.precip_source_code = 7;
   c.s.climate_headers.temperature_source_code = 0;
@@ -180,14 +181,12 @@ TEST(InputEcho, LayersDesignAndClimatePosition) {
   c.s.climate_headers.precip_title = std::string(40, ' ');
   c.s.climate_headers.temp_title = std::string(40, ' ');
   c.s.climate_headers.solar_title = "SEATTLE" + std::string(33, ' ');
-  OUTDAT(c.s, start_water);
+  OUTDAT(c.s, c.s.out);
 
-  EXPECT_EQ(ly.initial_water[1], 0.25f);
-  EXPECT_EQ(ly.initial_water[3], 0.0f);
-  EXPECT_EQ(c.s.site.cell_area, 6.25f * 2.471f);  // acres in an English report
-  EXPECT_EQ(c.s.climate_pos.precip_line, 5);
-  EXPECT_EQ(c.s.climate_pos.temperature_line, 5);
-  EXPECT_EQ(c.s.climate_pos.solar_line, 5);
+  // The echo reads the state and changes none of it.
+  EXPECT_EQ(c.s.site.cell_area, 6.25f);
+  EXPECT_EQ(c.s.climate_pos.precip_line, 41);
+  EXPECT_EQ(c.s.climate_pos.solar_line, 115);
 
   const std::string& r = c.s.out.report;
   const auto lines = lines_of(r);
@@ -226,8 +225,7 @@ TEST(InputEcho, BottomDrainageLayerShowsItsGeometry) {
   std::vector<int> types(20, 1);
   types[19] = 2;
   c.profile(types, {20});
-  Table<float, kMaxLayers> start_water;
-  OUTDAT(c.s, start_water);
+  OUTDAT(c.s, c.s.out);
   EXPECT_EQ(count_of(c.s.out.report, "SLOPE"), 1);
   EXPECT_EQ(c.s.site.cell_area, 6.25f);  // hectares in a metric report
 }
@@ -255,7 +253,7 @@ void drained_liner(OutputCell& c) {
 TEST(PeakValues, FormFeedMaximumHeadAndMethodNote) {
   OutputCell c(1);
   drained_liner(c);
-  OUTPEK(c.s);
+  OUTPEK(c.s, peak_mounds(c.s), c.s.out);
   const std::string& r = c.s.out.report;
   const auto lines = lines_of(r);
   ASSERT_GE(lines.size(), 3u);
@@ -282,7 +280,7 @@ TEST(PeakValues, MetricPeaksAndNoNoteWithoutDrainageLayer) {
   c.profile({1, 1, 3}, {3});
   c.s.cell.peak_precipitation = 2.0f;
   c.s.cell.peak_head[1] = 1.0f;
-  OUTPEK(c.s);
+  OUTPEK(c.s, peak_mounds(c.s), c.s.out);
   const std::string& r = c.s.out.report;
   EXPECT_EQ(count_of(r, blanks(51) + "(MM)" + blanks(7) + "(CU. METERS)\n"), 1);
   // 2 in. = 50.8 mm; 6.25 ha x 10 x 50.8 mm = 3175 m3.
@@ -292,7 +290,7 @@ TEST(PeakValues, MetricPeaksAndNoNoteWithoutDrainageLayer) {
   EXPECT_EQ(count_of(r, "AVERAGE HEAD ON TOP OF LAYER  3" + blanks(8) + "   25.400\n"), 1);
   EXPECT_EQ(count_of(r, "MAXIMUM HEAD"), 0);
   EXPECT_EQ(count_of(r, "McEnroe"), 0);
-  EXPECT_EQ(c.s.cell.peak_precipitation, 2.0f * 25.4f);  // converted in place
+  EXPECT_EQ(c.s.cell.peak_precipitation, 2.0f);  // the state is left in inches
 }
 
 // Final storage: layer 1 (10 in.) and layer 2 (20 in.) share segment 2;
@@ -331,7 +329,7 @@ void storage_profile(OutputCell& c) {
 TEST(FinalStorage, LayersShareTheSegmentsTheyOverlap) {
   OutputCell c(1);
   storage_profile(c);
-  OUTSW(c.s);
+  OUTSW(c.s, c.s.out);
   auto layer = [](int l, const char* w, const char* theta) {
     return blanks(22) + " " + std::to_string(l) + blanks(7) + w + blanks(6) + theta;
   };
@@ -366,7 +364,7 @@ TEST(FinalStorage, LayersShareTheSegmentsTheyOverlap) {
 TEST(FinalStorage, MetricInCentimetres) {
   OutputCell c(2);
   storage_profile(c);
-  OUTSW(c.s);
+  OUTSW(c.s, c.s.out);
   const auto lines = lines_of(c.s.out.report);
   ASSERT_EQ(lines.size(), 23u);
   EXPECT_EQ(lines[5], blanks(21) + "LAYER" + blanks(10) + "(CM)" + blanks(9) + "(VOL/VOL)");

@@ -8,8 +8,10 @@
 
 #include <string>
 
+#include "driver/cell.hpp"
 #include "output/output.hpp"
 #include "output_test_state.hpp"
+#include "subsurface/subsurface.hpp"
 
 namespace lysim {
 namespace {
@@ -42,7 +44,8 @@ TEST(Averages, MonthlyOverAllYearsAnnualOverTheAveragedOnes) {
       {1, "AVERAGE MONTHLY VALUES IN INCHES FOR YEARS 1960 THROUGH 1962",
        "     TOTALS" + blanks(14) + "   2.00     0.00",
        "     STD. DEVIATIONS" + blanks(5) + "   1.00     0.00",
-       "  PRECIPITATION                  25.00    (   7.071)     567187.5     100.00\n"},
+       // 6.25 ha = 15.4437494 acres (single precision): 1401520.4 cubic feet.
+       "  PRECIPITATION                  25.00    (   7.071)    1401520.4     100.00\n"},
       // 6.25 ha: 6.25 x 10 x 635 mm = 39687.5 m3; sqrt(50) x 25.4 = 179.605.
       {2, "AVERAGE MONTHLY VALUES (MM) FOR YEARS 1960 THROUGH 1962",
        "     TOTALS" + blanks(14) + "  50.80     0.00",
@@ -52,7 +55,7 @@ TEST(Averages, MonthlyOverAllYearsAnnualOverTheAveragedOnes) {
   for (const Case& k : cases) {
     OutputCell c(k.units, 3);
     three_years_one_skipped(c);
-    OUTAV(c.s);
+    OUTAV(c.s, c.s.out);
     const std::string& r = c.s.out.report;
     EXPECT_EQ(count_of(r, k.title), 1) << k.units;
     EXPECT_EQ(count_of(r, "FOR YEARS 1960 THROUGH 1962"), 2) << k.units;  // both titles
@@ -79,7 +82,8 @@ TEST(MonthlySection, SubsurfaceInflowCountsTheDaysOfEachMonth) {
     OutputCell c(1);
     inflow_profile(c);
     c.s.calendar.years[1] = k.year;
-    OUTMO(c.s);
+    monthly_layer_inflow(c.s);
+    OUTMO(c.s, c.s.out);
     const std::string row = " SUBSURFACE INFLOW INTO  " + blanks(7) + k.january_to_june +
                             "\n   LAYER  2" + blanks(21) +
                             "  0.3100  0.3100  0.3000  0.3100  0.3000  0.3100\n";
@@ -91,9 +95,11 @@ TEST(Averages, SubsurfaceInflowOfTheLastYearInMillimetres) {
   OutputCell c(2);
   inflow_profile(c);
   c.s.calendar.years[1] = 1960;  // leap: February has 29 days
-  OUTMO(c.s);
-  OUTYR(c.s);
-  OUTAV(c.s);
+  monthly_layer_inflow(c.s);
+  OUTMO(c.s, c.s.out);
+  annual_layer_inflow(c.s);
+  OUTYR(c.s, c.s.out);
+  OUTAV(c.s, c.s.out);
   const std::string& r = c.s.out.report;
   // Monthly section and monthly averages: 29 x 0.01 in. = 7.366 mm.
   EXPECT_EQ(count_of(r, " SUBSURFACE INFLOW INTO  " + blanks(7) +
@@ -123,7 +129,8 @@ TEST(AnnualSection, MetricSnowWaterAndTheFourCarriedValuesBackInInches) {
   y.profile_water = 1.3f;
   y.end_storage = 0.65f;
   for (int m = 1; m <= 12; ++m) y.monthly_head[1][m] = 0.5f;
-  OUTYR(c.s);
+  annual_mean_heads(y);
+  OUTYR(c.s, c.s.out);
   const std::string& r = c.s.out.report;
   // 1.3 in. = 33.02 mm, 6.25 x 10 x 33.02 = 2063.75 m3, 13 % of 254 mm.
   EXPECT_EQ(count_of(r, "\n   SNOW WATER AT START OF YEAR    " + std::string("         33.020") +
@@ -135,13 +142,15 @@ TEST(AnnualSection, MetricSnowWaterAndTheFourCarriedValuesBackInInches) {
   EXPECT_EQ(count_of(r, "\n   SOIL WATER AT START OF YEAR    " + std::string("         33.020") +
                             blanks(5) + "     2063.750\n"),
             1);
-  // Divided by 25.4 again, not restored: 1.3 comes back as 1.2999998.
+  // The writer leaves the state as it was; the cell then rounds the carried
+  // values through millimetres and back: 1.3 comes back as 1.2999998.
+  EXPECT_EQ(y.start_snow_water, 1.3f);
+  EXPECT_EQ(y.annual_head[1], 0.5f);
+  round_carried_storage_through_mm(y);
   EXPECT_EQ(y.start_snow_water, 1.2999998331069946f);
   EXPECT_EQ(y.end_snow_water, 0.6499999165534973f);
   EXPECT_EQ(y.profile_water, 1.2999998331069946f);
   EXPECT_EQ(y.end_storage, 0.6499999165534973f);
-  // The annual head stays in millimetres: 0.5 in. = 12.7 mm.
-  EXPECT_EQ(y.annual_head[1], 0.5f * 25.4f);
 }
 
 // Drainage layer 2 and liner 4: segment 2 (0.6 in., 200 in./day) is the
@@ -165,7 +174,7 @@ TEST(PeakValues, MetricMaximumHeadFromTheHeadInInchesAndDrainagePlusRecirculatio
   c.s.cell.peak_head[1] = 1.0f;  // inches: 25.4 mm, back to 1 inch for the conductivity
   c.s.cell.peak_lateral_drainage[1] = 0.1f;
   c.s.cell.peak_recirculation[1] = 0.02f;
-  OUTPEK(c.s);
+  OUTPEK(c.s, peak_mounds(c.s), c.s.out);
   const std::string& r = c.s.out.report;
   EXPECT_EQ(count_of(r, "\n       DRAINAGE COLLECTED FROM LAYER  2     " +
                             std::string("      2.54000        158.75000\n")),

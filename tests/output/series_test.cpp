@@ -33,7 +33,7 @@ TEST(SeriesFiles, LineOfTwoDayMonthlyAndAnnualTotals) {
   OutputCell c(2);
   to_last_day(c, 1);
   for (int d = 1; d <= 365; ++d) c.s.series.series_daily[d][1] = 0.5;
-  output::series_day(c.s);
+  output::series_day(c.s, c.s.series, c.s.out);
 
   // Two-day sums of 0.5 mm days, the 183rd holding day 365 alone.
   std::string expected = "     1     1000.5     2000.3";
@@ -64,7 +64,7 @@ TEST(SeriesFiles, HeaderAboveCellsNumberedOneOrLess) {
   for (int cell : {0, 1, 2, 37}) {
     OutputCell c(2);
     to_last_day(c, cell);
-    output::series_day(c.s);
+    output::series_day(c.s, c.s.series, c.s.out);
     for (int comp = 1; comp <= kSeriesComponents; ++comp) {
       const auto lines = lines_of(c.s.out.series[comp]);
       ASSERT_EQ(lines.size(), cell <= 1 ? 2u : 1u) << "cell " << cell;
@@ -80,7 +80,7 @@ TEST(SeriesFiles, NothingWrittenBeforeTheLastDayOfTheRun) {
   OutputCell c(2, 3);
   c.s.calendar.year_index = 2;
   c.s.calendar.day_of_year = 365;  // last day of year 2 of 3
-  output::series_day(c.s);
+  output::series_day(c.s, c.s.series, c.s.out);
   for (int comp = 1; comp <= kSeriesComponents; ++comp) EXPECT_TRUE(c.s.out.series[comp].empty());
 }
 
@@ -90,7 +90,7 @@ TEST(SeriesFiles, LeapSeriesYearUsesTheCalendarOf365Days) {
   c.s.climate.days_in_year = 366;
   c.s.calendar.day_of_year = 366;
   for (int d = 1; d <= 366; ++d) c.s.series.series_daily[d][1] = d;
-  output::series_day(c.s);
+  output::series_day(c.s, c.s.series, c.s.out);
 
   const auto lines = lines_of(c.s.out.series[1]);
   ASSERT_EQ(lines.size(), 1u);
@@ -113,7 +113,7 @@ TEST(SeriesFiles, LeapSeriesYearNoticeOnEveryDay) {
   c.s.climate.days_in_year = 366;
   for (int day : {1, 200}) {
     c.s.calendar.day_of_year = day;
-    output::series_day(c.s);
+    output::series_day(c.s, c.s.series, c.s.out);
   }
   const std::string notice =
       " ATTENTION: ANN\xC9"
@@ -131,7 +131,7 @@ TEST(SeriesFiles, DayValuesInMillimetres) {
   c.s.sub.recirc_drained[1] = 0.1;
   c.s.sub.percolation[1] = 2e-5;
   c.s.day.subsurface_evap_today = 1.0f;
-  output::series_day(c.s);
+  output::series_day(c.s, c.s.series, c.s.out);
 
   const auto& row = c.s.series.series_daily[7];
   EXPECT_EQ(row[1], 12.699999809265137);     // 0.5 * 25.4 in single precision
@@ -155,7 +155,7 @@ TEST(SeriesFiles, SeriesYearOutsideTheRunGivesZeroLines) {
         c.s.calendar.day_of_year = d;
         c.s.climate.daily_precipitation[d] = 0.5f;
         c.s.day.et_today = 0.1f;
-        output::series_day(c.s);
+        output::series_day(c.s, c.s.series, c.s.out);
       }
     }
     std::string expected = "     1     1000.5     2000.3";

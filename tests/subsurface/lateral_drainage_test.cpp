@@ -108,22 +108,20 @@ TEST(MOUND, DepthAndDistanceOfTheMound) {
     double k;
     float length, slope;
     int units;
-    float y_max, x_max, r_after;
+    float y_max, x_max;
   } cases[] = {
-      {"no drainage", 0.0f, 10.0, 100.0f, 2.0f, 1, 0.0f, 0.0f, 0.0f},
-      {"R below 0.25", 0.01f, 150.0, 100.0f, 2.0f, 1, 3.1331300735473633f, 21.6717472076416f,
-       0.01f},
+      {"no drainage", 0.0f, 10.0, 100.0f, 2.0f, 1, 0.0f, 0.0f},
+      {"R below 0.25", 0.01f, 150.0, 100.0f, 2.0f, 1, 3.1331300735473633f, 21.6717472076416f},
       {"R below 0.25, power base not positive", 0.01f, 1000000.0, 100.0f, 2.0f, 1,
-       0.0006000000284984708f, 0.0f, 0.01f},
+       0.0006000000284984708f, 0.0f},
       {"R exactly 0.25", 0.01f, 100.04000495254215, 100.0f, 2.0f, 1, 4.414776802062988f,
-       26.390953063964844f, 0.01f},
-      {"R above 0.25", 0.1f, 100.0, 100.0f, 2.0f, 1, 25.043832778930664f, 58.26028060913086f, 0.1f},
-      {"nearly flat", 0.01f, 100.0, 100.0f, 0.2f, 1, 10.032470703125f, 83.27921295166016f, 0.01f},
-      {"nearly flat, tiny R", 1e-07f, 10000.0, 100.0f, 0.1f, 1, 0.003794733202084899f, 0.0f,
-       1e-07f},
+       26.390953063964844f},
+      {"R above 0.25", 0.1f, 100.0, 100.0f, 2.0f, 1, 25.043832778930664f, 58.26028060913086f},
+      {"nearly flat", 0.01f, 100.0, 100.0f, 0.2f, 1, 10.032470703125f, 83.27921295166016f},
+      {"nearly flat, tiny R", 1e-07f, 10000.0, 100.0f, 0.1f, 1, 0.003794733202084899f, 0.0f},
       {"metric: mm and metres, rate turned into inches", 2.54f, 100.0, 100.0f, 2.0f, 2,
-       636.1133422851562f, 17.757732391357422f, 0.10000000149011612f},
-      {"R not a number on a sloped layer", 0.01f, nan, 100.0f, 2.0f, 1, 0.0f, 0.0f, 0.01f},
+       636.1133422851562f, 17.757732391357422f},
+      {"R not a number on a sloped layer", 0.01f, nan, 100.0f, 2.0f, 1, 0.0f, 0.0f},
   };
   for (const auto& c : cases) {
     RunParameters run;
@@ -132,11 +130,10 @@ TEST(MOUND, DepthAndDistanceOfTheMound) {
     s.run = &run;
     s.layers.drain_length[4] = c.length;
     s.layers.drain_slope[4] = c.slope;
-    float r = c.r, y = -1, x = -1;
-    MOUND(s, r, c.k, 4, y, x);
+    float y = -1, x = -1;
+    MOUND(s, c.r, c.k, 4, y, x);
     EXPECT_FLOAT_EQ(y, c.y_max) << c.name;
     EXPECT_FLOAT_EQ(x, c.x_max) << c.name;
-    EXPECT_FLOAT_EQ(r, c.r_after) << c.name;
   }
 }
 
