@@ -152,12 +152,6 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
       err << "lysim: " << journal->state().cells_complete << " of " << cells_total
           << " cells are complete; once the cause is removed, resume with --resume\n";
   };
-  if (o.grid_run && !o.report.all()) {
-    // The other executor (MPI processes) does not hand the report selection
-    // to its workers yet.
-    err << "lysim: --report (other than all) is not available with this executor yet\n";
-    return kExitBadCommand;
-  }
   try {
     RunParameters p = read_run_parameters(o.dir, out);
     auto files = load_run_inputs(p, o.dir);

@@ -24,6 +24,7 @@
 #include "input/input.hpp"
 #include "run/ordered_writer.hpp"
 #include "run/record_index.hpp"
+#include "run/report_selection.hpp"
 #include "run/transfer.hpp"
 #include "state/errors.hpp"
 
@@ -130,6 +131,7 @@ struct RunStart {
   std::string precip_path, temperature_path, solar_path, design_path;
   int threads = 1;
   bool watch = false;
+  std::string report = "all";  // the cells that write the detailed report
 
   std::string bytes() const {
     std::string b;
@@ -138,6 +140,7 @@ struct RunStart {
       transfer::put_text(b, *s);
     transfer::put(b, static_cast<std::int32_t>(threads));
     transfer::put(b, static_cast<std::int32_t>(watch));
+    transfer::put_text(b, report);
     return b;
   }
   static RunStart from(std::string_view b) {
@@ -147,6 +150,7 @@ struct RunStart {
       transfer::get_text(b, *s);
     r.threads = take_int(b);
     r.watch = take_int(b) != 0;
+    transfer::get_text(b, r.report);
     return r;
   }
 };
@@ -173,8 +177,9 @@ class CellPool {
   using Done = std::function<void(int cell, SimulationState& s, const BalanceWatch& watch,
                                   std::exception_ptr error)>;
 
-  CellPool(const RunParameters& p, const ClimateData& climate, int threads, bool watch, Done done)
-      : watch_(watch), done_(std::move(done)) {
+  CellPool(const RunParameters& p, const ClimateData& climate, int threads, bool watch,
+           ReportSelection report, Done done)
+      : watch_(watch), report_(std::move(report)), done_(std::move(done)) {
     // The states first: a state that cannot be had fails before any cell.
     for (int w = 0; w < threads; ++w) {
       states_.push_back(std::make_unique<SimulationState>());  // large: not on the stack
@@ -239,7 +244,8 @@ class CellPool {
       BalanceWatch watch;
       std::exception_ptr error;
       try {
-        simulate_numbered_cell(s, t.cell, t.record, watch_ ? &watch : nullptr);
+        simulate_numbered_cell(s, t.cell, t.record, watch_ ? &watch : nullptr,
+                               report_.wanted(t.cell));
       } catch (...) {
         error = std::current_exception();
       }
@@ -249,6 +255,7 @@ class CellPool {
   }
 
   const bool watch_;
+  const ReportSelection report_;
   const Done done_;
   std::vector<std::unique_ptr<SimulationState>> states_;
   std::vector<std::thread> threads_;
@@ -318,6 +325,7 @@ class RootRun {
     start.design_path = files_.design_path;
     start.threads = threads_;
     start.watch = options_.watch != nullptr;
+    if (options_.report != nullptr) start.report = options_.report->text();
     const std::string b = start.bytes();
     for (int r = 1; r < processes_; ++r) mail_.send(r, kStart, b);
     started_ = true;
@@ -328,6 +336,7 @@ class RootRun {
     if (simulate_ && total_ > 0)
       pool_ =
           std::make_unique<CellPool>(p_, files_.climate, threads_, options_.watch != nullptr,
+                                     options_.report ? *options_.report : ReportSelection(),
                                      [this](int cell, SimulationState& s, const BalanceWatch& w,
                                             std::exception_ptr e) { local_done(cell, s, w, e); });
     Message m;
@@ -520,6 +529,7 @@ class ServeRun {
       index_ = std::make_unique<RecordIndex>(start.design_path);
       threads_ = std::max(1, start.threads);
       pool_ = std::make_unique<CellPool>(start.p, *climate_, threads_, start.watch,
+                                         ReportSelection::parse(start.report),
                                          [this](int cell, SimulationState& s, const BalanceWatch& w,
                                                 std::exception_ptr e) { done(cell, s, w, e); });
     } catch (...) {

@@ -62,7 +62,8 @@ struct Result {
 };
 
 // lysim in this process, one thread: the reference.
-Result reference(const std::string& grid, const std::function<void(const fs::path&)>& spoil = {}) {
+Result reference(const std::string& grid, const std::function<void(const fs::path&)>& spoil = {},
+                 const std::string& report = "all") {
   ScratchDir work;
   prepare(grid, work.path());
   if (spoil) spoil(work.path());
@@ -72,6 +73,7 @@ Result reference(const std::string& grid, const std::function<void(const fs::pat
   o.all_cells = true;
   o.threads = 1;
   o.summary = true;
+  o.report = ReportSelection::parse(report);
   std::istringstream in;
   std::ostringstream out, err;
   Result r;
@@ -144,14 +146,15 @@ void allow_root() {
 }
 
 Result run_mpi(const std::string& grid, int processes, int threads,
-               const std::function<void(const fs::path&)>& spoil = {}) {
+               const std::function<void(const fs::path&)>& spoil = {},
+               const std::vector<std::string>& more = {}) {
   allow_root();
   ScratchDir work;
   const fs::path dir = work.path() / "run";
   prepare(grid, dir);
   if (spoil) spoil(dir);
   const pid_t pid =
-      launch(mpirun(processes, threads), dir, work.path() / "out", work.path() / "err");
+      launch(mpirun(processes, threads, more), dir, work.path() / "out", work.path() / "err");
   Result r;
   r.status = wait_for(pid, 120s);
   r.console = read_bytes(work.path() / "out");
@@ -204,6 +207,19 @@ INSTANTIATE_TEST_SUITE_P(LysimMpi, SameBytes,
                            return i.param.grid + "_" + std::to_string(i.param.processes) + "x" +
                                   std::to_string(i.param.threads);
                          });
+
+// The report selection reaches every process: the cells chosen write their
+// report lines wherever they were simulated, the others write none.
+TEST(LysimMpiReport, ASelectionGivesLysimsBytes) {
+  for (const std::string report : {"none", "2,5-7,30"}) {
+    SCOPED_TRACE(report);
+    const Result want = reference("mixed", {}, report);
+    ASSERT_EQ(want.status, 0) << want.err;
+    const Result got = run_mpi("mixed", 3, 1, {}, {"--report", report});
+    ASSERT_EQ(got.status, 0) << got.err;
+    expect_same_files(got, want);
+  }
+}
 
 // The run parameter file with its report file name (line 7) replaced.
 void report_to(const fs::path& dir, const std::string& name) {
