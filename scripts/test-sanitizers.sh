@@ -15,4 +15,6 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLYSIM_WERROR="$
 cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Leaks of the system libraries we link (MPI, GDAL, cairo) are not reported.
+export LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
