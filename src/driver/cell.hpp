@@ -124,12 +124,12 @@ void clear_year_tallies(YearTallies& y);
 template <class DrainSubprofile>
 void drain_deeper_subprofiles(SimulationState& s, DrainSubprofile&& drain) {
   auto& b = s.sub;
-  for (int k = 2; k <= 6; ++k) {
+  for (int k = 2; k <= kMaxSubprofiles; ++k) {
     b.subprofile_inflow[k] = static_cast<float>(b.percolation[k - 1] + b.subprofile_excess[k]);
     if (b.subprofile_seg_count[k] == 0) return;
     b.subprofile_excess[k] = 0;
     drain(k);
-    if (k <= 5) {
+    if (k <= kMaxLiners) {
       if (b.liner_head[k] > s.cell.peak_head[k])
         s.cell.peak_head[k] = static_cast<float>(b.liner_head[k]);
       for (int i = b.subprofile_first_seg[k]; i <= b.subprofile_drain_seg[k]; ++i)
