@@ -39,7 +39,8 @@ void start_reported_run(SimulationState& s) {
   s.climate_pos.solar_line = 5;
 }
 
-// Re-entry point of the cell start (steps 4 to 6): snow start values, the
+// Starts a run of the cell, and again the reported run after a warm-up year:
+// snow start values, the
 // drainage time steps or the start-of-run layer water, the input echo of the
 // reported run, and the clears of the run's tallies.
 void enter_run(SimulationState& s, bool report) {
@@ -54,8 +55,9 @@ void enter_run(SimulationState& s, bool report) {
   start_run_tallies(s);
 }
 
-// The end of the warm-up year (year-end step 8): the moisture and snow at
-// its end become the start of the reported run.
+// The end of the warm-up year: the moisture and snow at its end become the
+// start of the reported run, each segment's water with half the storage
+// change of the last drainage time step added.
 void finish_warm_up(SimulationState& s) {
   s.site.moisture_option += 2;
   auto& g = s.segs;
@@ -73,7 +75,9 @@ void copy_segment_water(SimulationState& s, int first, int last) {
     s.segs.seg_water[i] = static_cast<float>(s.segs.seg_water_d[i]);
 }
 
-// One day of the cell (day steps 1 to 22).
+// One day of the cell: calendar, snow, runoff, evapotranspiration and crop,
+// drainage of each subprofile from the top down, recirculation, the daily
+// output and the month-end head statistics.
 void simulate_day(SimulationState& s, int& daily_header_done, int& daily_column_count,
                   bool report) {
   auto& c = s.calendar;
@@ -154,7 +158,9 @@ void simulate_day(SimulationState& s, int& daily_header_done, int& daily_column_
   check_day_finite(s);  // a NaN or infinity stops the run before it reaches a file
 }
 
-// Year end (steps 1 to 7); the warm-up transition is the caller's.
+// Year end: the water balance, the balance watch, the year's tallies and
+// report sections, and the storage carried into the next year; the warm-up
+// transition is the caller's.
 void end_year(SimulationState& s, BalanceWatch* watch, bool report) {
   year_end_balance(s);
   if (watch) watch->record(s);

@@ -45,22 +45,25 @@ void merge_balance_watch(BalanceWatch& run, const BalanceWatch& cell);
 // ---- steps of the day, month, year and cell, in their own functions so that
 // each can be checked alone ----
 
-// Day step 1: month bookkeeping; `month_of_day` is MONTH(day_of_year, leap_flag).
+// Month bookkeeping at the start of a day: a new month moves the month index
+// on; `month_of_day` is MONTH(day_of_year, leap_flag).
 void advance_calendar(Calendar& c, int month_of_day);
 
-// Day step 7: drainage step changes too small to matter in the top 19
-// segments are set to exactly 0.
+// Storage changes of the drainage time steps too small to matter in the top
+// 19 segments (inches) are set to exactly 0, so that rounding noise does not
+// carry from day to day.
 void zero_small_changes(Segments& g);
 
-// Day step 10: keeps the evaporative zone at or above wilting point and sets
-// evap_zone_water with its extremes.
+// After the first subprofile has drained: keeps the water of the evaporative
+// zone at or above wilting point (the refill is taken off the day's
+// evapotranspiration) and sets evap_zone_water (volumetric) with its extremes.
 void evap_zone_floor(SimulationState& s);
 
-// Day step 11: surface excess to runoff, the rest to the snow cover or kept
-// for the next day.
+// Water the top segment could not take in (inches): to runoff, the rest to
+// the snow cover or kept at the surface for the next day.
 void route_surface_excess(SimulationState& s);
 
-// Day steps 17 to 19: subprofiles 2 to 6, each taking the percolation of the
+// Drains subprofiles 2 to 6, each taking the percolation of the
 // one above plus what it could not take in the day before, down to the first
 // subprofile the cell does not have. `drain(k)` drains subprofile k (DRAIN
 // with the subprofile's bounds); a template so the day loop calls it
@@ -68,15 +71,17 @@ void route_surface_excess(SimulationState& s);
 template <class DrainSubprofile>
 void drain_deeper_subprofiles(SimulationState& s, DrainSubprofile&& drain);
 
-// Day steps 14 to 16 for subprofile k (1..5): head, recirculated share,
-// lateral drainage and percolation tallies and peaks.
+// Tallies of subprofile k (1..5) after it has drained (inches): the head on
+// its liner, the share of its lateral drainage recirculated, and the lateral
+// drainage and percolation by month and year with their daily peaks.
 void tally_subprofile(SimulationState& s, int k);
 
-// Day step 22: mean and standard deviation of the daily liner heads of the
-// month just ended, subprofiles 1 to 5.
+// At a month end: mean and standard deviation of the daily heads (inches) on
+// the liners of subprofiles 1 to 5 over the month just ended.
 void month_end_head_statistics(SimulationState& s);
 
-// Year-end steps 1 to 5: end storage, storage change and water balance.
+// At the year end: water stored in the profile and the snow at the end of the
+// year, its change over the year and the year's water balance (inches).
 void year_end_balance(SimulationState& s);
 
 // Year end of a reported year: the tallies for the averages, the monthly and
@@ -103,12 +108,14 @@ void annual_layer_inflow(SimulationState& s);
 // next year's storage change starts from these values.
 void round_carried_storage_through_mm(YearTallies& y);
 
-// Cell-end step 2: the water deeper subprofiles could not take in goes into
-// their first segment.
+// At the cell end: the water deeper subprofiles could not take in (inches)
+// goes into their first segment, so the final storage holds it.
 void return_excess_to_first_segments(SimulationState& s);
 
-// Clears of the cell start and the re-entry point (steps 5 and 6) and of the
-// year start (year step 1).
+// Clears the run's tallies and peaks and sets the profile's starting storage
+// and evaporative-zone extremes (at the cell start and again when the
+// reported run starts after the warm-up year); clears the year's tallies at
+// the year start, keeping the storage carried in.
 void start_run_tallies(SimulationState& s);
 void clear_year_tallies(YearTallies& y);
 
@@ -117,12 +124,12 @@ void clear_year_tallies(YearTallies& y);
 template <class DrainSubprofile>
 void drain_deeper_subprofiles(SimulationState& s, DrainSubprofile&& drain) {
   auto& b = s.sub;
-  for (int k = 2; k <= 6; ++k) {
+  for (int k = 2; k <= kMaxSubprofiles; ++k) {
     b.subprofile_inflow[k] = static_cast<float>(b.percolation[k - 1] + b.subprofile_excess[k]);
     if (b.subprofile_seg_count[k] == 0) return;
     b.subprofile_excess[k] = 0;
     drain(k);
-    if (k <= 5) {
+    if (k <= kMaxLiners) {
       if (b.liner_head[k] > s.cell.peak_head[k])
         s.cell.peak_head[k] = static_cast<float>(b.liner_head[k]);
       for (int i = b.subprofile_first_seg[k]; i <= b.subprofile_drain_seg[k]; ++i)

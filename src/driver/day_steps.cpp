@@ -9,6 +9,13 @@
 
 namespace lysim {
 
+namespace {
+
+// The top segments whose tiny drainage-step changes are dropped each day.
+constexpr int kSmallChangeSegments = 19;
+
+}  // namespace
+
 void advance_calendar(Calendar& c, int month_of_day) {
   c.days_in_month_so_far += 1;
   c.month = month_of_day;
@@ -20,7 +27,7 @@ void advance_calendar(Calendar& c, int month_of_day) {
 }
 
 void zero_small_changes(Segments& g) {
-  for (int i = 1; i <= 19; ++i)
+  for (int i = 1; i <= kSmallChangeSegments; ++i)
     if (std::fabs(g.seg_change_d[i]) < 1e-8f) g.seg_change_d[i] = 0;
 }
 
@@ -29,7 +36,7 @@ void evap_zone_floor(SimulationState& s) {
   auto& d = s.day;
   d.wp_refill = 0;
   float zone_water = 0;
-  for (int i = 1; i <= 7; ++i) {
+  for (int i = 1; i <= kZoneSegments; ++i) {
     if (g.seg_water_d[i] + g.seg_change_d[i] / 2 < g.seg_wp_storage_d[i] &&
         !(d.wp_refill > d.et_today)) {
       d.wp_refill = static_cast<float>(
@@ -97,7 +104,7 @@ void month_end_head_statistics(SimulationState& s) {
   auto& y = s.year;
   const int n = s.calendar.days_in_month_so_far;
   const int mi = s.calendar.month_index;
-  for (int k = 1; k <= 5; ++k) {
+  for (int k = 1; k <= kMaxLiners; ++k) {
     const float sum = y.monthly_head[k][mi];
     float sum_sq = 0;
     for (int d = 1; d <= n; ++d) sum_sq += y.daily_heads[k][d] * y.daily_heads[k][d];
@@ -114,14 +121,14 @@ void year_end_balance(SimulationState& s) {
   auto& g = s.segs;
   auto& b = s.sub;
   y.end_storage = b.subprofile_excess[2];
-  for (int k = 3; k <= 6; ++k) y.end_storage += b.subprofile_excess[k];
+  for (int k = 3; k <= kMaxSubprofiles; ++k) y.end_storage += b.subprofile_excess[k];
   for (int i = 1; i <= g.seg_count; ++i)
     y.end_storage = static_cast<float>(y.end_storage + (g.seg_water_d[i] + g.seg_change_d[i] / 2));
   y.end_snow_water = s.day.surface_excess + s.surface.snow_water;
   y.annual_inflow = s.climate.days_in_year * s.site.total_subsurface_inflow;
   y.storage_change = y.end_storage - y.profile_water + y.end_snow_water - y.start_snow_water;
   int deepest = 1;
-  for (int k = 6; k >= 2; --k)
+  for (int k = kMaxSubprofiles; k >= 2; --k)
     if (b.subprofile_seg_count[k] > 0) {
       deepest = k;
       break;
@@ -229,10 +236,10 @@ void round_carried_storage_through_mm(YearTallies& y) {
 
 void return_excess_to_first_segments(SimulationState& s) {
   auto& b = s.sub;
-  for (int k = 2; k <= 6; ++k)
+  for (int k = 2; k <= kMaxSubprofiles; ++k)
     if (b.subprofile_seg_count[k] > 0)
       s.segs.seg_water_d[b.subprofile_first_seg[k]] += b.subprofile_excess[k];
-  for (int k = 2; k <= 6; ++k) b.subprofile_excess[k] = 0;
+  for (int k = 2; k <= kMaxSubprofiles; ++k) b.subprofile_excess[k] = 0;
 }
 
 void start_run_tallies(SimulationState& s) {
@@ -246,7 +253,7 @@ void start_run_tallies(SimulationState& s) {
   for (int i = 1; i <= s.segs.seg_count; ++i)
     y.profile_water = static_cast<float>(y.profile_water + s.segs.seg_water_d[i]);
   float zone = 0;
-  for (int i = 1; i <= 7; ++i) zone += s.segs.seg_water[i];
+  for (int i = 1; i <= kZoneSegments; ++i) zone += s.segs.seg_water[i];
   s.cell.max_evap_zone_water = zone / s.site.evap_zone_depth;
   s.cell.min_evap_zone_water = s.cell.max_evap_zone_water;
   s.calendar.month_index = 0;

@@ -65,13 +65,14 @@ void write_layer(const SimulationState& s, std::string& out, int l) {
 
   // A group of adjacent drainage layers shows its geometry once, under its
   // lowest layer; a layer below the profile is never a drainage layer.
-  const bool next_is_drain = l + 1 <= s.site.layer_count && ly.layer_type[l + 1] == 2;
-  if (ly.layer_type[l] == 2 && !next_is_drain) {
+  const bool next_is_drain =
+      l + 1 <= s.site.layer_count && ly.layer_type[l + 1] == kLateralDrainage;
+  if (ly.layer_type[l] == kLateralDrainage && !next_is_drain) {
     layout::write(out, slope, ly.drain_slope[l]);
     layout::write(out, length, ly.drain_length[l] / 3.281f);
   }
 
-  if (ly.layer_type[l] == 4) {
+  if (ly.layer_type[l] == kGeomembrane) {
     layout::write(out, holes, ly.pinhole_density[l] * 2.471f, ly.install_defects[l] * 2.471f);
     switch (ly.placement_quality[l]) {
       case 1:

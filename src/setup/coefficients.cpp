@@ -153,11 +153,11 @@ void drainage_time_steps(SimulationState& s) {
     const int lin = sp.subprofile_liner_layer[k - 1];
     const int above = lin - 1;
     const int first = lin + 1;
-    if (l.layer_type[above] == 3) k_liner = l.sat_conductivity[above];
-    if (l.layer_type[lin] == 3) k_liner = l.sat_conductivity[lin];
-    if (l.layer_type[above] == 4) k_liner = k_liner * 0.001f;
-    if (l.layer_type[lin] == 4) {
-      if (l.layer_type[above] == 3) {
+    if (l.layer_type[above] == kBarrierSoil) k_liner = l.sat_conductivity[above];
+    if (l.layer_type[lin] == kBarrierSoil) k_liner = l.sat_conductivity[lin];
+    if (l.layer_type[above] == kGeomembrane) k_liner = k_liner * 0.001f;
+    if (l.layer_type[lin] == kGeomembrane) {
+      if (l.layer_type[above] == kBarrierSoil) {
         k_liner = k_liner * 0.004f;
       } else {
         const float ka = l.sat_conductivity[above];

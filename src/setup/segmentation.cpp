@@ -52,7 +52,7 @@ void cut_barrier_layer(SimulationState& s, int& n, int j, float r, int last_laye
   g.seg_layer[n] = j;
   g.seg_type[n] = 3;
   if (j != last_layer) g.seg_type[n] = 5;
-  if (s.layers.layer_type[j - 1] == 4) g.seg_type[n] = 4;
+  if (s.layers.layer_type[j - 1] == kGeomembrane) g.seg_type[n] = 4;
 }
 
 // A membrane has no thickness worth a segment: a lone membrane (the last
@@ -62,7 +62,7 @@ void cut_barrier_layer(SimulationState& s, int& n, int j, float r, int last_laye
 void cut_membrane_layer(SimulationState& s, int& n, int j, int last_layer) {
   const auto& l = s.layers;
   auto& g = s.segs;
-  if (j != last_layer || l.layer_type[j - 1] == 3) return;
+  if (j != last_layer || l.layer_type[j - 1] == kBarrierSoil) return;
   n = n + 1;
   if (j + 1 > s.site.layer_count) {
     g.seg_thickness[n] = g.seg_thickness[n - 1];
@@ -151,9 +151,9 @@ void cut_subprofile_layers(SimulationState& s, int& n, int first, int last) {
   for (int j = first; j <= last; ++j) {
     s.segs.seg_owner_layer[n + 1] = j;
     const float r = l.thickness[j];
-    if (l.layer_type[j] == 3) {
+    if (l.layer_type[j] == kBarrierSoil) {
       cut_barrier_layer(s, n, j, r, last);
-    } else if (l.layer_type[j] == 4) {
+    } else if (l.layer_type[j] == kGeomembrane) {
       cut_membrane_layer(s, n, j, last);
     } else {
       cut_soil_layer(s, n, j, r);
@@ -177,9 +177,9 @@ void layer_segments(SimulationState& s) {
     bottom = bottom + l.thickness[j];
     if (bottom <= e + 0.0001f) continue;  // the layer lies within the zone
     const float r = bottom - top;
-    if (l.layer_type[j] == 3) {
+    if (l.layer_type[j] == kBarrierSoil) {
       cut_barrier_layer(s, n, j, r, last1);
-    } else if (l.layer_type[j] == 4) {
+    } else if (l.layer_type[j] == kGeomembrane) {
       cut_membrane_layer(s, n, j, last1);
     } else {
       cut_soil_layer(s, n, j, r);
@@ -292,7 +292,7 @@ void CNTRLD(SimulationState& s) {
       }
     }
     if (n > 0) sp.subprofile_liner_layer[n] = j;
-    if (l.layer_type[j] == 4) {
+    if (l.layer_type[j] == kGeomembrane) {
       if (l.placement_quality[j] < 1 || l.placement_quality[j] > 6) l.placement_quality[j] = 4;
       sp.subprofile_fml_quality[n] = l.placement_quality[j];
     }
@@ -300,9 +300,9 @@ void CNTRLD(SimulationState& s) {
 
   for (int k = 1; k <= 5; ++k) {
     const int liner = sp.subprofile_liner_layer[k];
-    if (liner >= 2 && l.layer_type[liner - 1] == 2) {
+    if (liner >= 2 && l.layer_type[liner - 1] == kLateralDrainage) {
       sp.subprofile_drain_layer[k] = liner - 1;
-    } else if (liner > 2 && l.layer_type[liner - 2] == 2) {
+    } else if (liner > 2 && l.layer_type[liner - 2] == kLateralDrainage) {
       sp.subprofile_drain_layer[k] = liner - 2;
     }
   }

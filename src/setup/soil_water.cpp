@@ -12,7 +12,7 @@ void layer_soil_characteristics(SimulationState& s) {
   for (int j = 1; j <= s.site.layer_count; ++j) {
     // A membrane holds no water; it gets placeholder soil values so that its
     // Brooks-Corey parameters are defined.
-    if (l.layer_type[j] == 4) {
+    if (l.layer_type[j] == kGeomembrane) {
       l.porosity[j] = 0.04f;
       l.field_capacity[j] = 0.03f;
       l.wilting_point[j] = 0.02f;
@@ -55,7 +55,7 @@ void layer_soil_characteristics(SimulationState& s) {
     if (coef > 5.5f) coef = 5.5f;
     l.layer_evap_coef[j] = coef;
 
-    if (l.layer_type[j] == 4) {
+    if (l.layer_type[j] == kGeomembrane) {
       l.porosity[j] = 0.0f;
       l.field_capacity[j] = 0.0f;
       l.wilting_point[j] = 0.0f;
@@ -71,8 +71,9 @@ void initial_moisture(SimulationState& s, int j) {
   const int option = s.site.moisture_option;
   // Option 1 (initial water given in the record) keeps the value read.
   if (option == 0 || option == 2) l.initial_water[j] = l.field_capacity[j];
-  if (l.layer_type[j] == 4) l.initial_water[j] = 0.0f;
-  if (l.layer_type[j] == 3) l.initial_water[j] = l.porosity[j];  // liners start saturated
+  if (l.layer_type[j] == kGeomembrane) l.initial_water[j] = 0.0f;
+  // barrier soils start saturated
+  if (l.layer_type[j] == kBarrierSoil) l.initial_water[j] = l.porosity[j];
 }
 
 namespace {

@@ -54,7 +54,7 @@ void FML(SimulationState& s, double head, double& leakage, int contact_segment, 
   const int k = subprofile;
   const int L = s.sub.subprofile_liner_layer[k];
   int m = L;  // the membrane; the upper one of two
-  if (L > 1 && ly.layer_type[L - 1] == 4) m = L - 1;
+  if (L > 1 && ly.layer_type[L - 1] == kGeomembrane) m = L - 1;
 
   const float T = ly.thickness[m];
   const float Km = ly.sat_conductivity[m];
@@ -113,7 +113,7 @@ void FML(SimulationState& s, double head, double& leakage, int contact_segment, 
 
   // what the contact soil can pass
   double limit;
-  if (c == 4 || (c == 3 && ly.layer_type[L] == 3)) {
+  if (c == 4 || (c == 3 && ly.layer_type[L] == kBarrierSoil)) {
     limit = Ks * 34016 * (head + D) / D;
   } else {
     limit = Ks * 34016;

@@ -19,7 +19,7 @@ void EVAPOT(SimulationState& s) {
   const int d = s.calendar.day_of_year;
   const float t = s.climate.daily_temperature[d];  // degF
 
-  // 1. the surface input now holds only the rain that reached the ground
+  // the surface input now holds only the rain that reached the ground
   day.surface_water_input = day.surface_water_input - day.snow_outflow;
   day.surface_evap_today = 0.0f;
   day.transpiration_today = 0.0f;
@@ -29,12 +29,12 @@ void EVAPOT(SimulationState& s) {
   float evap_outflow = 0.0f, evap_snow = 0.0f, evap_excess = 0.0f, evap_ground = 0.0f;
   float soil_evap = 0.0f;
 
-  // 2.
+  // the day's potential evapotranspiration (inches) and its two terms
   const float ta = celsius_fitted(t);
   float rad_term = 0.0f, aero_term = 0.0f;
   POTET(s, rad_term, aero_term);
 
-  // 3. snow-surface test temperature: the air on a wet day, the dew point on a dry one
+  // snow-surface test temperature: the air on a wet day, the dew point on a dry one
   float tx;
   if (s.climate.daily_precipitation[d] > 0.0f)
     tx = ta;
@@ -42,7 +42,7 @@ void EVAPOT(SimulationState& s) {
     tx = 0.1f * ta + (0.9f * ta + 112.0f) * std::pow(s.site.daily_humidity[d] / 100.0f, 0.125f) -
          112.0f;
 
-  // 4. a pack no colder than the air: nothing evaporates
+  // a pack no colder than the air: nothing evaporates
   if (sf.snow_water > 0.0f && tx >= sf.snow_temp_index) {
     day.infiltration_today = day.surface_water_input + day.snow_outflow + day.surface_excess +
                              day.ground_melt - day.runoff_today;
@@ -51,21 +51,21 @@ void EVAPOT(SimulationState& s) {
     return;
   }
 
-  // 5. demand still available
+  // demand still available
   float avail = day.pot_et_today;
   if (sf.snow_water > 0.0f || day.snow_outflow > 0.0f) {
-    // 5.1 energy spent melting the outflow (0.1367 + 0.024 per inch)
+    // energy spent melting the outflow (0.1367 + 0.024 per inch)
     melt_energy = 0.1607f * day.snow_outflow;
     avail = day.pot_et_today - melt_energy;
     if (melt_energy > day.pot_et_today) {
       melt_energy = day.pot_et_today;
       avail = 0.0f;
     }
-    // 5.2 evaporation of the outflow
+    // evaporation of the outflow
     evap_outflow = std::fmin(avail, day.snow_outflow);
     avail = avail - evap_outflow;
     day.snow_outflow = day.snow_outflow - evap_outflow;
-    // 5.3 sublimation from the pack
+    // sublimation from the pack
     evap_snow = 0.8615f * avail;
     if (evap_snow >= sf.snow_water) {
       evap_snow = sf.snow_water;
@@ -111,7 +111,7 @@ void EVAPOT(SimulationState& s) {
     }
   }
 
-  // 6. water waiting at the surface and ground melt
+  // water waiting at the surface and ground melt
   if (day.surface_excess > 0.0f) {
     evap_excess = std::fmin(avail, day.surface_excess);
     avail = avail - evap_excess;
@@ -123,7 +123,7 @@ void EVAPOT(SimulationState& s) {
     day.ground_melt = day.ground_melt - evap_ground;
   }
 
-  // 7. infiltration; a deficit is taken from runoff, then from interception
+  // infiltration; a deficit is taken from runoff, then from interception
   day.infiltration_today = day.surface_water_input + day.snow_outflow + day.surface_excess +
                            day.ground_melt - day.runoff_today - day.interception_today;
   if (day.infiltration_today < 0.0f) {
@@ -135,11 +135,12 @@ void EVAPOT(SimulationState& s) {
     }
   }
 
-  // 8.
+  // evaporation at the surface: snowmelt outflow, the pack, intercepted rain,
+  // ponded water and ground melt (inches)
   day.surface_evap_today =
       evap_outflow + evap_snow + day.interception_today + evap_excess + evap_ground;
 
-  // 9. no soil evaporation or transpiration from frozen or cold soil
+  // no soil evaporation or transpiration from frozen or cold soil
   if (!(avail > 0.0f && day.pot_et_today - day.surface_evap_today - melt_energy > 0.0f &&
         sf.soil_frozen != 1 && t >= 23.0f)) {
     sf.soil_evap_sum = sf.soil_evap_sum - day.infiltration_today;
@@ -147,13 +148,13 @@ void EVAPOT(SimulationState& s) {
     return;
   }
 
-  // 10. potential soil evaporation under the cover
+  // potential soil evaporation under the cover
   const float aero_share = std::fmax(0.0f, (1.0f - sf.cover_biomass * 7.143E-5f) * aero_term);
   float potential_soil = (rad_term + aero_share) * sf.soil_cover_index;
   if (potential_soil > avail) potential_soil = avail;
   if (potential_soil < 0.0f) potential_soil = 0.0f;
 
-  // 11. stage one: the soil evaporates at the potential rate
+  // stage one: the soil evaporates at the potential rate
   if (sf.soil_evap_sum <= s.site.stage1_evap_limit) {
     soil_evap = potential_soil;
     avail = avail - potential_soil;
@@ -161,7 +162,7 @@ void EVAPOT(SimulationState& s) {
     if (sf.soil_evap_sum < 0.0f) sf.soil_evap_sum = 0.0f;
     if (sf.soil_evap_sum <= s.site.stage1_evap_limit) sf.stage2_days = 0;
   }
-  // 12. stage two: declining with the square root of its days; it runs on the
+  // stage two: declining with the square root of its days; it runs on the
   // very day the stage-one sum passes the limit as well
   if (sf.soil_evap_sum > s.site.stage1_evap_limit) {
     sf.stage2_days += 1;
@@ -179,10 +180,10 @@ void EVAPOT(SimulationState& s) {
     if (sf.soil_evap_sum < 0.0f) sf.soil_evap_sum = 0.0f;
   }
 
-  // 13.
+  // soil evaporation demand of the day (inches)
   day.subsurface_evap_today = soil_evap;
 
-  // 14. potential transpiration, full demand from a leaf area index of 3
+  // potential transpiration, full demand from a leaf area index of 3
   float transp = day.pot_et_today * sf.leaf_area_index / 3.0f;
   if (transp > avail) {
     transp = avail;
@@ -206,7 +207,8 @@ void ETCHK(SimulationState& s, float& water_stress) {
   EvapZone& ez = s.ez;
   float& depth = s.site.extraction_depth;
 
-  // 1.
+  // the soil's demand (inches); without one the day's evapotranspiration is
+  // the surface evaporation alone
   const float demand = day.subsurface_evap_today + day.transpiration_today;
   if (demand <= 0.0f) {
     day.et_today = day.surface_evap_today;
@@ -215,7 +217,7 @@ void ETCHK(SimulationState& s, float& water_stress) {
     return;
   }
 
-  // 2. soil evaporation spread over the extraction depth
+  // soil evaporation spread over the extraction depth
   Table<float, kZoneSegments> evap, through, capacity, plant_avail, taken;
   float rem = day.subsurface_evap_today;
   float carry = 0.0f;
@@ -270,11 +272,11 @@ void ETCHK(SimulationState& s, float& water_stress) {
     }
   }
 
-  // 3. plant-available water left after evaporation
+  // plant-available water left after evaporation
   for (int i = 1; i <= kZoneSegments; ++i)
     plant_avail[i] = std::fmax(0.0f, ez.ez_seg_available[i] - evap[i] + through[i]);
 
-  // 4. transpiration by fixed depth weights; unmet demand moves down
+  // transpiration by fixed depth weights; unmet demand moves down
   for (int i = 1; i <= kZoneSegments; ++i) taken[i] = 0.0f;
   if (day.transpiration_today > 0.0f) {
     float unmet = 0.0f;
@@ -290,7 +292,8 @@ void ETCHK(SimulationState& s, float& water_stress) {
     day.transpiration_today = total;
   }
 
-  // 5.
+  // what each segment gives up; the water stress is the share of the soil
+  // demand met
   float extracted = 0.0f;
   for (int i = 1; i <= kZoneSegments; ++i) {
     sg.seg_et_extraction[i] = evap[i] + taken[i];

@@ -14,11 +14,11 @@ void POTET(SimulationState& s, float& rad_term, float& aero_term) {
   const float humidity = s.site.daily_humidity[d];      // percent
   const float rs = s.climate.daily_solar_radiation[d];  // langleys/day
 
-  // 1. soil cover index
+  // soil cover index
   sf.cover_biomass = std::fmin(sf.cover_biomass, 40000.0f);
   sf.soil_cover_index = std::exp(-0.000029f * (sf.cover_biomass + 0.1f));
 
-  // 2. albedo: snow over 5 mm, else soil weighted with vegetation
+  // albedo: snow over 5 mm, else soil weighted with vegetation
   float albedo;
   if (sf.snow_water > 0.19685f) {
     albedo = 0.6f;
@@ -28,11 +28,11 @@ void POTET(SimulationState& s, float& rad_term, float& aero_term) {
       albedo = 0.23f * sf.soil_cover_index + 0.23f * (1.0f - sf.soil_cover_index);
   }
 
-  // 3.
+  // air temperature in kelvin and degrees Celsius
   const float tk = (s.climate.daily_temperature[d] - 32.0f) * 5.0f / 9.0f + 273.0f;
   const float tc = tk - 273.0f;
 
-  // 4. vapour pressures (mb) and the slope of the saturation curve (mb/degC)
+  // vapour pressures (mb) and the slope of the saturation curve (mb/degC)
   const float x = 0.00738f * tc + 0.8072f;
   const float x2 = x * x;
   const float x3 = x2 * x;
@@ -43,12 +43,12 @@ void POTET(SimulationState& s, float& rad_term, float& aero_term) {
   const float ea = humidity / 100.0f * es;
   const float slope = (0.05904f * x7 - 0.0000342f) * 33.8639f;
 
-  // 5. clear-sky net long-wave loss (langleys/day)
+  // clear-sky net long-wave loss (langleys/day)
   const float tk2 = tk * tk;
   const float tk4 = tk2 * tk2;
   const float rb = tk4 * (0.39f - 0.05f * std::sqrt(ea)) * 1.171E-7f;
 
-  // 6. sun geometry
+  // sun geometry
   const float phi = s.site.latitude * 6.2832f / 360.0f;
   const float decl = 0.4102f * std::sin((static_cast<float>(d) - 80.25f) * 0.0172f);
   const float y = -std::tan(phi) * std::tan(decl);
@@ -61,12 +61,12 @@ void POTET(SimulationState& s, float& rad_term, float& aero_term) {
     sunset = std::acos(y);
   const float distance = 1.0f + 0.0335f * std::sin((static_cast<float>(d) + 88.2f) * 0.0172f);
 
-  // 7. clear-sky solar radiation
+  // clear-sky solar radiation
   const float rso =
       0.8f * distance * 889.2305f *
       (sunset * std::sin(phi) * std::sin(decl) + std::cos(phi) * std::cos(decl) * std::sin(sunset));
 
-  // 8. cloudiness coefficients
+  // cloudiness coefficients
   float a, b;
   if (humidity < 50.0f) {
     a = 1.2f;
@@ -79,22 +79,23 @@ void POTET(SimulationState& s, float& rad_term, float& aero_term) {
     b = 0.0f;
   }
 
-  // 9. With the sun below the horizon all day (polar night) there is no
+  // With the sun below the horizon all day (polar night) there is no
   // clear-sky radiation to compare with: Rs/Rso is taken as 1, a clear sky,
   // so the long-wave loss is the clear-sky one and the result stays finite.
   const float cloud = (rso > 0.0f) ? a * rs / rso : a;
   const float rl = (cloud + b) * rb;
 
-  // 10. net radiation
+  // net radiation
   float rn = (1.0f - albedo) * rs - rl;
   if (rn < 0.0f) rn = 0.0f;
 
-  // 11.-12.
+  // radiation and aerodynamic terms (inches/day); the wind function takes the
+  // wind speed in mph
   const float wind = 1.0f + 0.2394f * s.site.wind_speed;
   rad_term = slope / (slope + 0.68f) * rn / 1480.82f;  // 1480.82 langleys per inch evaporated
   aero_term = (es - ea) * (0.68f / (slope + 0.68f)) * 15.36f * wind / 1480.82f;
 
-  // 13.
+  // potential evapotranspiration of the day, never negative (inches)
   s.day.pot_et_today = rad_term + aero_term;
   if (s.day.pot_et_today < 0.0f) s.day.pot_et_today = 0.0f;
 }

@@ -102,7 +102,7 @@ void SNOW(SimulationState& s, int& day_type) {
   const float pmm = s.climate.daily_precipitation[d] * kMmPerInch;  // mm
   const float hours = 24.0f;
 
-  // 1. the day's values, in mm
+  // the day's values, in mm
   float surface_mm = 0.0f;
   float outflow_mm = 0.0f;
   float ground_mm = 0.0f;
@@ -110,7 +110,7 @@ void SNOW(SimulationState& s, int& day_type) {
   float rain_melt = 0.0f, ground_rate = 0.0f, ground_liquid = 0.0f;
   float melt = 0.0f, air_deficit = 0.0f, rain_in_pack = 0.0f;
 
-  // 2. rain or snow
+  // rain or snow
   if (ta < sf.snow_temp_threshold) {
     // water waiting at the surface joins the pack as liquid
     sf.snow_liquid = sf.snow_liquid + day.surface_excess * kMmPerInch;
@@ -132,7 +132,7 @@ void SNOW(SimulationState& s, int& day_type) {
   }
 
   {
-    // 3. rain melt; melt at the snow-soil interface unless the soil is frozen
+    // rain melt; melt at the snow-soil interface unless the soil is frozen
     rain_melt = rain * 0.0125f * std::fmax(ta, 0.0f);
     ground_rate = (sf.soil_frozen == 1) ? 0.0f : sf.ground_melt_rate;
     if (sf.snow_ice <= ground_rate) {
@@ -142,10 +142,10 @@ void SNOW(SimulationState& s, int& day_type) {
     }
     ground_liquid = ground_rate / sf.snow_ice * sf.snow_liquid;
 
-    // 4. melt factor
+    // melt factor
     const float mf = melt_factor(s);
 
-    // 5. heat exchange with the air and melt; the index is yesterday's, or
+    // heat exchange with the air and melt; the index is yesterday's, or
     // the new snow's temperature when heavy snow has just reset it
     const float tm = std::fmax(ta - sf.melt_base_temp, 0.0f);
     const float tc = std::fmin(ta, 0.0f);
@@ -172,7 +172,7 @@ void SNOW(SimulationState& s, int& day_type) {
       melt = melt + rain_melt;
     }
 
-    // 6. apply: the rain enters the pack
+    // apply: the rain enters the pack
     rain_in_pack = rain;
     surface_mm = 0.0f;
     if (air_deficit + sf.snow_heat_deficit < 0.0f) air_deficit = -sf.snow_heat_deficit;
@@ -187,7 +187,7 @@ void SNOW(SimulationState& s, int& day_type) {
       sf.snow_ice = sf.snow_ice - melt;
     }
 
-    // 7. liquid water and refreezing
+    // liquid water and refreezing
     const float water = melt + rain_in_pack;
     const float deficit_change = air_deficit + new_snow_deficit;
     const float capacity = sf.liquid_holding_fraction * sf.snow_ice;
@@ -212,7 +212,7 @@ void SNOW(SimulationState& s, int& day_type) {
     }
     if (sf.snow_heat_deficit == 0.0f) sf.snow_temp_index = 0.0f;
 
-    // 8. lag and attenuation of the excess water
+    // lag and attenuation of the excess water
     float outflow = 0.0f;
     if (excess != 0.0f) {
       if (excess >= 0.1f && sf.snow_ice >= 1.0f) {
@@ -261,7 +261,7 @@ void SNOW(SimulationState& s, int& day_type) {
   }
 
 complete_melt:
-  // 9. the whole pack leaves; the temperature index starts again at 0
+  // the whole pack leaves; the temperature index starts again at 0
   outflow_mm = melt + sf.snow_lag[1] + sf.snow_lag[2] + sf.snow_lag[3] + sf.snow_lag[4] +
                sf.snow_storage + rain_in_pack;
   sf.snow_ice = 0.0f;
@@ -272,7 +272,7 @@ complete_melt:
   sf.snow_lag.fill(0.0f);
 
 finish:
-  // 10. back to inches
+  // back to inches
   sf.snow_total = sf.snow_ice + sf.snow_liquid + sf.snow_storage + sf.snow_lag[1] + sf.snow_lag[2] +
                   sf.snow_lag[3] + sf.snow_lag[4];
   day.ground_melt = ground_mm / kMmPerInch;

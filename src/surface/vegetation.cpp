@@ -85,23 +85,24 @@ void CRPMOD(SimulationState& s) {
   const int end = s.site.growing_season_end;
   float water_stress = 0.0f;
 
-  // 1. residue decay, limited by soil temperature and the water of segment 7
+  // residue decay, limited by soil temperature and the water of segment 7
   const float t7 = s.ez.soil_temperature[7];
   const float w7 = s.ez.ez_seg_available[7] * kMmPerInch / s.ez.ez_seg_capacity_mm[7];
   const float f = 0.9f * t7 / (t7 + std::exp(9.93f - 0.312f * t7)) + 0.1f;
   const float decay = 0.05f * std::fmin(f, w7);
   sf.residue = (1.0f - decay) * sf.residue;
 
-  // 2. all-year covers
+  // all-year covers
   if (start == 0 && d == 30) sf.heat_unit_fraction = 0.0f;
   if (start == 367 && d == 210) sf.heat_unit_fraction = 0.0f;
   if ((start == 0 && end == 367) || (start == 367 && end == 0))
     sf.biomass = (1.0f - decay) * sf.biomass;
 
-  // 3.
+  // biomass that covers the soil: 80 % of the standing crop plus the residue
+  // (kg/ha)
   sf.cover_biomass = 0.8f * sf.biomass + sf.residue;
 
-  // 4.-8.
+  // growth by phase of the growing season
   switch (phase_of_day(start, end, d)) {
     case Phase::dormant:
       ETCHK(s, water_stress);
