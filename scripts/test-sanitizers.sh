@@ -9,7 +9,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # chooses for a run by hand.
 werror=${LYSIM_WERROR:-$([ -n "${CI:-}" ] && echo ON || echo OFF)}
 build="$root/build-sanitize"
-flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+# GCC's uninitialised-use analysis gives false reports inside library headers
+# (std::regex, std::function) once the sanitizers instrument the code.
+flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -Wno-maybe-uninitialized"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLYSIM_WERROR="$werror" \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
 cmake --build "$build" -j"$(nproc)"
