@@ -21,4 +21,4 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0
 # The tests that start lysim-mpi under mpirun run in the Release suite only:
 # the MPI launcher and its libraries are not built for the sanitizers.
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -E "${LYSIM_SANITIZE_EXCLUDE:-[Mm]pi}"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -E "${LYSIM_SANITIZE_EXCLUDE:-^LysimMpi|^mpi_run$}"
