@@ -264,7 +264,6 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
           << "resume with --resume (lysim --resume" << folder_argument(o.dir) << ")\n";
       return 128 + sig;
     }
-    if (collector) write_run_maps(o, p, *files, *collector, err);
     journal.reset();
     remove_journal(o.dir);
     if (collector) {
