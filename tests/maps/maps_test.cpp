@@ -131,8 +131,8 @@ class ExampleMaps : public ::testing::Test {
     o.maps = true;
     o.crs = "EPSG:32610";
     std::istringstream in;
-    std::ostringstream out;
-    status_ = run_program(o, in, out, *new std::ostringstream);
+    std::ostringstream out, err;
+    status_ = run_program(o, in, out, err);
   }
   static void TearDownTestSuite() { delete work_; }
   static fs::path maps() { return work_->path() / "maps"; }
