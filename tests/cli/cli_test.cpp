@@ -43,20 +43,7 @@ Outcome run_cli(const std::vector<std::string>& args, const std::string& input =
   return o;
 }
 
-const std::vector<std::string> kOutputs = {"REPORT.OUT",
-                                           "ANNUAL.OUT",
-                                           "S01_PRECIPITATION.OUT",
-                                           "S02_RUNOFF.OUT",
-                                           "S03_EVAPOTRANSPIRATION.OUT",
-                                           "S04_DRAINAGE_1.OUT",
-                                           "S05_PERCOLATION_1.OUT",
-                                           "S06_DRAINAGE_2.OUT",
-                                           "S07_PERCOLATION_2.OUT",
-                                           "S08_DRAINAGE_3.OUT",
-                                           "S09_PERCOLATION_3.OUT",
-                                           "S10_SURFACE_EVAP.OUT",
-                                           "S11_TRANSPIRATION.OUT",
-                                           "S12_SUBSURFACE_EVAP.OUT"};
+const std::vector<std::string>& kOutputs = kRunOutputs;
 
 // A scratch copy of the Seattle example (40 cells, 3 years).
 struct Example {

@@ -19,20 +19,7 @@ namespace {
 
 constexpr int kCells = 16;  // of the example's 40, 3 years each
 
-const std::vector<std::string> kOutputs = {"REPORT.OUT",
-                                           "ANNUAL.OUT",
-                                           "S01_PRECIPITATION.OUT",
-                                           "S02_RUNOFF.OUT",
-                                           "S03_EVAPOTRANSPIRATION.OUT",
-                                           "S04_DRAINAGE_1.OUT",
-                                           "S05_PERCOLATION_1.OUT",
-                                           "S06_DRAINAGE_2.OUT",
-                                           "S07_PERCOLATION_2.OUT",
-                                           "S08_DRAINAGE_3.OUT",
-                                           "S09_PERCOLATION_3.OUT",
-                                           "S10_SURFACE_EVAP.OUT",
-                                           "S11_TRANSPIRATION.OUT",
-                                           "S12_SUBSURFACE_EVAP.OUT"};
+const std::vector<std::string>& kOutputs = kRunOutputs;
 
 std::map<std::string, std::string> outputs_of(const fs::path& dir) {
   std::map<std::string, std::string> files;

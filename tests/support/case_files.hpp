@@ -12,6 +12,23 @@ namespace fs = std::filesystem;
 inline fs::path cases_root() { return fs::path(LYSIM_SOURCE_DIR) / "tests" / "cases"; }
 inline fs::path example_dir() { return fs::path(LYSIM_SOURCE_DIR) / "examples" / "seattle"; }
 
+// The fourteen output files of the example's run parameter file, in the
+// order the run opens them.
+inline const std::vector<std::string> kRunOutputs = {"REPORT.OUT",
+                                                     "ANNUAL.OUT",
+                                                     "S01_PRECIPITATION.OUT",
+                                                     "S02_RUNOFF.OUT",
+                                                     "S03_EVAPOTRANSPIRATION.OUT",
+                                                     "S04_DRAINAGE_1.OUT",
+                                                     "S05_PERCOLATION_1.OUT",
+                                                     "S06_DRAINAGE_2.OUT",
+                                                     "S07_PERCOLATION_2.OUT",
+                                                     "S08_DRAINAGE_3.OUT",
+                                                     "S09_PERCOLATION_3.OUT",
+                                                     "S10_SURFACE_EVAP.OUT",
+                                                     "S11_TRANSPIRATION.OUT",
+                                                     "S12_SUBSURFACE_EVAP.OUT"};
+
 // Names of the case folders, sorted.
 std::vector<std::string> case_names();
 
