@@ -100,19 +100,6 @@ TEST(MpiRun, EveryCellOnTheOtherProcessesGivesTheSerialBytes) {
   expect_same(run("", 1, false, 2), serial, "process 0 only writing, 2 threads");
 }
 
-std::vector<std::string> example_lines() {
-  std::istringstream in(read_bytes(example_dir() / "DESIGN.DAT"));
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
-
-std::string joined(const std::vector<std::string>& lines, std::size_t count) {
-  std::string t;
-  for (std::size_t i = 0; i < count && i < lines.size(); ++i) t += lines[i] + '\n';
-  return t;
-}
-
 TEST(MpiRun, AFailingCellStopsTheRunAfterTheCellsBeforeIt) {
   const std::vector<std::string> lines = example_lines();
   std::size_t multi = 0, tenth = 0;  // line of the first record of several lines, of record 10

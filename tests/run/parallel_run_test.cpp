@@ -151,20 +151,6 @@ RunBytes run_spoiled(const std::string& design, int threads) {
   return r;
 }
 
-// Lines of the example's design file.
-std::vector<std::string> example_lines() {
-  std::istringstream in(read_bytes(example_dir() / "DESIGN.DAT"));
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
-
-std::string joined(const std::vector<std::string>& lines, std::size_t count) {
-  std::string t;
-  for (std::size_t i = 0; i < count && i < lines.size(); ++i) t += lines[i] + '\n';
-  return t;
-}
-
 TEST(ParallelRun, AFailingCellStopsTheRunAfterTheCellsBeforeIt) {
   const std::vector<std::string> lines = example_lines();
   // Line of the first record taking more than one line, and of record 10.

@@ -58,4 +58,17 @@ int answered_cell_count(const fs::path& case_dir) {
   return cells;
 }
 
+std::vector<std::string> example_lines() {
+  std::istringstream in(read_bytes(example_dir() / "DESIGN.DAT"));
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines, std::size_t count) {
+  std::string t;
+  for (std::size_t i = 0; i < count && i < lines.size(); ++i) t += lines[i] + '\n';
+  return t;
+}
+
 }  // namespace lysim::testing

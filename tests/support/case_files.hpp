@@ -29,6 +29,12 @@ inline const std::vector<std::string> kRunOutputs = {"REPORT.OUT",
                                                      "S11_TRANSPIRATION.OUT",
                                                      "S12_SUBSURFACE_EVAP.OUT"};
 
+// Lines of the example's design file, without line ends.
+std::vector<std::string> example_lines();
+
+// The first `count` of `lines`, each ended by a line feed.
+std::string joined(const std::vector<std::string>& lines, std::size_t count);
+
 // Names of the case folders, sorted.
 std::vector<std::string> case_names();
 
