@@ -183,9 +183,11 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
       err << "lysim: (" << checks.warning_count - static_cast<int>(checks.warnings.size())
           << " more warnings not listed)\n";
     // The maps' grid is checked with the inputs: every cell on one
-    // 250 m lattice, one record per place.
+    // 250 m lattice, one record per place; and the map writers are loaded
+    // now, not found missing at the end of a long run.
     std::optional<maps::MapCollector> collector;
     if (o.maps && p.cell_count > 0) {
+      maps::load_map_writers();
       collector.emplace(maps::read_map_grid(files->design_path, p.cell_count));
       p.collect_map_values = true;
     }
