@@ -273,7 +273,8 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
         map_values->append(cell, done.maps);
       };
     if (o.summary && p.cell_count > 0)
-      err << "lysim: about " << size_text(estimate.total()) << " of output files\n";
+      err << "lysim: about " << size_text(estimate.total() - estimate.map_values)
+          << " of output files\n";
     run.progress = [&](int done, int total) {
       // A full disk is reported at the cell it happens, not days later.
       check_output_streams(*files, p);

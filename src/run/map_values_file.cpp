@@ -85,6 +85,10 @@ bool read_all(int fd, char* data, std::size_t n, const std::string& path) {
 
 }  // namespace
 
+std::uint64_t MapValuesFile::length(int years, int cells) {
+  return kHeaderBytes + static_cast<std::uint64_t>(cells) * record_bytes(years);
+}
+
 std::string MapValuesFile::path(const std::string& dir) { return join_path(dir, kName); }
 
 MapValuesFile::MapValuesFile(std::string path, int fd, int years, int cells, MapValuesMark mark)

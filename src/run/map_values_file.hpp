@@ -44,6 +44,9 @@ class MapValuesFile {
       const std::string& dir, int years, const MapValuesMark& mark, int cells,
       const std::function<void(int cell, const CellMapValues& v)>& each);
 
+  // The file's length once it holds `cells` cells of `years` reported years.
+  static std::uint64_t length(int years, int cells);
+
   // Removes the file of a run that ended normally (or of an earlier run).
   static void remove(const std::string& dir);
 
