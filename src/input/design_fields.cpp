@@ -18,8 +18,6 @@ namespace {
 
 bool is_layer_field(const Field& f) { return f.layer_int != nullptr || f.layer_real != nullptr; }
 
-bool is_liner(int type) { return type == 3 || type == 4; }
-
 bool applies(const Rule& rule, int type) {
   return rule.used && (type == 0 || (rule.types >> type & 1u) != 0);
 }
@@ -204,15 +202,15 @@ bool check_layer(const Record& r, int j, std::vector<Problem>& out, bool& soil_o
 // liner group would lie in the sixth subprofile, which is cut with the soil
 // rule only.
 void check_liners(const Record& r, std::vector<Problem>& out) {
-  if (is_liner(r.layer[0].type))
+  if (is_liner_type(r.layer[0].type))
     out.push_back({Severity::error, 1, nullptr, 0,
                    "a liner (type " + std::to_string(r.layer[0].type) +
                        ") cannot be the first layer: a liner needs a soil layer above it"});
   int groups = 0;
   for (int j = 1; j <= r.layers; ++j) {
     const int type = r.layer[static_cast<std::size_t>(j - 1)].type;
-    if (is_liner(type) && (j == 1 || !is_liner(r.layer[static_cast<std::size_t>(j - 2)].type)) &&
-        ++groups == 6)
+    if (is_liner_type(type) &&
+        (j == 1 || !is_liner_type(r.layer[static_cast<std::size_t>(j - 2)].type)) && ++groups == 6)
       out.push_back({Severity::error, j, nullptr, 0,
                      "a liner below the fifth liner group, in the sixth subprofile (at most five "
                      "liner groups)"});
@@ -257,7 +255,8 @@ std::vector<Problem> check_record(const Record& r) {
   check_liners(r, out);
   for (int j = 1; j <= r.layers; ++j) {
     const Layer& l = r.layer[static_cast<std::size_t>(j - 1)];
-    if (soil_ok[static_cast<std::size_t>(j)] && l.type != 4) check_corrections(l, j, out);
+    if (soil_ok[static_cast<std::size_t>(j)] && l.type != kGeomembrane)
+      check_corrections(l, j, out);
   }
   check_curves(r, soil_ok, out);
   return out;

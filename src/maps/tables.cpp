@@ -305,7 +305,7 @@ std::map<int, Profile> read_profiles(const std::string& path) {
     r.where += "layer " + std::to_string(l.layer) + ", ";
     l.type = r.integer("type");
     if (r.ok) {
-      const bool membrane = l.type == 4, drain = l.type == 2;
+      const bool membrane = l.type == kGeomembrane, drain = l.type == kLateralDrainage;
       const auto blank_if = [](bool b) { return b ? std::optional(0.0f) : std::nullopt; };
       l.thickness_cm = r.real("thickness_cm");
       // A membrane's soil values are not used: they may be left empty.

@@ -173,7 +173,7 @@ void OUTSW(const SimulationState& s, CellOutput& sink) {
       }
       if (next_segment) {
         ++seg;
-        if (seg > last_seg || sg.seg_type[seg] > 2) {
+        if (seg > last_seg || !is_soil_segment(sg.seg_type[seg])) {
           walking = false;
           break;
         }
@@ -186,7 +186,7 @@ void OUTSW(const SimulationState& s, CellOutput& sink) {
 
   // Deeper subprofiles: segments lie within their layers.
   for (int i = last_seg + 1; i <= sg.seg_count; ++i) {
-    if (sg.seg_type[i] <= 2) W[sg.seg_owner_layer[i]] += w(i);
+    if (is_soil_segment(sg.seg_type[i])) W[sg.seg_owner_layer[i]] += w(i);
   }
   // A liner's water does not change during the run.
   for (int l = 1; l <= layer_count; ++l) {

@@ -79,7 +79,7 @@ void start_layer_water(SimulationState& s, Table<float, kMaxLayers>& w) {
         w[j] = w[j] + (z_bottom - z_top) * seg_w(i) / g.seg_thickness[i];
       }
       i = i + 1;
-      if (i > last_seg || g.seg_type[i] > 2) {
+      if (i > last_seg || !is_soil_segment(g.seg_type[i])) {
         walk_ended = true;
         break;
       }
@@ -91,7 +91,7 @@ void start_layer_water(SimulationState& s, Table<float, kMaxLayers>& w) {
 
   // Later subprofiles: soil segments count whole in their owner layer.
   for (int m = sp.subprofile_seg_count[1] + 1; m <= g.seg_count; ++m) {
-    if (g.seg_type[m] == 1 || g.seg_type[m] == 2) {
+    if (is_soil_segment(g.seg_type[m])) {
       w[g.seg_owner_layer[m]] = w[g.seg_owner_layer[m]] + static_cast<float>(seg_w(m));
     }
   }

@@ -50,9 +50,9 @@ void cut_barrier_layer(SimulationState& s, int& n, int j, float r, int last_laye
   n = n + 1;
   g.seg_thickness[n] = r;
   g.seg_layer[n] = j;
-  g.seg_type[n] = 3;
-  if (j != last_layer) g.seg_type[n] = 5;
-  if (s.layers.layer_type[j - 1] == kGeomembrane) g.seg_type[n] = 4;
+  g.seg_type[n] = kSegmentBarrier;
+  if (j != last_layer) g.seg_type[n] = kSegmentBarrierAboveLiner;
+  if (s.layers.layer_type[j - 1] == kGeomembrane) g.seg_type[n] = kSegmentBarrierUnderMembrane;
 }
 
 // A membrane has no thickness worth a segment: a lone membrane (the last
@@ -66,15 +66,15 @@ void cut_membrane_layer(SimulationState& s, int& n, int j, int last_layer) {
   n = n + 1;
   if (j + 1 > s.site.layer_count) {
     g.seg_thickness[n] = g.seg_thickness[n - 1];
-    g.seg_type[n] = 7;
+    g.seg_type[n] = kSegmentMembraneOnSoilAbove;
     g.seg_layer[n] = j - 1;
   } else if (l.sat_conductivity[j + 1] < l.sat_conductivity[j - 1]) {
     g.seg_thickness[n] = l.thickness[j + 1] <= 18.0f ? l.thickness[j + 1] : 12.0f;
-    g.seg_type[n] = 6;
+    g.seg_type[n] = kSegmentMembraneOnSoilBelow;
     g.seg_layer[n] = j + 1;
   } else {
     g.seg_thickness[n] = g.seg_thickness[n - 1];
-    g.seg_type[n] = 7;
+    g.seg_type[n] = kSegmentMembraneOnSoilAbove;
     g.seg_layer[n] = j - 1;
   }
 }
@@ -222,13 +222,13 @@ void membrane_contact_cases(SimulationState& s) {
     last = last + sp.subprofile_seg_count[k];
     const float kc = s.layers.sat_conductivity[g.seg_layer[last]];
     switch (g.seg_type[last]) {
-      case 4:
+      case kSegmentBarrierUnderMembrane:
         sp.subprofile_liner_case[k] = 3;
         break;
-      case 5:
+      case kSegmentBarrierAboveLiner:
         sp.subprofile_liner_case[k] = 4;
         break;
-      case 6:
+      case kSegmentMembraneOnSoilBelow:
         if (kc > 0.0999f) {
           sp.subprofile_liner_case[k] = 1;
         } else if (kc > 0.0000999f) {
@@ -237,7 +237,7 @@ void membrane_contact_cases(SimulationState& s) {
           sp.subprofile_liner_case[k] = 3;
         }
         break;
-      case 7: {
+      case kSegmentMembraneOnSoilAbove: {
         const float free_flow = k == 1 ? 0.0999f : 0.099f;
         if (kc > free_flow) {
           sp.subprofile_liner_case[k] = 1;
@@ -344,7 +344,9 @@ void subprofile_bounds(SimulationState& s) {
   auto& sp = s.sub;
   const auto& g = s.segs;
   // The drainage segment is the last one above the liner segment.
-  auto drain_seg = [&](int bottom) { return g.seg_type[bottom] > 2 ? bottom - 1 : bottom; };
+  auto drain_seg = [&](int bottom) {
+    return is_soil_segment(g.seg_type[bottom]) ? bottom : bottom - 1;
+  };
 
   sp.subprofile_first_seg[1] = 1;
   sp.subprofile_bottom_seg[1] = sp.subprofile_seg_count[1];

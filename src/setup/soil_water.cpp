@@ -152,11 +152,12 @@ void segment_properties(SimulationState& s) {
     m.pore_size = d * l.pore_size_index[src];
     m.bubbling = d * l.bubbling_pressure[src];
     m.evap = d * l.layer_evap_coef[src];
-    if (g.seg_type[i] <= 2) {
+    if (is_soil_segment(g.seg_type[i])) {
       m.inflow = l.subsurface_inflow[owner] * d / l.thickness[owner];
     } else {
       m.inflow = l.subsurface_inflow[owner];
-      if (g.seg_type[i] == 4) m.inflow = m.inflow + l.subsurface_inflow[owner - 1];
+      if (g.seg_type[i] == kSegmentBarrierUnderMembrane)
+        m.inflow = m.inflow + l.subsurface_inflow[owner - 1];
     }
     if (owner != g.seg_owner_layer[i - 1]) l.layer_first_seg[owner] = i;
     l.layer_last_seg[owner] = i;

@@ -125,6 +125,21 @@ struct Layers {
   Table<float, kMaxLayers> layer_start_water;  // inches, at the start of the reported run
 };
 
+// What a computation segment is (Segments::seg_type): a piece of a soil
+// layer (its layer type), or the segment that stands for a liner at the
+// bottom of a subprofile, whose kind decides how the liner leaks.
+enum SegmentKind : int {
+  kSegmentPercolationSoil = kVerticalPercolation,
+  kSegmentDrainageSoil = kLateralDrainage,
+  kSegmentBarrier = 3,               // barrier soil, the last layer of its group
+  kSegmentBarrierUnderMembrane = 4,  // barrier soil with a membrane on it (composite)
+  kSegmentBarrierAboveLiner = 5,     // barrier soil with another liner layer below it
+  kSegmentMembraneOnSoilBelow = 6,   // a lone membrane, leaking through the soil below
+  kSegmentMembraneOnSoilAbove = 7,   // a lone membrane, leaking through the soil above
+};
+// A segment of soil that water passes through (not a liner's segment).
+inline constexpr bool is_soil_segment(int kind) { return kind <= kSegmentDrainageSoil; }
+
 // Computation segments, 67 entries each (boundaries 68).
 struct Segments {
   int seg_count = 0;

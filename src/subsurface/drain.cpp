@@ -47,9 +47,9 @@ void DRAIN(SimulationState& s, float inflow, double& lateral_drainage, double& p
   const double Kb = g.seg_sat_conductivity_d[B];
 
   LinerKind liner = LinerKind::None;
-  if (g.seg_type[B] == 3) {
+  if (g.seg_type[B] == kSegmentBarrier) {
     liner = LinerKind::Soil;
-  } else if (g.seg_type[B] >= 4) {
+  } else if (g.seg_type[B] >= kSegmentBarrierUnderMembrane) {
     liner = LinerKind::Membrane;
   }
   if (first_layer == last_layer) liner = LinerKind::None;  // a single layer drains freely
