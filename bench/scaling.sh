@@ -106,7 +106,7 @@ for profile in example drainage region; do
     read -r busy cpu_busy <<<"$(rate "$profile" "$cells" "$cores" "$report")"
     rows+=("$(row "${name}_${report}" "$(fmt "$(pick "$busy" "$cpu_busy")")" \
       "cell-years/s a thread, every core busy, --report $report" \
-      "$kind, $cells cells; wall: $(fmt "$busy") ($cores threads), $(fmt "$one") (one); per CPU second: $(fmt "$cpu_busy"), $(fmt "$cpu_one"); $(load)")")
+      "$kind, $cells cells; wall: $(fmt "$busy") ($cores threads), $(fmt "$one") (one); per CPU second: $(fmt "$cpu_busy") ($cores threads), $(fmt "$cpu_one") (one); $(load)")")
     echo "${rows[-1]}" >&2
   done
 done
