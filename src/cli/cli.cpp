@@ -10,6 +10,7 @@
 #include "cli/program.hpp"
 #include "driver/run_parameters.hpp"
 #include "maps/maps.hpp"
+#include "state/errors.hpp"
 
 #ifndef LYSIM_VERSION
 #define LYSIM_VERSION "unknown"
@@ -107,7 +108,15 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
                  "(projected, in metres); without it the maps carry none")
       ->type_name("CRS")
       ->needs(maps)
-      ->check(CLI::Validator([](std::string& t) { return maps::crs_problem(t); }, "", "CRS"));
+      ->check(CLI::Validator(
+          [](std::string& t) {
+            try {
+              return maps::crs_problem(t);
+            } catch (const InputError& e) {  // the map writers cannot be loaded
+              return std::string(e.what());
+            }
+          },
+          "", "CRS"));
 
   try {
     app.parse(argc, argv);

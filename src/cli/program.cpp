@@ -19,6 +19,7 @@
 #include "input/input.hpp"
 #include "maps/maps.hpp"
 #include "run/journal.hpp"
+#include "run/map_values_file.hpp"
 #include "run/output_size.hpp"
 #include "run/run_files.hpp"
 #include "run/run_grid.hpp"
@@ -137,6 +138,24 @@ void tell_of_stopped_run(const JournalState& j, const ProgramOptions& o, std::os
   to.flush();
 }
 
+// The maps of a resumed run hold every cell only when the map values of
+// the cells complete were kept, that is when the stopped run wrote maps
+// too; and a run started with maps is finished with them, or the values
+// kept so far would be lost.
+void check_resumed_maps(const JournalState& stopped, bool maps) {
+  if (maps && !stopped.map_values)
+    throw InputError(
+        "cannot resume with --maps: the run was started without --maps (or by an "
+        "earlier lysim), so the values of its " +
+        std::to_string(stopped.cells_complete) +
+        " cells complete were not kept for the maps; resume without --maps, or "
+        "start the run again with --maps");
+  if (!maps && stopped.map_values)
+    throw InputError(
+        "cannot resume without --maps: the run was started with --maps, and its "
+        "maps need the values kept for the cells complete; resume with --maps");
+}
+
 const char* signal_name(int sig) { return sig == SIGINT ? "SIGINT" : "SIGTERM"; }
 
 }  // namespace
@@ -183,9 +202,11 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
       err << "lysim: (" << checks.warning_count - static_cast<int>(checks.warnings.size())
           << " more warnings not listed)\n";
     // The maps' grid is checked with the inputs: every cell on one
-    // 250 m lattice, one record per place.
+    // 250 m lattice, one record per place; and the map writers are loaded
+    // now, not found missing at the end of a long run.
     std::optional<maps::MapCollector> collector;
     if (o.maps && p.cell_count > 0) {
+      maps::load_map_writers();
       collector.emplace(maps::read_map_grid(files->design_path, p.cell_count));
       p.collect_map_values = true;
     }
@@ -208,22 +229,35 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
       if (!problem.empty()) throw InputError(problem);
     }
     BalanceWatch watch;
+    // The map values of the cells written, on the disk for a resumed run.
+    std::unique_ptr<MapValuesFile> map_values;
     if (o.resume) {
       const std::string changed = fingerprint_difference(stopped->fingerprint, start.fingerprint);
       if (!changed.empty())
         throw InputError("cannot resume: " + changed +
                          " since the run stopped; start it again without --resume");
+      check_resumed_maps(*stopped, collector.has_value());
       start = *stopped;
+      if (collector)
+        map_values = MapValuesFile::resume(
+            o.dir, p.year_count, *start.map_values, start.cells_complete,
+            [&](int cell, const CellMapValues& v) { collector->add(cell, v); });
       reopen_run_outputs(*files, p, start.lengths);
       watch = start.watch;
     } else {
       // The journal first: if the program ends while the outputs are being
       // replaced, the journal already says that no cell is complete.
+      if (collector) start.map_values = MapValuesMark{};
       write_journal(o.dir, start);
       open_output_files(*files, p);
+      if (collector)
+        map_values = MapValuesFile::create(o.dir, p.year_count);
+      else
+        MapValuesFile::remove(o.dir);  // of an earlier run with maps
     }
     cells_total = start.cells_total;
-    journal = std::make_unique<RunJournal>(o.dir, start, o.journal_interval, *files, p);
+    journal =
+        std::make_unique<RunJournal>(o.dir, start, o.journal_interval, *files, p, map_values.get());
 
     RunOptions run;
     run.threads = o.threads;
@@ -234,9 +268,13 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
     run.report = &o.report;
     progress.start_from(start.cells_complete);
     if (collector)
-      run.cell_written = [&](int cell, const CellOutput& done) { collector->add(cell, done.maps); };
+      run.cell_written = [&](int cell, const CellOutput& done) {
+        collector->add(cell, done.maps);
+        map_values->append(cell, done.maps);
+      };
     if (o.summary && p.cell_count > 0)
-      err << "lysim: about " << size_text(estimate.total()) << " of output files\n";
+      err << "lysim: about " << size_text(estimate.total() - estimate.map_values)
+          << " of output files\n";
     run.progress = [&](int done, int total) {
       // A full disk is reported at the cell it happens, not days later.
       check_output_streams(*files, p);
@@ -266,14 +304,11 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
     }
     journal.reset();
     remove_journal(o.dir);
-    if (collector) {
-      if (start.cells_complete > 0)
-        err << "lysim: warning: the maps hold only the cells simulated since the run was "
-               "resumed; cells 1 to "
-            << start.cells_complete << " are no-data in them (run again without --resume for "
-            << "complete maps)\n";
-      write_run_maps(o, p, *files, *collector, err);
+    if (map_values) {
+      map_values.reset();
+      MapValuesFile::remove(o.dir);
     }
+    if (collector) write_run_maps(o, p, *files, *collector, err);
     if (o.summary) {
       SummaryNotes notes;
       notes.warnings = checks.warning_count;

@@ -177,9 +177,8 @@ void end_year(SimulationState& s, BalanceWatch* watch, bool report) {
 // ---- cell and run ----
 
 // The year's tallies for the averages and the layer inflows, then the monthly
-// and annual sections. The monthly section feeds only the report; the annual
-// section also writes the annual totals file line, so it runs for every cell
-// (the cell end drops its report text when the cell has no report).
+// and annual sections of the report; a cell without a report writes only its
+// line of the annual totals file.
 void year_end_tallies_and_reports(SimulationState& s, bool report) {
   const RunParameters& r = *s.run;
   const Calendar& c = s.calendar;
@@ -196,7 +195,11 @@ void year_end_tallies_and_reports(SimulationState& s, bool report) {
     if (summary && c.year_index > r.average_skip_years) add_annual_sums(s);
     if (r.annual_output_switch != 0) {
       annual_layer_inflow(s);
-      OUTYR(s, s.out);
+      if (report) {
+        OUTYR(s, s.out);
+      } else {
+        annual_file_year(s, s.out);
+      }
       if (r.output_units != 1) round_carried_storage_through_mm(s.year);
     }
   }
@@ -245,14 +248,14 @@ void simulate_cell(SimulationState& s, layout::LineSource& design, BalanceWatch*
   rewind_climate(s);
   return_excess_to_first_segments(s);
   if (r.summary_output_switch == 1) {
-    OUTAV(s, s.out);  // also the average lines of the annual totals file
-    if (report) OUTPEK(s, peak_mounds(s), s.out);
+    if (report) {
+      OUTAV(s, s.out);  // also the average lines of the annual totals file
+      OUTPEK(s, peak_mounds(s), s.out);
+    } else {
+      annual_file_averages(s, s.out);
+    }
   }
-  if (report) {
-    OUTSW(s, s.out);
-  } else {
-    s.out.report.clear();  // the annual sections and averages formatted above
-  }
+  if (report) OUTSW(s, s.out);
   if (r.collect_map_values) map_values_cell_end(s);
 }
 

@@ -305,6 +305,9 @@ int complete_blocks(const layout::TextFile& f) {
 }
 
 bool blank(std::string_view field) {
+  // Numbers stand right-justified in their fields: the last column decides
+  // at once for nearly every field.
+  if (!field.empty() && field.back() != ' ') return false;
   return field.find_first_not_of(' ') == std::string_view::npos;
 }
 
@@ -333,7 +336,10 @@ void check_climate_file(const ClimateFileRule& r, ClimateFindings& out) {
     // The block's year is the one most of its lines carry (the first line's
     // on a tie), so that the line named is the odd one.
     int year = line_of(first).year, most = 0;
-    for (int n = first; n < first + kBlockLines; ++n) {
+    bool one_year = true;  // the common case: nothing to vote on
+    for (int n = first + 1; n < first + kBlockLines && one_year; ++n)
+      one_year = line_of(n).year == year;
+    for (int n = first; n < first + kBlockLines && !one_year; ++n) {
       int count = 0;
       for (int m = first; m < first + kBlockLines; ++m)
         count += line_of(m).year == line_of(n).year ? 1 : 0;
@@ -373,28 +379,34 @@ void check_climate_file(const ClimateFileRule& r, ClimateFindings& out) {
     const int first = first_line_of_block(b);
     int leap = 0;
     const int days = LEAP(line_of(first + kBlockLines - 1).year, leap);
-    for (int d = 1; d <= days; ++d) {
-      const int n = first + (d - 1) / 10;
-      const int k = (d - 1) % 10;
-      const int col = r.format.first_column(k);
-      const std::string cols =
-          "columns " + std::to_string(col) + "-" + std::to_string(col + r.format.day_width - 1);
+    // Line by line, ten days a line (the line's text and values taken once).
+    for (int n = first, d0 = 0; d0 < days; ++n, d0 += 10) {
       const std::string_view text = f.line(n);
-      const std::string_view field = static_cast<std::size_t>(col - 1) < text.size()
-                                         ? text.substr(static_cast<std::size_t>(col - 1),
-                                                       static_cast<std::size_t>(r.format.day_width))
-                                         : std::string_view{};
-      if (blank(field)) {
-        if (blanks++ == 0)
-          first_blank = "day " + std::to_string(d) + " of year block " + std::to_string(b) +
-                        " (line " + std::to_string(n) + ", " + cols + ")";
-        continue;
+      const ClimateLine& values = line_of(n);
+      for (int k = 0; k < 10 && d0 + k < days; ++k) {
+        const int d = d0 + k + 1;
+        const int col = r.format.first_column(k);
+        auto cols = [&] {  // formatted only for a message
+          return "columns " + std::to_string(col) + "-" +
+                 std::to_string(col + r.format.day_width - 1);
+        };
+        const std::string_view field =
+            static_cast<std::size_t>(col - 1) < text.size()
+                ? text.substr(static_cast<std::size_t>(col - 1),
+                              static_cast<std::size_t>(r.format.day_width))
+                : std::string_view{};
+        if (blank(field)) {
+          if (blanks++ == 0)
+            first_blank = "day " + std::to_string(d) + " of year block " + std::to_string(b) +
+                          " (line " + std::to_string(n) + ", " + cols() + ")";
+          continue;
+        }
+        const double v = static_cast<double>(values.day[static_cast<std::size_t>(k)]);
+        if (v >= r.low && v <= r.high) continue;
+        out.error(place(f, n) + ": year block " + std::to_string(b) + ", day " + std::to_string(d) +
+                  " (" + cols() + "): expected a daily " + r.quantity + " of " + number(r.low) +
+                  " to " + number(r.high) + " " + r.unit + ", found " + number(v));
       }
-      const double v = static_cast<double>(line_of(n).day[static_cast<std::size_t>(k)]);
-      if (v >= r.low && v <= r.high) continue;
-      out.error(place(f, n) + ": year block " + std::to_string(b) + ", day " + std::to_string(d) +
-                " (" + cols + "): expected a daily " + r.quantity + " of " + number(r.low) +
-                " to " + number(r.high) + " " + r.unit + ", found " + number(v));
     }
   }
   if (blanks > 0)

@@ -5,7 +5,7 @@
 #include <ogr_spatialref.h>
 #include <ogr_srs_api.h>
 
-#include "maps/maps.hpp"
+#include "maps/map_files.hpp"
 #include "state/errors.hpp"
 
 namespace lysim::maps {
@@ -41,7 +41,7 @@ std::string wkt(const OGRSpatialReference& srs, const char* format) {
 
 }  // namespace
 
-std::string crs_problem(const std::string& crs) {
+std::string coordinate_system_problem(const std::string& crs) {
   OGRSpatialReference srs;
   return parse(crs, srs);
 }

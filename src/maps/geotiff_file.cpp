@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "maps/crs.hpp"
-#include "maps/maps.hpp"
+#include "maps/map_files.hpp"
 #include "state/errors.hpp"
 
 namespace lysim::maps {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "maps/maps.hpp"
+#include "maps/map_files.hpp"
 #include "state/errors.hpp"
 
 namespace lysim::maps {

@@ -18,12 +18,9 @@ struct MapInfo {
   std::string source;          // program and version, for the files' history
 };
 
-// Names of the map quantities (kMapPrecipitation..kMapStorageChange), as
-// the files use them.
-const char* quantity_name(int quantity);
-
 // A problem with a coordinate system given on the command line (it must be
 // projected, in metres, as the 250 m cells are), or empty when it is usable.
+// Loads the map writers (see below); throws InputError when they are missing.
 std::string crs_problem(const std::string& crs);
 
 struct MapFiles {
@@ -34,23 +31,17 @@ struct MapFiles {
 
 // Writes the files into `dir` (made if missing); a file that cannot be
 // written throws InputError naming it.
+//
+// The writers use GDAL, netCDF and cairo, whose hundred-odd shared libraries
+// would otherwise be loaded and relocated at the start of every run. They
+// live in a module of their own (lysim-maps.so), loaded the first time a run
+// asks for maps or checks a coordinate system: from the file that
+// LYSIM_MAPS_MODULE names, or else next to the program. A missing or
+// mismatched module throws InputError saying where it was looked for.
 MapFiles write_maps(const std::string& dir, const MapCollector& c, const MapInfo& info);
 
-// Parts of the map page, to find a place of the grid on it.
-struct PageLayout {
-  int width = 0, height = 0;         // pixels
-  double map_left = 0, map_top = 0;  // pixel position of the grid's north-west corner
-  double cell_pixels = 0;            // pixels per 250 m cell
-};
-PageLayout page_layout(const MapGrid& g);
-
-// The grey of no-data cells on the page (0..255 each).
-inline constexpr unsigned char kNoDataGrey = 190;
-
-// ---- the files one at a time (write_maps writes them all) ----
-void write_netcdf(const std::string& path, const MapCollector& c, const MapInfo& info);
-void write_geotiff(const std::string& path, const MapGrid& g, const std::vector<float>& values,
-                   const std::string& crs, const std::string& description);
-void write_map_page(const std::string& path, const MapCollector& c, const MapInfo& info);
+// Loads the map writers ahead of write_maps, so that a run finds a missing
+// module before its first cell; throws InputError as write_maps would.
+void load_map_writers();
 
 }  // namespace lysim::maps

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "maps/crs.hpp"
-#include "maps/maps.hpp"
+#include "maps/map_files.hpp"
 #include "maps/variables.hpp"
 #include "state/errors.hpp"
 

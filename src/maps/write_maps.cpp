@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "maps/maps.hpp"
+#include "maps/map_files.hpp"
 #include "maps/variables.hpp"
 #include "state/errors.hpp"
 
@@ -10,7 +10,7 @@ namespace lysim::maps {
 
 const char* quantity_name(int quantity) { return kQuantities[quantity - 1].name; }
 
-MapFiles write_maps(const std::string& dir, const MapCollector& c, const MapInfo& info) {
+MapFiles write_map_files(const std::string& dir, const MapCollector& c, const MapInfo& info) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::create_directories(dir, ec);

@@ -31,6 +31,11 @@ void OUTYR(const SimulationState& s, CellOutput& out);
 // Averages and standard deviations over the reported run, monthly and
 // annual, and the cell's two summary lines of the annual totals file.
 void OUTAV(const SimulationState& s, CellOutput& out);
+// For a cell without a report: the year's line of the annual totals file
+// alone, and at the cell's end its two summary lines alone (the same bytes
+// OUTYR and OUTAV write there, without formatting the report's sections).
+void annual_file_year(const SimulationState& s, CellOutput& out);
+void annual_file_averages(const SimulationState& s, CellOutput& out);
 // Peak daily values of the reported run, with the maximum saturated depth
 // over each drained liner (`mounds`, from peak_mounds).
 void OUTPEK(const SimulationState& s, const Table<PeakMound, kMaxLiners>& mounds, CellOutput& out);

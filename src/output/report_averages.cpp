@@ -113,6 +113,15 @@ void annual_to_metric(AnnualStats& t) {
   for (int l = 1; l <= 20; ++l) t.recirc_in[l] *= kMmPerInch;
 }
 
+// The annual means and deviations in the report's units.
+void annual_stats_in_units(const SimulationState& s, AnnualStats& mean, AnnualStats& sd) {
+  annual_stats(s, mean, sd);
+  if (!english(s)) {
+    annual_to_metric(mean);
+    annual_to_metric(sd);
+  }
+}
+
 void monthly_section(const SimulationState& s, const MonthlyStats& mean, const MonthlyStats& sd,
                      CellOutput& sink) {
   static const layout::Layout opening{"(1X,3(/),1X,79('*'))"};
@@ -291,17 +300,21 @@ void annual_section(const SimulationState& s, const AnnualStats& mean, const Ann
 void OUTAV(const SimulationState& s, CellOutput& out) {
   MonthlyStats monthly_mean, monthly_sd;
   monthly_stats(s, monthly_mean, monthly_sd);
-  AnnualStats annual_mean, annual_sd;
-  annual_stats(s, annual_mean, annual_sd);
   if (!english(s)) {
     monthly_to_metric(monthly_mean);
     monthly_to_metric(monthly_sd);
-    annual_to_metric(annual_mean);
-    annual_to_metric(annual_sd);
   }
+  AnnualStats annual_mean, annual_sd;
+  annual_stats_in_units(s, annual_mean, annual_sd);
 
   monthly_section(s, monthly_mean, monthly_sd, out);
   annual_section(s, annual_mean, annual_sd, out);
+  output::annual_file_summary_lines(s, annual_mean, annual_sd, out);
+}
+
+void annual_file_averages(const SimulationState& s, CellOutput& out) {
+  AnnualStats annual_mean, annual_sd;
+  annual_stats_in_units(s, annual_mean, annual_sd);
   output::annual_file_summary_lines(s, annual_mean, annual_sd, out);
 }
 

@@ -288,4 +288,9 @@ void OUTYR(const SimulationState& s, CellOutput& out) {
   annual_section(s, out);
 }
 
+void annual_file_year(const SimulationState& s, CellOutput& out) {
+  if (s.run->annual_output_switch == 0) return;
+  output::annual_file_year_line(s, annual_totals(s), out);
+}
+
 }  // namespace lysim

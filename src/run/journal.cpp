@@ -21,7 +21,9 @@ namespace lysim {
 namespace {
 
 constexpr const char* kJournalName = "lysim.journal";
-constexpr const char* kFirstLine = "lysim journal 1";
+// Version 2 added the map values; a journal of version 1 has none.
+constexpr const char* kFirstLine = "lysim journal 2";
+constexpr const char* kFirstLineV1 = "lysim journal 1";
 
 std::string in_dir(const std::string& dir, const std::string& name) {
   if (dir.empty() || dir == ".") return name;
@@ -29,16 +31,6 @@ std::string in_dir(const std::string& dir, const std::string& name) {
 }
 
 std::string errno_text(int err) { return err != 0 ? std::string(": ") + std::strerror(err) : ""; }
-
-// 64-bit FNV-1a: enough to tell a changed input file from the same one (it
-// guards against mistakes, not against forgery).
-std::uint64_t fnv1a(std::uint64_t h, const char* data, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    h ^= static_cast<unsigned char>(data[i]);
-    h *= 0x100000001b3ULL;
-  }
-  return h;
-}
 
 std::string hex_float(float x) {
   char buf[40];
@@ -61,24 +53,30 @@ bool read_worst(std::istringstream& in, BalanceWatch::Worst& w) {
   return *end == '\0';
 }
 
-// Puts a file's data on the disk. A device or pipe named as an output (say
-// /dev/null, to drop a file) cannot be synchronised and need not be.
-void sync_fd(int fd, const std::string& path) {
+}  // namespace
+
+std::uint64_t hash_bytes(std::uint64_t h, const char* data, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    h ^= static_cast<unsigned char>(data[i]);
+    h *= 0x100000001b3ULL;
+  }
+  return h;
+}
+
+void sync_to_disk(int fd, const std::string& path) {
   if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
     throw InputError(path + ": putting the file on the disk failed" + errno_text(errno));
 }
 
-}  // namespace
-
 void Fingerprint::add_file(const std::string& name, const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw InputError("cannot read " + name + " (" + path + ")" + errno_text(errno));
-  std::uint64_t h = 0xcbf29ce484222325ULL, size = 0;
+  std::uint64_t h = kHashStart, size = 0;
   char buf[1 << 16];
   while (in) {
     in.read(buf, sizeof buf);
     const auto n = static_cast<std::size_t>(in.gcount());
-    h = fnv1a(h, buf, n);
+    h = hash_bytes(h, buf, n);
     size += n;
   }
   if (in.bad()) throw InputError("cannot read " + name + " (" + path + ")");
@@ -131,7 +129,7 @@ std::optional<JournalState> read_journal(const std::string& dir) {
   JournalState s;
   std::string line;
   int line_number = 0, lengths = 0;
-  bool ended = false;
+  bool ended = false, version1 = false;
   auto bad = [&]() -> InputError {
     return InputError(path + ":" + std::to_string(line_number) +
                       ": not a journal of this program, or damaged; remove it to start the run "
@@ -140,7 +138,8 @@ std::optional<JournalState> read_journal(const std::string& dir) {
   while (std::getline(in, line)) {
     ++line_number;
     if (line_number == 1) {
-      if (line != kFirstLine) throw bad();
+      version1 = line == kFirstLineV1;
+      if (line != kFirstLine && !version1) throw bad();
       continue;
     }
     if (ended) throw bad();
@@ -170,6 +169,13 @@ std::optional<JournalState> read_journal(const std::string& dir) {
       ok = read_worst(v, s.watch.warm_up);
     } else if (key == "cell years") {
       ok = static_cast<bool>(v >> s.watch.cell_years);
+    } else if (key == "map values" && !version1 && !s.map_values) {
+      MapValuesMark m;
+      std::string hash;
+      ok = static_cast<bool>(v >> m.length >> hash) && hash.size() == 16 &&
+           hash.find_first_not_of("0123456789abcdef") == std::string::npos;
+      if (ok) m.hash = std::strtoull(hash.c_str(), nullptr, 16);
+      s.map_values = m;
     } else {
       ok = false;
     }
@@ -190,6 +196,11 @@ void write_journal(const std::string& dir, const JournalState& s) {
   text += "worst reported year: " + worst_text(s.watch.reported) + "\n";
   text += "worst warm-up year: " + worst_text(s.watch.warm_up) + "\n";
   text += "cell years: " + std::to_string(s.watch.cell_years) + "\n";
+  if (s.map_values) {
+    char hash[20];
+    std::snprintf(hash, sizeof hash, "%016" PRIx64, s.map_values->hash);
+    text += "map values: " + std::to_string(s.map_values->length) + " " + hash + "\n";
+  }
   text += "end\n";
 
   const std::string path = journal_path(dir);
@@ -208,7 +219,7 @@ void write_journal(const std::string& dir, const JournalState& s) {
     done += static_cast<std::size_t>(n);
   }
   try {
-    sync_fd(fd, temp);
+    sync_to_disk(fd, temp);
   } catch (...) {
     ::close(fd);
     throw;
@@ -229,13 +240,14 @@ void remove_journal(const std::string& dir) {
 }
 
 RunJournal::RunJournal(std::string dir, JournalState start, std::chrono::duration<double> interval,
-                       RunFiles& files, const RunParameters& p)
+                       RunFiles& files, const RunParameters& p, MapValuesFile* map_values)
     : dir_(std::move(dir)),
       state_(std::move(start)),
       interval_(interval),
       last_(std::chrono::steady_clock::now()),
       files_(files),
       p_(p),
+      map_values_(map_values),
       paths_(output_paths(files, p)) {
   fds_.fill(-1);
   for (std::size_t i = 0; i < paths_.size(); ++i) {
@@ -261,12 +273,13 @@ void RunJournal::cell_written(int cells_complete, const BalanceWatch* watch) {
 void RunJournal::record(int cells_complete, const BalanceWatch* watch) {
   check_output_files(files_, p_, false);  // flushed, or the failed file named
   for (std::size_t i = 0; i < paths_.size(); ++i) {
-    sync_fd(fds_[i], paths_[i]);
+    sync_to_disk(fds_[i], paths_[i]);
     struct stat st {};
     if (::fstat(fds_[i], &st) != 0)
       throw InputError(paths_[i] + ": cannot take its length" + errno_text(errno));
     state_.lengths[i] = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
   }
+  if (map_values_) state_.map_values = map_values_->sync();
   state_.cells_complete = cells_complete;
   state_.watch = watch ? *watch : BalanceWatch{};
   write_journal(dir_, state_);

@@ -16,9 +16,21 @@
 #include <vector>
 
 #include "driver/cell.hpp"
+#include "run/map_values_file.hpp"
 #include "run/run_files.hpp"
 
 namespace lysim {
+
+// 64-bit FNV-1a of `n` bytes, continued from `h` (kHashStart at the first
+// bytes): enough to tell a changed file from the same one (it guards
+// against mistakes, not against forgery).
+inline constexpr std::uint64_t kHashStart = 0xcbf29ce484222325ULL;
+std::uint64_t hash_bytes(std::uint64_t h, const char* data, std::size_t n);
+
+// Puts the data of the file open as `fd` on the disk; throws InputError
+// naming `path` when it cannot. A device or pipe (say /dev/null, to drop a
+// file) cannot be synchronised and need not be.
+void sync_to_disk(int fd, const std::string& path);
 
 // What decides the output bytes of a run, item by item: a name ("the soil
 // and design file 'DESIGN.DAT'", "the cell count") and a value (a file's
@@ -49,6 +61,8 @@ struct JournalState {
   int cells_complete = 0;
   std::array<std::uint64_t, kOutputFiles> lengths{};  // output files, fixed order
   BalanceWatch watch;                                 // of the cells complete
+  // The map values kept for the cells complete, when the run writes maps.
+  std::optional<MapValuesMark> map_values;
 };
 
 // The journal's path in the run folder `dir`.
@@ -72,8 +86,9 @@ class RunJournal {
  public:
   // `start` holds the fingerprint, the cell count and the state the run
   // begins from; `files` the outputs, open.
+  // `map_values`: the file of the map values, when the run writes maps.
   RunJournal(std::string dir, JournalState start, std::chrono::duration<double> interval,
-             RunFiles& files, const RunParameters& p);
+             RunFiles& files, const RunParameters& p, MapValuesFile* map_values = nullptr);
   ~RunJournal();
   RunJournal(const RunJournal&) = delete;
   RunJournal& operator=(const RunJournal&) = delete;
@@ -81,9 +96,9 @@ class RunJournal {
   // Called after each cell written: records when the interval has passed
   // since the last record.
   void cell_written(int cells_complete, const BalanceWatch* watch);
-  // Records the present state now: flushes the outputs (a failed write
-  // throws InputError naming the file), puts them on the disk, and replaces
-  // the journal.
+  // Records the present state now: flushes the outputs and the map values
+  // (a failed write throws InputError naming the file), puts them on the
+  // disk, and replaces the journal.
   void record(int cells_complete, const BalanceWatch* watch);
   const JournalState& state() const { return state_; }
 
@@ -94,6 +109,7 @@ class RunJournal {
   std::chrono::steady_clock::time_point last_;
   RunFiles& files_;
   const RunParameters& p_;
+  MapValuesFile* map_values_;
   std::array<std::string, kOutputFiles> paths_;
   std::array<int, kOutputFiles> fds_;  // the outputs, for fsync and their lengths
 };

@@ -9,6 +9,8 @@
 #include <map>
 #include <system_error>
 
+#include "run/map_values_file.hpp"
+
 namespace lysim {
 namespace {
 
@@ -55,6 +57,7 @@ OutputEstimate estimate_output_size(const RunParameters& p, const ReportSelectio
   if (p.annual_output_switch == 1) per_cell += years * kReportAnnualCellYear;
   if (p.summary_output_switch == 1) per_cell += kReportSummaryCell;
   e.report = static_cast<std::uint64_t>(report.count(p.cell_count)) * per_cell;
+  if (p.collect_map_values) e.map_values = MapValuesFile::length(p.year_count, p.cell_count);
   return e;
 }
 
@@ -99,8 +102,9 @@ std::string free_space_problem(const RunFiles& files, const RunParameters& p,
     if (needed <= free) continue;
     return "the run would write about " + size_text(needed) + " (detailed report " +
            size_text(estimate.report) + ", grid series " + size_text(estimate.series) +
-           ", annual totals " + size_text(estimate.annual) + "), but the file system of '" +
-           folder + "' has " + size_text(free) +
+           ", annual totals " + size_text(estimate.annual) +
+           (estimate.map_values > 0 ? ", map values " + size_text(estimate.map_values) : "") +
+           "), but the file system of '" + folder + "' has " + size_text(free) +
            " free. --report none, or --report with a list of cells, leaves the detailed report "
            "small; fewer years or the output switches of OUTPARAM.DAT shrink the rest; "
            "--no-space-check runs anyway";

@@ -14,7 +14,9 @@ struct OutputEstimate {
   std::uint64_t report = 0;  // bytes of the detailed report
   std::uint64_t annual = 0;  // the annual totals file
   std::uint64_t series = 0;  // the twelve grid series files together
-  std::uint64_t total() const { return report + annual + series; }
+  std::uint64_t map_values =
+      0;  // the map values kept on the disk while a run with maps is under way
+  std::uint64_t total() const { return report + annual + series + map_values; }
 };
 
 // The bytes a whole run writes, from its cell count, years, units, output
@@ -23,7 +25,9 @@ struct OutputEstimate {
 // of cell 1 is left out); the report is estimated from the sizes of its
 // sections in a typical profile of one or two subprofiles: its daily lines
 // are 72 to 132 columns wide with the number of subprofiles, so that for
-// four to six subprofiles the report is up to 2.5 times the estimate.
+// four to six subprofiles the report is up to 2.5 times the estimate. A run
+// that keeps map values (p.collect_map_values) also holds their file until
+// it ends.
 OutputEstimate estimate_output_size(const RunParameters& p, const ReportSelection& report);
 
 // "4.7 MB", "117 GB": bytes in decimal units, three significant digits.

@@ -277,3 +277,147 @@ TEST(Resume, APlainRunSaysItReplacesAStoppedRun) {
 
 }  // namespace
 }  // namespace lysim::testing
+
+namespace lysim::testing {
+namespace {
+
+// Maps of a stopped and resumed run: the map values of the cells written
+// are kept beside the journal, so the maps are those of a run never stopped.
+std::string maps_option(const Folder& f) { return "--maps=" + (f.path() / "maps").string(); }
+
+std::map<std::string, std::string> maps_of(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir / "maps"))
+    files[e.path().filename().string()] = read_bytes(e.path());
+  return files;
+}
+
+const std::map<std::string, std::string>& uninterrupted_maps() {
+  static const std::map<std::string, std::string> files = [] {
+    Folder f;
+    EXPECT_EQ(f.run({"--cells", std::to_string(kCells), "--threads", "1", maps_option(f), "--crs",
+                     "EPSG:32610"}),
+              0);
+    EXPECT_TRUE(outputs_of(f.path()) == uninterrupted());
+    return maps_of(f.path());
+  }();
+  return files;
+}
+
+void expect_uninterrupted_maps(const fs::path& dir) {
+  expect_uninterrupted(dir);
+  const auto got = maps_of(dir);
+  EXPECT_EQ(got.size(), uninterrupted_maps().size());
+  for (const auto& [name, bytes] : uninterrupted_maps()) {
+    const auto it = got.find(name);
+    ASSERT_NE(it, got.end()) << name << " not written";
+    EXPECT_TRUE(it->second == bytes) << name << " differs from the uninterrupted run's";
+  }
+  EXPECT_FALSE(fs::exists(dir / "lysim.mapvalues"));
+}
+
+// Resumes with --maps and the CRS, `threads` threads; returns the status.
+int resume_with_maps(Folder& f, int threads) {
+  return f.run(
+      {"--resume", "--threads", std::to_string(threads), maps_option(f), "--crs", "EPSG:32610"});
+}
+
+TEST(ResumeMaps, StoppedRunsResumedWithMapsGiveTheMapsOfAnUninterruptedRun) {
+  ASSERT_FALSE(uninterrupted_maps().empty());
+  const Stop stops[] = {{SIGKILL, 6, 1, 2}, {SIGINT, 9, 2, 1}, {SIGKILL, 1, 2, 2}};
+  for (const Stop& s : stops) {
+    SCOPED_TRACE("signal " + std::to_string(s.sig) + " at cell " + std::to_string(s.at) +
+                 ", threads " + std::to_string(s.threads_before) + " then " +
+                 std::to_string(s.threads_after));
+    Folder f;
+    EXPECT_EQ(stop_at(f, s.at, s.sig, s.threads_before, {maps_option(f)}), 128 + s.sig);
+    ASSERT_TRUE(fs::exists(f.path() / "lysim.mapvalues"));
+    EXPECT_FALSE(fs::exists(f.path() / "maps")) << "maps written by a stopped run";
+    EXPECT_EQ(resume_with_maps(f, s.threads_after), 0) << read_bytes(f.path() / "stderr.txt");
+    expect_uninterrupted_maps(f.path());
+  }
+  {
+    SCOPED_TRACE("a resume stopped in its turn, then resumed again");
+    Folder f;
+    EXPECT_EQ(stop_at(f, 4, SIGKILL, 2, {maps_option(f)}), 128 + SIGKILL);
+    Lysim p(f.path(), {"--resume", "--threads", "1", maps_option(f)});
+    ASSERT_TRUE(p.wait_for_cell(3));
+    p.signal(SIGTERM);
+    EXPECT_EQ(p.finish(), 128 + SIGTERM);
+    EXPECT_EQ(resume_with_maps(f, 2), 0) << read_bytes(f.path() / "stderr.txt");
+    expect_uninterrupted_maps(f.path());
+  }
+}
+
+// A resume whose --maps differs from the stopped run's, and map values
+// that are not those the journal recorded, are refused with the files left
+// as they were; values written beyond the journal's length are cut away.
+TEST(ResumeMaps, AMapsOptionOrMapValuesThatDoNotFitTheStoppedRunAreRefused) {
+  struct Case {
+    std::string name;
+    bool stopped_with_maps, resumed_with_maps;
+    std::function<void(const fs::path&)> change;
+    std::string message;  // empty: the resume succeeds
+  };
+  auto edit_values = [](std::function<void(std::string&)> edit) {
+    return [edit](const fs::path& d) {
+      std::string t = read_bytes(d / "lysim.mapvalues");
+      edit(t);
+      std::ofstream(d / "lysim.mapvalues", std::ios::binary | std::ios::trunc) << t;
+    };
+  };
+  const std::vector<Case> cases = {
+      {"started without --maps, resumed with it", false, true, [](const fs::path&) {},
+       "cannot resume with --maps: the run was started without --maps"},
+      {"started with --maps, resumed without it", true, false, [](const fs::path&) {},
+       "cannot resume without --maps: the run was started with --maps"},
+      {"map values cut short", true, true,
+       edit_values([](std::string& t) { t.resize(t.size() - 9); }), "bytes, fewer than the"},
+      {"a map value changed", true, true,
+       edit_values([](std::string& t) { t[t.size() - 40] ^= 1; }),
+       "were changed after the run stopped"},
+      {"map values missing", true, true,
+       [](const fs::path& d) { fs::remove(d / "lysim.mapvalues"); }, "cannot be opened"},
+      {"map values written beyond the journal's length", true, true,
+       edit_values([](std::string& t) { t.append(700, '\x7f'); }), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder f;
+    std::vector<std::string> maps;
+    if (c.stopped_with_maps) maps.push_back(maps_option(f));
+    EXPECT_EQ(stop_at(f, 5, SIGINT, 2, maps), 128 + SIGINT);
+    const auto before = outputs_of(f.path());
+    c.change(f.path());
+    const int status = c.resumed_with_maps ? resume_with_maps(f, 1) : f.run({"--resume"});
+    const std::string err = read_bytes(f.path() / "stderr.txt");
+    if (c.message.empty()) {
+      EXPECT_EQ(status, 0) << err;
+      expect_uninterrupted_maps(f.path());
+      continue;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_TRUE(outputs_of(f.path()) == before);
+    EXPECT_TRUE(fs::exists(f.path() / "lysim.journal"));
+  }
+}
+
+// A journal of the lysim before the map values (version 1) is still
+// understood: it kept no map values.
+TEST(ResumeMaps, AJournalOfTheFirstVersionResumesWithoutMapsAndIsRefusedWithThem) {
+  Folder f;
+  EXPECT_EQ(stop_at(f, 5, SIGINT, 1), 128 + SIGINT);
+  std::string journal = read_bytes(f.path() / "lysim.journal");
+  ASSERT_EQ(journal.rfind("lysim journal 2\n", 0), 0u) << journal;
+  journal[14] = '1';
+  std::ofstream(f.path() / "lysim.journal", std::ios::binary | std::ios::trunc) << journal;
+  EXPECT_EQ(resume_with_maps(f, 2), 1);
+  EXPECT_NE(read_bytes(f.path() / "stderr.txt").find("(or by an earlier lysim)"),
+            std::string::npos);
+  EXPECT_EQ(f.run({"--resume", "--threads", "2"}), 0) << read_bytes(f.path() / "stderr.txt");
+  expect_uninterrupted(f.path());
+}
+
+}  // namespace
+}  // namespace lysim::testing

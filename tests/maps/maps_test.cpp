@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <ogr_spatialref.h>
 
+#include <sys/wait.h>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -22,8 +23,8 @@
 #include "cli/program.hpp"
 #include "driver/record_lines.hpp"
 #include "layout/layout.hpp"
+#include "maps/map_files.hpp"
 #include "maps/map_grid.hpp"
-#include "maps/maps.hpp"
 #include "state/errors.hpp"
 #include "support/case_files.hpp"
 
@@ -401,6 +402,40 @@ TEST(MapsCommandLine, LatticeErrorBeforeTheRunAndBadCrs) {
     const char* argv[] = {"lysim", "--yes", "--cells", "1", dir.c_str()};
     EXPECT_EQ(lysim_main(5, argv, in, out, err, false), 0) << err.str();
     EXPECT_FALSE(fs::exists(work.path() / "maps"));
+  }
+}
+
+// The map writers are a module loaded by a run with maps: a module that is
+// missing, or a library that is not one, stops the run before its first
+// cell (status 1, no output file written) with a message naming the file and
+// how to point at the right one. The program runs in a process of its own,
+// since a module once loaded stays loaded.
+TEST(MapsModule, MissingOrForeignModuleStopsTheRunBeforeItsFirstCell) {
+  const struct {
+    const char* module;
+    const char* message;
+  } cases[] = {
+      {"/nonexistent/lysim-maps.so", "cannot open shared object file"},
+      {"/lib/x86_64-linux-gnu/libm.so.6", "it is not a lysim map module"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.module);
+    ScratchDir work;
+    copy_inputs(example_dir(), work.path());
+    const fs::path err = work.path() / "stderr.txt";
+    const std::string command = std::string("LYSIM_MAPS_MODULE=") + c.module + " " +
+                                LYSIM_EXECUTABLE + " --yes --cells all --quiet " +
+                                work.path().string() + " --maps >/dev/null 2>" + err.string();
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string text = read_bytes(err);
+    EXPECT_NE(text.find(std::string("the map writers (") + c.module + ") cannot be loaded"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(c.message), std::string::npos) << text;
+    EXPECT_NE(text.find("LYSIM_MAPS_MODULE"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(work.path() / "REPORT.OUT"));
   }
 }
 

@@ -89,6 +89,10 @@ TEST(OutputSize, MoreThanTheFreeSpaceStopsWithBothFiguresAndTheRemedies) {
                            "series 2 MB, annual totals 0 bytes), but the file system of '",
                            " free. ", "--report none", "--no-space-check"})
     EXPECT_NE(m.find(part), std::string::npos) << part << "\n" << m;
+  // A run with maps also needs room for the map values it keeps meanwhile.
+  e.map_values = 1'000'000;
+  EXPECT_NE(free_space_problem(*files, p, e).find("annual totals 0 bytes, map values 1 MB), "),
+            std::string::npos);
   EXPECT_EQ(size_text(999), "999 bytes");
   EXPECT_EQ(size_text(5'908'749), "5.91 MB");
   EXPECT_EQ(size_text(117'000'000'000), "117 GB");

@@ -1,0 +1,37 @@
+#pragma once
+// The map writers: the CF NetCDF file, the GeoTIFFs and the PNG page, with
+// GDAL, netCDF and cairo. They form the lysim-maps module (loaded by
+// write_maps and crs_problem, maps.hpp) and a library for the tests.
+#include <string>
+#include <vector>
+
+#include "maps/maps.hpp"
+
+namespace lysim::maps {
+
+// Names of the map quantities (kMapPrecipitation..kMapStorageChange), as
+// the files use them.
+const char* quantity_name(int quantity);
+
+// What crs_problem and write_maps do, once the module is loaded.
+std::string coordinate_system_problem(const std::string& crs);
+MapFiles write_map_files(const std::string& dir, const MapCollector& c, const MapInfo& info);
+
+// Parts of the map page, to find a place of the grid on it.
+struct PageLayout {
+  int width = 0, height = 0;         // pixels
+  double map_left = 0, map_top = 0;  // pixel position of the grid's north-west corner
+  double cell_pixels = 0;            // pixels per 250 m cell
+};
+PageLayout page_layout(const MapGrid& g);
+
+// The grey of no-data cells on the page (0..255 each).
+inline constexpr unsigned char kNoDataGrey = 190;
+
+// ---- the files one at a time (write_map_files writes them all) ----
+void write_netcdf(const std::string& path, const MapCollector& c, const MapInfo& info);
+void write_geotiff(const std::string& path, const MapGrid& g, const std::vector<float>& values,
+                   const std::string& crs, const std::string& description);
+void write_map_page(const std::string& path, const MapCollector& c, const MapInfo& info);
+
+}  // namespace lysim::maps
