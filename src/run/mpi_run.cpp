@@ -39,8 +39,65 @@ namespace {
 // will come).
 enum Tag : int { kStart = 1, kBatch, kStop, kExit, kRequest, kResult, kFailure, kBye };
 
-// How long a process waiting for a message sleeps between two looks.
-constexpr auto kPoll = std::chrono::milliseconds(1);
+// A main thread cannot be woken by a message: MPI has no call that waits
+// for a message and for the process's workers at once, and a blocking MPI
+// call keeps its core busy while it waits (Open MPI spins), taking it from
+// the workers. So a main thread waiting for a message sleeps between two
+// looks for one (woken early by its workers, see Wakeup): kPollMin after
+// something came, doubling while nothing comes, up to a limit that depends
+// on what it waits for.
+using Pause = std::chrono::microseconds;
+constexpr Pause kPollMin{1000};
+// The longest pause while an answer or a send is due: a batch asked for, a
+// cell's bytes still on their way out (a large message moves only while
+// its sender calls MPI), the last messages of a run.
+constexpr Pause kAnswerDue{2000};
+// The longest pause of process 0 while cells are under way: the processes
+// ask for their next batch a cell's time (tens of milliseconds and more)
+// before they run out, and a stop signal is seen within it.
+constexpr Pause kRootLongest{4000};
+// The longest pause of a process that waits for nothing in particular: only
+// a stop can come (it takes no new cell later than this after it), or the
+// next run.
+constexpr Pause kIdleLongest{16000};
+
+// The pauses of one wait: kPollMin after reset(), then doubling.
+class Backoff {
+ public:
+  void reset() { next_ = kPollMin; }
+  Pause next(Pause longest) {
+    const Pause p = std::min(next_, longest);
+    next_ = std::min(2 * p, kIdleLongest);
+    return p;
+  }
+
+ private:
+  Pause next_ = kPollMin;
+};
+
+// What the workers of a process raise for its main thread (a cell taken
+// from the queue or finished), so that it does not wait out its pause.
+class Wakeup {
+ public:
+  void raise() {
+    {
+      std::lock_guard<std::mutex> lk(m_);
+      raised_ = true;
+    }
+    cv_.notify_one();
+  }
+  // Waits until raised or `pause` has passed, and lowers it.
+  void wait(Pause pause) {
+    std::unique_lock<std::mutex> lk(m_);
+    cv_.wait_for(lk, pause, [&] { return raised_; });
+    raised_ = false;
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool raised_ = false;
+};
 
 struct Message {
   int source = 0;
@@ -76,7 +133,8 @@ class Mail {
     return sending_.empty();
   }
   void wait_sent() {
-    while (!all_sent()) std::this_thread::sleep_for(kPoll);
+    Backoff backoff;
+    while (!all_sent()) std::this_thread::sleep_for(backoff.next(kAnswerDue));
   }
 
   // The next message from `from` (or MPI_ANY_SOURCE), if one has come.
@@ -93,13 +151,14 @@ class Mail {
     MPI_Recv(m.bytes.data(), n, MPI_BYTE, m.source, m.tag, comm_, MPI_STATUS_IGNORE);
     return true;
   }
-  // Waits for the next message from `from`.
-  Message wait(int from) {
+  // Waits for the next message from `from`, looking for it ever less often
+  // up to `longest` apart.
+  Message wait(int from, Pause longest) {
     Message m;
+    Backoff backoff;
     for (;;) {
       if (receive(from, m)) return m;
-      progress();
-      std::this_thread::sleep_for(kPoll);
+      std::this_thread::sleep_for(backoff.next(all_sent() ? longest : kAnswerDue));
     }
   }
 
@@ -171,15 +230,16 @@ std::pair<CellResult::Failure, std::string> failure_of(std::exception_ptr e) {
 // The workers of one process: each simulates whole cells, handed to the pool
 // with their records, on a state of its own, and gives each finished cell
 // to `done` on its own thread (the state's sinks hold the cell's lines;
-// `done` takes them, the pool empties what is left).
+// `done` takes them, the pool empties what is left). `wake` is raised
+// whenever a worker takes a cell from the queue and after `done`.
 class CellPool {
  public:
   using Done = std::function<void(int cell, SimulationState& s, const BalanceWatch& watch,
                                   std::exception_ptr error)>;
 
   CellPool(const RunParameters& p, const ClimateData& climate, int threads, bool watch,
-           ReportSelection report, Done done)
-      : watch_(watch), report_(std::move(report)), done_(std::move(done)) {
+           ReportSelection report, Wakeup& wake, Done done)
+      : watch_(watch), report_(std::move(report)), wake_(wake), done_(std::move(done)) {
     // The states first: a state that cannot be had fails before any cell.
     for (int w = 0; w < threads; ++w) {
       states_.push_back(std::make_unique<SimulationState>());  // large: not on the stack
@@ -241,6 +301,7 @@ class CellPool {
         t = std::move(queue_.front());
         queue_.pop_front();
       }
+      wake_.raise();  // the queue is shorter: time to ask for more?
       BalanceWatch watch;
       std::exception_ptr error;
       try {
@@ -250,12 +311,14 @@ class CellPool {
         error = std::current_exception();
       }
       done_(t.cell, s, watch, error);
+      wake_.raise();
       s.out.clear();
     }
   }
 
   const bool watch_;
   const ReportSelection report_;
+  Wakeup& wake_;
   const Done done_;
   std::vector<std::unique_ptr<SimulationState>> states_;
   std::vector<std::thread> threads_;
@@ -336,10 +399,11 @@ class RootRun {
     if (simulate_ && total_ > 0)
       pool_ =
           std::make_unique<CellPool>(p_, files_.climate, threads_, options_.watch != nullptr,
-                                     options_.report ? *options_.report : ReportSelection(),
+                                     options_.report ? *options_.report : ReportSelection(), wake_,
                                      [this](int cell, SimulationState& s, const BalanceWatch& w,
                                             std::exception_ptr e) { local_done(cell, s, w, e); });
     Message m;
+    Backoff backoff;
     while (written_ < total_) {
       if (options_.stop_requested()) {
         // A signal: no further cell is handed out; the cells finished in
@@ -356,14 +420,10 @@ class RootRun {
         handle(m);
         busy = true;
       }
+      if (busy) backoff.reset();  // more may follow soon
       busy |= hand_out();
       busy |= write_ready();
-      mail_.progress();
-      if (!busy) {
-        std::unique_lock<std::mutex> lk(m_);
-        wake_.wait_for(lk, kPoll, [&] { return local_news_; });
-        local_news_ = false;
-      }
+      if (!busy) wake_.wait(backoff.next(mail_.all_sent() ? kRootLongest : kAnswerDue));
     }
   }
 
@@ -382,9 +442,7 @@ class RootRun {
         slot.r.watch = w;
       }
       slot.ready = true;
-      local_news_ = true;
     }
-    wake_.notify_one();
   }
 
   void handle(Message& m) {
@@ -473,6 +531,7 @@ class RootRun {
     for (int r = 1; r < processes_; ++r) mail_.send(r, kStop, {});
     int byes = 0;
     Message m;
+    Backoff backoff;
     while (byes < processes_ - 1) {
       bool any = false;
       while (mail_.receive(MPI_ANY_SOURCE, m)) {
@@ -480,7 +539,7 @@ class RootRun {
         if (m.tag == kBye) ++byes;
       }
       mail_.progress();
-      if (!any) std::this_thread::sleep_for(kPoll);
+      if (!any) std::this_thread::sleep_for(backoff.next(kAnswerDue));
     }
     mail_.wait_sent();
   }
@@ -498,6 +557,7 @@ class RootRun {
   int window_ = 1;  // cells handed out and not yet written, at most
   bool started_ = false;
 
+  Wakeup wake_;  // raised by this process's workers
   std::unique_ptr<RecordIndex> index_;
   std::unique_ptr<CellPool> pool_;
   std::vector<RecordLines> records_;
@@ -506,11 +566,9 @@ class RootRun {
   int written_ = 0;          // cells in the files
   CellResult received_, writing_;
 
-  std::mutex m_;  // slots_, stop_handing_out_ and local_news_, shared with the workers
-  std::condition_variable wake_;
+  std::mutex m_;             // slots_ and stop_handing_out_, shared with the workers
   std::vector<Slot> slots_;  // cell c waits in slots_[(c - 1) % window_]
   bool stop_handing_out_ = false;
-  bool local_news_ = false;
 };
 
 // ---- the other processes ----
@@ -529,7 +587,7 @@ class ServeRun {
       index_ = std::make_unique<RecordIndex>(start.design_path);
       threads_ = std::max(1, start.threads);
       pool_ = std::make_unique<CellPool>(start.p, *climate_, threads_, start.watch,
-                                         ReportSelection::parse(start.report),
+                                         ReportSelection::parse(start.report), wake_,
                                          [this](int cell, SimulationState& s, const BalanceWatch& w,
                                                 std::exception_ptr e) { done(cell, s, w, e); });
     } catch (...) {
@@ -553,11 +611,8 @@ class ServeRun {
     } else {
       pack_cell_result(b, cell, s.out, w);
     }
-    {
-      std::lock_guard<std::mutex> lk(m_);
-      outbox_.push_back(std::move(b));
-    }
-    wake_.notify_one();
+    std::lock_guard<std::mutex> lk(m_);
+    outbox_.push_back(std::move(b));
   }
 
   void serve() {
@@ -565,6 +620,7 @@ class ServeRun {
     Message m;
     std::vector<std::string> sending;
     std::vector<RecordLines> records;
+    Backoff backoff;
     for (;;) {
       bool busy = false;
       while (mail_.receive(0, m)) {
@@ -597,17 +653,19 @@ class ServeRun {
       for (std::string& b : sending) mail_.send(0, kResult, std::move(b));
       busy |= !sending.empty();
       sending.clear();
-      mail_.progress();
-      if (!busy) {
-        std::unique_lock<std::mutex> lk(m_);
-        wake_.wait_for(lk, kPoll, [&] { return !outbox_.empty(); });
+      if (busy) {
+        backoff.reset();
+        continue;
       }
+      // Soon when a batch is due or a cell is still being sent; otherwise
+      // only process 0's stop can come.
+      wake_.wait(backoff.next(asked || !mail_.all_sent() ? kAnswerDue : kIdleLongest));
     }
   }
 
   void wait_for_stop() {
     for (;;) {
-      Message m = mail_.wait(0);
+      Message m = mail_.wait(0, kIdleLongest);
       if (m.tag == kStop) break;
     }
     mail_.send(0, kBye, {});
@@ -618,10 +676,10 @@ class ServeRun {
   int threads_ = 1;
   std::unique_ptr<ClimateData> climate_;
   std::unique_ptr<RecordIndex> index_;
+  Wakeup wake_;  // raised by the workers
   std::unique_ptr<CellPool> pool_;
   std::mutex m_;
-  std::condition_variable wake_;
-  std::vector<std::string> outbox_;  // finished cells, as bytes, to send
+  std::vector<std::string> outbox_;  // finished cells, as bytes, to send, under m_
 };
 
 }  // namespace
@@ -644,7 +702,7 @@ void MpiRoot::end(int status) {
 int mpi_serve(MPI_Comm comm) {
   Mail mail(comm);
   for (;;) {
-    Message m = mail.wait(0);
+    Message m = mail.wait(0, kIdleLongest);  // process 0 may be in its dialogue
     if (m.tag == kExit) {
       std::string_view b = m.bytes;
       return take_int(b);

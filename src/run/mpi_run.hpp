@@ -17,9 +17,11 @@
 // cells before it are written, and its error is thrown at its turn; every
 // process is stopped before the error leaves the grid run.
 //
-// Only the main thread of a process calls MPI (MPI_THREAD_FUNNELED). Waiting
-// for a message is a poll every millisecond, not a blocking call, so a
-// process that waits leaves its core to the workers.
+// Only the main thread of a process calls MPI (MPI_THREAD_FUNNELED). It
+// waits for a message by looking for one now and then, not in a blocking
+// call (which would keep its core busy), and is woken at once by its
+// workers: often while an answer is due, seldom while only a stop can come,
+// so a process that waits leaves its core to the workers.
 #include <mpi.h>
 
 #include <iosfwd>

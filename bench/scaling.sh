@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# The figures behind the scaling model of docs/cluster.md, measured on this
+# machine, printed as the rows of its table "Measured figures":
+#   light, heavy   cell-years per second of one core on the light (bench/data
+#                  example, 40 cells) and the drainage-heavy profile (bench/data
+#                  drainage, 10 cells), 20 years, --report all and none: one
+#                  thread, and every core busy (--threads $(nproc), per thread)
+#   region         the same for the first cells of examples/seattle-region
+#                  (a mix of land classes, 10 years; -n CELLS, default 600)
+#   output bytes   of the light profile's run: the detailed report and the
+#                  annual totals per cell-year, the series and the console a cell
+#   writing        the ordered writing alone (lysim-writer-bench, N = 2000
+#                  cells of the light profile): MB/s with and without the report
+#   checks         the checks of the inputs before the first cell, per design
+#                  record: time from the start of a run of all 6,144 cells of
+#                  examples/seattle-region to its first cell on the console
+# Rates are medians of several runs (-r REPEAT, default 3). Each figure also
+# comes as a rate per CPU second (user + system): that one changes little
+# while other work loads the machine; the wall-clock rates mean something on
+# a quiet machine only (the load is printed with each figure).
+#
+#   bench/scaling.sh               measure, print the table rows (wall clock)
+#   bench/scaling.sh --cpu         the rates per CPU second in the value
+#                                  column instead (a busy machine)
+#   bench/scaling.sh --doc         also write them into docs/cluster.md and
+#                                  recompute the tables derived from them
+#                                  (bench/scaling_model.py)
+#   bench/scaling.sh -r 5 -n 1000  more repeats, more region cells
+# The build goes to build-bench (LYSIM_BENCH_BUILD to change it).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+repeat=3
+region_cells=600
+doc=0
+use_cpu=0
+while (($#)); do
+  case "$1" in
+    -r) repeat=$2; shift 2 ;;
+    -n) region_cells=$2; shift 2 ;;
+    --doc) doc=1; shift ;;
+    --cpu) use_cpu=1; shift ;;
+    *) echo "usage: bench/scaling.sh [-r REPEAT] [-n REGION_CELLS] [--cpu] [--doc]" >&2; exit 2 ;;
+  esac
+done
+
+build=${LYSIM_BENCH_BUILD:-$root/build-bench}
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLYSIM_TESTS=OFF -DLYSIM_BENCH=ON >/dev/null
+cmake --build "$build" --target lysim lysim-writer-bench -j"$(nproc)" >/dev/null
+lysim=$build/src/lysim
+cores=$(nproc)
+data=$root/bench/data
+region=$root/examples/seattle-region
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/lysim-scaling.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
+median() { printf '%s\n' "$@" | sort -g | sed -n "$((($# + 1) / 2))p"; }
+records() {
+  awk '{ if (skip > 0) { skip--; next } n++; skip = int((substr($0,111,10)+0-1)/6) } END { print n }' "$1"
+}
+
+# A run folder: profile (example, drainage or region) in DIR.
+prepare() {
+  rm -rf "$2" && mkdir -p "$2"
+  if [ "$1" = region ]; then
+    cp "$region"/OUTPARAM.DAT "$region"/SEA_*_20Y.DAT "$region"/DESIGN.DAT "$2"/
+  else
+    cp "$data"/OUTPARAM.DAT "$data"/SEA_*_20Y.DAT "$data/$1/DESIGN.DAT" "$2"/
+  fi
+}
+
+echo "lysim scaling figures: $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?'), $cores cores," \
+  "load $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+
+# rate PROFILE CELLS THREADS REPORT: median cell-years per second of one
+# thread, wall and CPU ("WALL CPU").
+rate() {
+  local profile=$1 cells=$2 t=$3 report=$4 dir=$scratch/run walls=() cpus=() years
+  prepare "$profile" "$dir"
+  years=$(sed -n 21p "$dir/OUTPARAM.DAT" | tr -d ' ')
+  for ((i = 0; i < repeat; i++)); do
+    /usr/bin/time -f '%e %U %S' -o "$scratch/time" "$lysim" --yes --cells "$cells" --threads "$t" \
+      --quiet --report "$report" "$dir" >/dev/null 2>"$scratch/err" || { cat "$scratch/err" >&2; exit 1; }
+    read -r w u s <"$scratch/time"
+    walls+=("$(calc "$cells * $years / $w / $t")")
+    cpus+=("$(calc "$cells * $years / ($u + $s)")")
+  done
+  echo "$(median "${walls[@]}") $(median "${cpus[@]}")"
+}
+
+row() { printf '| `%s` | %s | %s | %s |\n' "$1" "$2" "$3" "$4"; }
+fmt() { printf "%.${2:-1}f" "$1"; }
+# pick WALL CPU: the figure of the value column.
+pick() { if ((use_cpu)); then echo "$2"; else echo "$1"; fi; }
+load() { echo "load $(cut -d' ' -f1 /proc/loadavg)"; }
+kind=$(pick "wall clock" "per CPU second")
+
+rows=()
+for profile in example drainage region; do
+  case $profile in
+    example) name=light; cells=$(records "$data/example/DESIGN.DAT") ;;
+    drainage) name=heavy; cells=$(records "$data/drainage/DESIGN.DAT") ;;
+    region) name=region; cells=$region_cells ;;
+  esac
+  for report in all none; do
+    read -r one cpu_one <<<"$(rate "$profile" "$cells" 1 "$report")"
+    read -r busy cpu_busy <<<"$(rate "$profile" "$cells" "$cores" "$report")"
+    rows+=("$(row "${name}_${report}" "$(fmt "$(pick "$busy" "$cpu_busy")")" \
+      "cell-years/s a thread, every core busy, --report $report" \
+      "$kind, $cells cells; wall: $(fmt "$busy") ($cores threads), $(fmt "$one") (one); per CPU second: $(fmt "$cpu_busy") ($cores threads), $(fmt "$cpu_one") (one); $(load)")")
+    echo "${rows[-1]}" >&2
+  done
+done
+
+# Output bytes of the light profile's run (20 years, full report).
+dir=$scratch/run
+prepare example "$dir"
+cells=$(records "$dir/DESIGN.DAT")
+years=$(sed -n 21p "$dir/OUTPARAM.DAT" | tr -d ' ')
+"$lysim" --yes --cells all --threads 1 --quiet "$dir" >"$dir/console" 2>/dev/null
+size() { stat -c %s "$@" | awk '{ s += $1 } END { print s }'; }
+rows+=("$(row report_bytes "$(fmt "$(calc "$(size "$dir/REPORT.OUT") / $cells / $years")" 0)" \
+  "bytes of detailed report a cell-year" "the light profile's run, $years years (fixed by the layouts)")")
+rows+=("$(row annual_bytes "$(fmt "$(calc "$(size "$dir/ANNUAL.OUT") / $cells / $years")" 0)" \
+  "bytes of annual totals a cell-year" "light profile")")
+rows+=("$(row cell_bytes "$(fmt "$(calc "$(size "$dir"/S[0-9][0-9]_*.OUT "$dir/console") / $cells")" 0)" \
+  "bytes of the twelve series files and the console a cell, whatever the years" "light profile")")
+
+# The ordered writing alone.
+prepare example "$dir"
+"$build/lysim-writer-bench" "$dir" 2000 >"$scratch/writer"
+cat "$scratch/writer" >&2
+for report in all none; do
+  line=$(grep "report $report" "$scratch/writer")
+  mbs=$(sed 's/.*: *\([0-9.]*\) MB\/s.*/\1/' <<<"$line")
+  cpu_mbs=$(sed 's/.*; *\([0-9.]*\) MB and.*/\1/' <<<"$line")
+  rows+=("$(row "writer_${report}" "$(fmt "$(pick "$mbs" "$cpu_mbs")" 0)" "MB/s of ordered writing, --report $report" \
+    "$kind, lysim-writer-bench into the page cache; wall $(fmt "$mbs" 0), per CPU second $(fmt "$cpu_mbs" 0); $(load)")")
+done
+
+# The checks before the first cell: from the start to the first cell's
+# line on the console (the console is flushed after every cell), wall and
+# CPU seconds; the run is then ended.
+prepare region "$dir"
+total=$(records "$dir/DESIGN.DAT")
+tick=$(getconf CLK_TCK)
+walls=() cpus=()
+for ((i = 0; i < repeat; i++)); do
+  rm -f "$dir"/*.OUT "$dir/console"
+  start=$(date +%s.%N)
+  "$lysim" --yes --cells all --threads 1 --quiet --report none "$dir" >"$dir/console" 2>/dev/null &
+  pid=$!
+  until grep -q maille "$dir/console" 2>/dev/null; do sleep 0.01; done
+  now=$(date +%s.%N)
+  cpu=$(awk -v t="$tick" '{ sub(/.*\) /, ""); print ($12 + $13) / t }' "/proc/$pid/stat")
+  kill "$pid" && wait "$pid" 2>/dev/null || true
+  walls+=("$(calc "($now - $start) / $total * 1e6")")
+  cpus+=("$(calc "$cpu / $total * 1e6")")
+done
+rows+=("$(row check_us "$(fmt "$(pick "$(median "${walls[@]}")" "$(median "${cpus[@]}")")" 0)" \
+  "µs a design record before the first cell (the checks of the inputs)" \
+  "$kind, time to the first cell of examples/seattle-region ($total records); wall $(fmt "$(median "${walls[@]}")" 0), CPU $(fmt "$(median "${cpus[@]}")" 0); $(load)")")
+
+echo
+printf '%s\n' "${rows[@]}"
+if ((doc)); then
+  printf '%s\n' "${rows[@]}" | python3 "$root/bench/scaling_model.py" --figures - "$root/docs/cluster.md"
+  echo "docs/cluster.md: figures and the tables derived from them written" >&2
+fi
