@@ -63,7 +63,7 @@ struct Result {
 
 // lysim in this process, one thread: the reference.
 Result reference(const std::string& grid, const std::function<void(const fs::path&)>& spoil = {},
-                 const std::string& report = "all") {
+                 const std::string& report = "all", const fs::path& maps_dir = {}) {
   ScratchDir work;
   prepare(grid, work.path());
   if (spoil) spoil(work.path());
@@ -74,6 +74,8 @@ Result reference(const std::string& grid, const std::function<void(const fs::pat
   o.threads = 1;
   o.summary = true;
   o.report = ReportSelection::parse(report);
+  o.maps = !maps_dir.empty();
+  o.maps_dir = maps_dir.string();
   std::istringstream in;
   std::ostringstream out, err;
   Result r;
@@ -299,16 +301,18 @@ namespace {
 // SIGTERM to every process, as a scheduler sends it at a job's time limit:
 // the run stops with the cells finished written and says how to go on;
 // resumed on another number of processes and threads, it ends with every
-// file the bytes of an uninterrupted run.
+// file, and the maps, the bytes of an uninterrupted run.
 TEST(LysimMpiStop, SigtermThenResumeGivesTheFilesOfAWholeRun) {
-  const Result want = reference("mixed");
+  ScratchDir work;
+  const fs::path want_maps = work.path() / "want_maps", maps = work.path() / "maps";
+  const Result want = reference("mixed", {}, "all", want_maps);
   ASSERT_EQ(want.status, 0) << want.err;
   allow_root();
-  ScratchDir work;
   const fs::path dir = work.path() / "run";
   prepare("mixed", dir);
-  const pid_t pid = launch(mpirun(3, 1, {"--journal-interval", "0"}), dir, work.path() / "out",
-                           work.path() / "err");
+  const pid_t pid =
+      launch(mpirun(3, 1, {"--journal-interval", "0", "--maps=" + (maps / "first").string()}), dir,
+             work.path() / "out", work.path() / "err");
   std::map<int, pid_t> ranks;
   const auto until = std::chrono::steady_clock::now() + 60s;
   while (std::chrono::steady_clock::now() < until &&
@@ -327,8 +331,11 @@ TEST(LysimMpiStop, SigtermThenResumeGivesTheFilesOfAWholeRun) {
   const std::string before = read_bytes(work.path() / "out");
   ASSERT_LT(before.size(), want.console.size()) << "the run ended before the signal";
 
-  const pid_t again =
-      launch(mpirun(2, 2, {"--resume"}), dir, work.path() / "out2", work.path() / "err2");
+  EXPECT_FALSE(fs::exists(maps / "first")) << "a stopped run writes no maps";
+
+  // The maps may go elsewhere after the resume.
+  const pid_t again = launch(mpirun(2, 2, {"--resume", "--maps=" + maps.string()}), dir,
+                             work.path() / "out2", work.path() / "err2");
   EXPECT_EQ(wait_for(again, 120s), 0) << read_bytes(work.path() / "err2");
   Result resumed;
   resumed.console = before + read_bytes(work.path() / "out2");
@@ -339,6 +346,13 @@ TEST(LysimMpiStop, SigtermThenResumeGivesTheFilesOfAWholeRun) {
     EXPECT_TRUE(it->second == bytes) << name << " differs";
   }
   EXPECT_EQ(resumed.files.size(), want.files.size()) << "a journal or another file is left";
+  int map_files = 0;
+  for (const auto& e : fs::directory_iterator(want_maps)) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(read_bytes(maps / name) == read_bytes(e.path())) << "map file " << name;
+    ++map_files;
+  }
+  EXPECT_EQ(map_files, 8);  // the NetCDF file, six GeoTIFFs and the page
 }
 
 }  // namespace
