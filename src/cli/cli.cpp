@@ -112,8 +112,10 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
           [](std::string& t) {
             try {
               return maps::crs_problem(t);
-            } catch (const InputError& e) {  // the map writers cannot be loaded
-              return std::string(e.what());
+            } catch (const InputError&) {
+              // The map writers cannot be loaded: not a fault of the command
+              // line; the run stops on it (status 1) before its first cell.
+              return std::string();
             }
           },
           "", "CRS"));

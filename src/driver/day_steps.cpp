@@ -195,11 +195,7 @@ void add_annual_sums(SimulationState& s) {
   for (int k = 1; k <= kMaxLiners; ++k) {
     add(c.annual_sum_lateral_drainage[k], c.annual_sumsq_lateral_drainage[k],
         y.annual_lateral_drainage[k]);
-  }
-  for (int k = 1; k <= kMaxLiners; ++k) {
     add(c.annual_sum_recirculation[k], c.annual_sumsq_recirculation[k], y.annual_recirculation[k]);
-  }
-  for (int k = 1; k <= kMaxLiners; ++k) {
     add(c.annual_sum_head[k], c.annual_sumsq_head[k], y.annual_head[k]);
   }
   for (int l = 1; l <= kMaxLayers; ++l) {

@@ -408,24 +408,28 @@ TEST(MapsCommandLine, LatticeErrorBeforeTheRunAndBadCrs) {
 // The map writers are a module loaded by a run with maps: a module that is
 // missing, or a library that is not one, stops the run before its first
 // cell (status 1, no output file written) with a message naming the file and
-// how to point at the right one. The program runs in a process of its own,
-// since a module once loaded stays loaded.
+// how to point at the right one, also when a --crs is given to be checked
+// by it. The program runs in a process of its own, since a module once
+// loaded stays loaded.
 TEST(MapsModule, MissingOrForeignModuleStopsTheRunBeforeItsFirstCell) {
   const struct {
     const char* module;
     const char* message;
+    const char* options = "";
   } cases[] = {
       {"/nonexistent/lysim-maps.so", "cannot open shared object file"},
       {"/lib/x86_64-linux-gnu/libm.so.6", "it is not a lysim map module"},
+      {"/nonexistent/lysim-maps.so", "cannot open shared object file", " --crs EPSG:32610"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.module);
+    SCOPED_TRACE(std::string(c.module) + c.options);
     ScratchDir work;
     copy_inputs(example_dir(), work.path());
     const fs::path err = work.path() / "stderr.txt";
     const std::string command = std::string("LYSIM_MAPS_MODULE=") + c.module + " " +
                                 LYSIM_EXECUTABLE + " --yes --cells all --quiet " +
-                                work.path().string() + " --maps >/dev/null 2>" + err.string();
+                                work.path().string() + " --maps" + c.options + " >/dev/null 2>" +
+                                err.string();
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
