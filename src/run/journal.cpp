@@ -25,13 +25,6 @@ constexpr const char* kJournalName = "lysim.journal";
 constexpr const char* kFirstLine = "lysim journal 2";
 constexpr const char* kFirstLineV1 = "lysim journal 1";
 
-std::string in_dir(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir == ".") return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-std::string errno_text(int err) { return err != 0 ? std::string(": ") + std::strerror(err) : ""; }
-
 std::string hex_float(float x) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%a", static_cast<double>(x));
@@ -54,6 +47,8 @@ bool read_worst(std::istringstream& in, BalanceWatch::Worst& w) {
 }
 
 }  // namespace
+
+std::string errno_text(int err) { return err != 0 ? std::string(": ") + std::strerror(err) : ""; }
 
 std::uint64_t hash_bytes(std::uint64_t h, const char* data, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
@@ -117,7 +112,7 @@ std::string fingerprint_difference(const Fingerprint& then, const Fingerprint& n
   return {};
 }
 
-std::string journal_path(const std::string& dir) { return in_dir(dir, kJournalName); }
+std::string journal_path(const std::string& dir) { return join_path(dir, kJournalName); }
 
 std::optional<JournalState> read_journal(const std::string& dir) {
   const std::string path = journal_path(dir);

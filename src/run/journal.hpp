@@ -27,6 +27,9 @@ namespace lysim {
 inline constexpr std::uint64_t kHashStart = 0xcbf29ce484222325ULL;
 std::uint64_t hash_bytes(std::uint64_t h, const char* data, std::size_t n);
 
+// ": " and the system's text of the error number `err`; empty for 0.
+std::string errno_text(int err);
+
 // Puts the data of the file open as `fd` on the disk; throws InputError
 // naming `path` when it cannot. A device or pipe (say /dev/null, to drop a
 // file) cannot be synchronised and need not be.

@@ -33,8 +33,6 @@ std::size_t record_numbers(int years) {
 }
 std::size_t record_bytes(int years) { return 4 * record_numbers(years); }
 
-std::string errno_text(int err) { return err != 0 ? std::string(": ") + std::strerror(err) : ""; }
-
 template <class T>
 void put(std::vector<char>& b, T x) {
   static_assert(sizeof(T) == 4);
