@@ -271,6 +271,9 @@ TEST(ChosenRecords, GiveTheFilesOfADesignFileHoldingOnlyThem) {
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(a.out, b.out);
+    // The estimate of the output size is that of the records chosen.
+    EXPECT_EQ(a.err.substr(0, a.err.find('\n')), b.err.substr(0, b.err.find('\n')));
+    EXPECT_EQ(b.err.rfind("lysim: about ", 0), 0u) << b.err;
     for (const std::string& f : kOutputs) {
       EXPECT_FALSE(read_bytes(cut.file(f)).empty()) << f;
       EXPECT_TRUE(read_bytes(chosen.file(f)) == read_bytes(cut.file(f))) << f;
