@@ -12,6 +12,6 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target lysim
 work=$(mktemp -d "${TMPDIR:-/tmp}/lysim-example.XXXXXX")
 cp "$root"/examples/seattle/* "$work"/
-"$build/src/lysim" --yes --cells all "$work" --maps --crs EPSG:32610
+"$build/src/lysim" --yes --cells all --maps --crs EPSG:32610 "$work"
 echo
 echo "outputs in $work"

@@ -36,7 +36,7 @@ rm "$work/landmap.asc"
   --surface "$region/surface.csv" --site "$region/site.txt" --output "$work/DESIGN.DAT"
 maps=()
 if "$build/src/lysim" --help | grep -q -- '--maps'; then maps=(--maps --crs EPSG:32610); fi
-"$build/src/lysim" --yes --cells "${CELLS:-all}" --quiet --report none "$@" "$work" "${maps[@]}" >"$work/console.log"
+"$build/src/lysim" --yes --cells "${CELLS:-all}" --quiet --report none "$@" "${maps[@]}" "$work" >"$work/console.log"
 echo
 echo "outputs in $work (console lines in $work/console.log)"
 if ((${#maps[@]})); then echo "maps in $work/maps"; fi

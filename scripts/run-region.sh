@@ -12,6 +12,6 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target lysim
 work=$(mktemp -d "${TMPDIR:-/tmp}/lysim-region.XXXXXX")
 cp "$root"/examples/seattle-region/*.DAT "$work"/
-"$build/src/lysim" --yes --cells all --quiet --report none "$@" "$work" --maps --crs EPSG:32610 >"$work/console.log"
+"$build/src/lysim" --yes --cells all --quiet --report none "$@" --maps --crs EPSG:32610 "$work" >"$work/console.log"
 echo
 echo "outputs in $work, maps in $work/maps (console lines in $work/console.log)"

@@ -1,15 +1,20 @@
-// The command line: the working folder, the answers to the two console
+// The command line: the run folder, the answers to the two console
 // questions, the number of threads and the progress line.
 #include "cli/cli.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
+#include <filesystem>
+#include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "cli/program.hpp"
 #include "driver/run_parameters.hpp"
 #include "maps/maps.hpp"
+#include "options/unknown_option.hpp"
 #include "state/errors.hpp"
 
 #ifndef LYSIM_VERSION
@@ -19,15 +24,73 @@
 namespace lysim {
 namespace {
 
-// "all", or a cell count as the console takes it (a count of 0 or less runs
-// no cell); empty when it is one of them.
+// --cells names records when it holds a comma or a range ("2,4-5",
+// "200-210"); any other text is a cell count as the console takes it (a
+// count of 0 or less runs no cell; "-3" is a count).
+bool names_records(const std::string& text) {
+  const std::size_t dash = text.find('-');
+  return text.find(',') != std::string::npos || (dash != std::string::npos && dash > 0 &&
+                                                 std::isdigit(static_cast<unsigned char>(text[0])));
+}
+
+NumberRanges records_named(const std::string& text) {
+  try {
+    return NumberRanges::parse(text, "record number");
+  } catch (const std::invalid_argument& e) {
+    throw std::invalid_argument(
+        "expected N, all, or record numbers and ranges such as 1,17,200-210; " +
+        std::string(e.what()) + " in '" + text + "'");
+  }
+}
+
+// "all", records, or a cell count; empty when it is one of them.
 std::string cells_problem(const std::string& text) {
   if (text == "all") return {};
+  if (names_records(text)) {
+    try {
+      records_named(text);
+      return {};
+    } catch (const std::invalid_argument& e) {
+      return e.what();
+    }
+  }
   int n = 0;
   const std::string problem = console_answer_problem(text, n);
   if (problem.empty()) return {};
-  return problem + " (or 'all')";
+  return problem + " (or 'all', or record numbers and ranges such as 1,17,200-210)";
 }
+
+// The run folder must be there: a missing one is not a missing run
+// parameter file.
+std::string run_folder_problem(const std::string& dir) {
+  std::error_code ec;
+  const auto type = std::filesystem::status(dir, ec).type();
+  if (type == std::filesystem::file_type::not_found) return "no run folder '" + dir + "'";
+  if (type != std::filesystem::file_type::none && type != std::filesystem::file_type::directory)
+    return "the run folder '" + dir + "' is not a folder";
+  return {};  // a folder, or one that cannot be looked at: reading it says why
+}
+
+// Arguments left over that are not options: more than one run folder.
+std::string leftover_problem(const CLI::App& app, const std::string& dir, bool bare_maps) {
+  for (const std::string& arg : app.remaining())
+    if (arg != "--")
+      return "more than one run folder: '" + dir + "' and '" + arg + "'" +
+             (bare_maps ? "; a maps folder is named as --maps=DIR" : "");
+  return {};
+}
+
+// The maps option in the help as it is written, --maps[=DIR], without the
+// empty default of its value.
+class Formatter : public CLI::Formatter {
+ public:
+  std::string make_option_name(const CLI::Option* o, bool positional) const override {
+    std::string name = CLI::Formatter::make_option_name(o, positional);
+    if (const std::size_t at = name.find("{}"); at != std::string::npos)
+      name.replace(at, 2, "[=DIR]");
+    return name;
+  }
+};
 
 int default_threads() {
   const unsigned n = std::thread::hardware_concurrency();
@@ -52,16 +115,20 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
       "keeping the console lines in a log:\n"
       "  lysim --yes --cells all --threads 2 runs/seattle > seattle.log");
   app.set_version_flag("--version", std::string("lysim ") + LYSIM_VERSION);
+  app.formatter(std::make_shared<Formatter>());
+  // Unknown options and a second run folder get messages of their own.
+  app.allow_extras();
 
   ProgramOptions o;
   std::string cells;
   bool yes = false, quiet = false;
   o.threads = default_threads();
-  app.add_option("DIR", o.dir, "Working folder (default: the current folder)");
+  app.add_option("DIR", o.dir, "Run folder (default: the current folder)");
   app.add_option("--cells", cells,
-                 "Answer to \"Tapper le nombre de mailles\": N cells, or all records of the "
-                 "design file")
-      ->type_name("N|all")
+                 "Answer to \"Tapper le nombre de mailles\": the first N records of the design "
+                 "file, all of them, or the records listed, such as 1,17,200-210 (in file order; "
+                 "17-17 runs record 17 alone)")
+      ->type_name("N|all|RECORDS")
       ->check(CLI::Validator([](std::string& t) { return cells_problem(t); }, "", "cell count"));
   app.add_flag("--yes", yes, "Answer 1 (continue) to \"TAPPER 1 POUR CONTINUER - 2 POUR ARRETER\"");
   app.add_option("--threads", o.threads,
@@ -96,13 +163,12 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
   // Not shown: the longest time between two updates of the journal (tests
   // use 0, an update after every cell).
   app.add_option("--journal-interval", journal_seconds)->check(CLI::NonNegativeNumber)->group("");
-  auto* maps = app.add_option("--maps", o.maps_dir,
-                              "Also write maps of the run into DIR (default: maps/ in the working "
-                              "folder): a CF NetCDF file, GeoTIFFs of the multi-year means and a "
-                              "PNG page of mean annual recharge. Write --maps=DIR, or put --maps "
-                              "after the working folder")
-                   ->expected(0, 1)
-                   ->type_name("[DIR]");
+  // A value only as --maps=DIR: a folder after --maps is the run folder.
+  auto* maps = app.add_flag("--maps{}", o.maps_dir,
+                            "Also write maps of the run into DIR (default: maps/ in the run "
+                            "folder): a CF NetCDF file, GeoTIFFs of the multi-year means and a "
+                            "PNG page of mean annual recharge")
+                   ->type_name("");
   app.add_option("--crs", o.crs,
                  "Coordinate system of the cells' coordinates for the maps, e.g. EPSG:32610 "
                  "(projected, in metres); without it the maps carry none")
@@ -120,19 +186,37 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
           },
           "", "CRS"));
 
+  auto bad_command = [&](const std::string& problem) {
+    err << "lysim: " << problem << "\nRun 'lysim --help' for the options.\n";
+    return kExitBadCommand;
+  };
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e, out, err), kExitDone;  // --help, --version
-    err << "lysim: " << e.what() << "\nRun 'lysim --help' for the options.\n";
-    return kExitBadCommand;
+    // A misspelt option is the likely cause of what the parser found wrong.
+    const std::string unknown = unknown_option_problem(app);
+    return bad_command(unknown.empty() ? e.what() : unknown);
   }
+  for (const std::string& problem :
+       {unknown_option_problem(app),
+        leftover_problem(app, o.dir, maps->count() > 0 && o.maps_dir.empty()),
+        run_folder_problem(o.dir)})
+    if (!problem.empty()) return bad_command(problem);
 
   if (yes) o.answers.go = 1;
-  if (cells == "all")
+  if (cells == "all") {
     o.all_cells = true;
-  else if (!cells.empty())
+  } else if (names_records(cells)) {
+    // The first N records, listed: the run of `--cells N`.
+    o.records = records_named(cells);
+    if (o.records->from_one()) {
+      o.answers.cells = o.records->last();
+      o.records.reset();
+    }
+  } else if (!cells.empty()) {
     console_answer_problem(cells, o.answers.cells.emplace());
+  }
   o.journal_interval = std::chrono::duration<double>(journal_seconds);
   o.maps = maps->count() > 0;
   o.report = ReportSelection::parse(report);

@@ -71,9 +71,10 @@ struct InputChecks {
   bool numbers_repeat = false;  // a cell number is used by more than one record
 };
 
-// The checks of the climate files and the design records the run uses. The
-// problems of every file are listed at once in one InputError.
-InputChecks check_inputs(const RunParameters& p, RunFiles& files) {
+// The checks of the climate files and the design records the run uses (the
+// records chosen, when chosen). The problems of every file are listed at
+// once in one InputError.
+InputChecks check_inputs(const RunParameters& p, RunFiles& files, const NumberRanges* records) {
   InputChecks c;
   if (p.cell_count <= 0) return c;  // no cell: nothing is read
   std::string errors;
@@ -96,7 +97,7 @@ InputChecks check_inputs(const RunParameters& p, RunFiles& files) {
     warn(std::move(w), n);
   });
   collect([&] {
-    DesignFileCheck d = check_design_file(files.design_path, p.cell_count);
+    DesignFileCheck d = check_design_file(files.design_path, p.cell_count, records);
     c.numbers_repeat = d.numbers_repeat;
     warn(std::move(d.warnings), d.warning_count);
   });
@@ -158,6 +159,17 @@ void check_resumed_maps(const JournalState& stopped, bool maps) {
 
 const char* signal_name(int sig) { return sig == SIGINT ? "SIGINT" : "SIGTERM"; }
 
+// The item of the fingerprint of a run of chosen records (only such a run
+// has it, so that the journal of any other run is as it was): a resume
+// with other records is refused, one without --cells takes them.
+constexpr const char* kChosenRecords = "the records chosen with --cells";
+
+std::optional<NumberRanges> chosen_records_of(const JournalState& stopped) {
+  for (const auto& [name, value] : stopped.fingerprint.items)
+    if (name == kChosenRecords) return NumberRanges::parse(value, "record");
+  return std::nullopt;
+}
+
 }  // namespace
 
 int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -177,6 +189,10 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
     const std::optional<JournalState> stopped = journal_found(o, err);
     DialogueAnswers answers = o.answers;
     if (o.all_cells) answers.cells = count_design_records(files->design_path);
+    std::optional<NumberRanges> records = o.records;
+    if (o.resume && stopped && !records && !answers.cells) records = chosen_records_of(*stopped);
+    if (records) answers.cells = static_cast<int>(records->count());
+    const NumberRanges* chosen = records ? &*records : nullptr;
     if (o.resume) {
       if (!stopped)
         throw InputError("nothing to resume: no journal of a stopped run ('" + journal_path(o.dir) +
@@ -196,7 +212,7 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
     // Every input is checked before the first cell and before any output
     // file is touched, so that a long run never dies half way on its input
     // and a run that does not start leaves earlier results as they were.
-    const InputChecks checks = check_inputs(p, *files);
+    const InputChecks checks = check_inputs(p, *files, chosen);
     for (const std::string& w : checks.warnings) err << "lysim: warning: " << w << '\n';
     if (checks.warning_count > static_cast<int>(checks.warnings.size()))
       err << "lysim: (" << checks.warning_count - static_cast<int>(checks.warnings.size())
@@ -207,7 +223,7 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
     std::optional<maps::MapCollector> collector;
     if (o.maps && p.cell_count > 0) {
       maps::load_map_writers();
-      collector.emplace(maps::read_map_grid(files->design_path, p.cell_count));
+      collector.emplace(maps::read_map_grid(files->design_path, p.cell_count, chosen));
       p.collect_map_values = true;
     }
     const int cells = std::max(p.cell_count, 0);
@@ -222,6 +238,7 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
     StopSignals signals;
     JournalState start;
     start.fingerprint = run_fingerprint(p, *files, o.report.text());
+    if (chosen) start.fingerprint.add(kChosenRecords, chosen->text());
     start.cells_total = std::max(p.cell_count, 0);
     const OutputEstimate estimate = estimate_output_size(p, o.report);
     if (o.space_check) {
@@ -266,6 +283,7 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
     run.stop = &StopSignals::requested();
     run.journal = journal.get();
     run.report = &o.report;
+    run.records = chosen;
     progress.start_from(start.cells_complete);
     if (collector)
       run.cell_written = [&](int cell, const CellOutput& done) {

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include "driver/run_parameters.hpp"
+#include "input/record_selection.hpp"
 #include "run/report_selection.hpp"
 #include "run/run_files.hpp"
 #include "run/run_grid.hpp"
@@ -26,6 +28,9 @@ struct ProgramOptions {
   std::string dir = ".";
   DialogueAnswers answers;  // answers given beforehand (echoed on the console)
   bool all_cells = false;   // the cell count is the number of records of the design file
+  // The records of the design file that the run takes, in file order (their
+  // places in the run number the cells); none: the first records.
+  std::optional<NumberRanges> records;
   int threads = 1;          // cells simulated at once
   bool progress = false;    // a self-updating progress line on `err` (a terminal)
   bool summary = false;     // the run's summary on `err` at the end

@@ -260,8 +260,9 @@ void simulate_cell(SimulationState& s, layout::LineSource& design, BalanceWatch*
 }
 
 void simulate_numbered_cell(SimulationState& s, int cell, layout::LineSource& design,
-                            BalanceWatch* watch, bool report) {
+                            BalanceWatch* watch, bool report, int record) {
   s.calendar.cell_ordinal = cell;
+  s.calendar.record = record;
   const std::string line = layout::free_format("      maille     ", {cell});
   s.out.console += line;
   if (line.empty() || line.back() != '\n') s.out.console += '\n';

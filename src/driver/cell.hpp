@@ -17,7 +17,7 @@ struct BalanceWatch {
     float balance = 0;  // inches
     int cell_number = 0;
     int year = 0;    // climate year
-    int record = 0;  // the cell's record number in the design file (cell_ordinal)
+    int record = 0;  // the cell's record number in the design file
   };
   Worst reported, warm_up;
   long long cell_years = 0;  // reported years seen
@@ -34,9 +34,11 @@ void simulate_cell(SimulationState& s, layout::LineSource& design, BalanceWatch*
                    bool report = true);
 
 // One numbered cell as the run shows it: its "maille" console line, the
-// cell, and the blank line after it, all in s.out.
+// cell, and the blank line after it, all in s.out. `record`: the number of
+// the cell's record in the design file, when the run's cells are chosen
+// records (0: the cell's place).
 void simulate_numbered_cell(SimulationState& s, int cell, layout::LineSource& design,
-                            BalanceWatch* watch, bool report = true);
+                            BalanceWatch* watch, bool report = true, int record = 0);
 
 // Adds a cell's watch to the run's, as if the cell's years had been recorded
 // in the run's watch after those of the cells before it.

@@ -37,7 +37,7 @@ void report_non_finite(const SimulationState& s) {
   v << value;
   const bool warm_up = s.site.moisture_option < 2;
   throw InputError("cell " + std::to_string(s.site.cell_number) + " (record " +
-                   std::to_string(s.calendar.cell_ordinal) + "), " +
+                   std::to_string(s.calendar.record_number()) + "), " +
                    (warm_up ? "warm-up year " : "year ") + std::to_string(s.climate.climate_year) +
                    ", day " + std::to_string(s.calendar.day_of_year) + ": " +
                    (what.empty() ? std::string("a day's value") : what) +

@@ -277,7 +277,7 @@ void BalanceWatch::record(const SimulationState& s) {
   Worst& w = reported_year ? reported : warm_up;
   if (ratio > w.ratio)
     w = Worst{ratio, y.annual_balance, s.site.cell_number, s.climate.climate_year,
-              s.calendar.cell_ordinal};
+              s.calendar.record_number()};
 }
 
 }  // namespace lysim

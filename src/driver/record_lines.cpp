@@ -51,6 +51,9 @@ RecordLines read_record_lines(layout::LineSource& design) {
     return true;
   };
   if (!take()) return r;
+  // The line before the record is the one before its first line: a source
+  // of chosen records passes over the records between.
+  r.before_ = design.line_number() - 1;
   int layers = 0;
   try {
     const std::array<layout::Target, 1> t{{layers}};

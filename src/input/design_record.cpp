@@ -4,6 +4,7 @@
 // constants that come from the winter radiation of the site.
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -278,10 +279,12 @@ void finish_cell_record(SimulationState& s) {
   s.climate_pos.solar_line = cur.line_number() + 1;
 }
 
-DesignFileCheck check_design_file(const std::string& path, int cell_count) {
+DesignFileCheck check_design_file(const std::string& path, int cell_count,
+                                  const NumberRanges* chosen) {
   DesignFileCheck result;
   if (cell_count <= 0) return result;
-  layout::FileLines in(path, "soil and design file");
+  const std::unique_ptr<layout::LineSource> file = open_design_records(path, chosen);
+  layout::LineSource& in = *file;
   std::vector<std::string> bad;
   int bad_records = 0, unlisted = 0;
   auto note = [&](std::string m) {

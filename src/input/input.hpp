@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "input/record_selection.hpp"
 #include "layout/layout.hpp"
 #include "state/simulation_state.hpp"
 
@@ -78,11 +79,12 @@ struct DesignFileCheck {
   bool numbers_repeat = false;        // a cell number is used by more than one record
 };
 
-// Reads the first `cell_count` records of the design file before the run
-// and checks their values against the table of fields (input/design_fields.hpp).
-// Throws one InputError listing every bad record (file, line, columns, field,
-// what was expected and found), so that a long run never dies half way;
-// returns the warnings (implausible values, soil values the model corrects).
-DesignFileCheck check_design_file(const std::string& path, int cell_count);
+// Reads the first `cell_count` records of the design file (of the records
+// `chosen`, when given) before the run and checks their values against the table of fields
+// (input/design_fields.hpp). Throws one InputError listing every bad record (file, line, columns,
+// field, what was expected and found), so that a long run never dies half way; returns the warnings
+// (implausible values, soil values the model corrects).
+DesignFileCheck check_design_file(const std::string& path, int cell_count,
+                                  const NumberRanges* chosen = nullptr);
 
 }  // namespace lysim

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "maps/design_builder.hpp"
+#include "options/unknown_option.hpp"
 #include "state/errors.hpp"
 
 #ifndef LYSIM_VERSION
@@ -55,6 +56,7 @@ int design_main(int argc, const char* const* argv, std::ostream& out, std::ostre
       "  lysim-design --classes landmap.tif --profiles profiles.csv --surface surface.csv \\\n"
       "      --site site.txt --override curve_number=cn.tif --output DESIGN.DAT");
   app.set_version_flag("--version", std::string("lysim-design ") + LYSIM_VERSION);
+  app.allow_extras();  // an unknown option gets a message of its own
 
   DesignRequest q;
   std::vector<std::string> overrides;
@@ -85,11 +87,20 @@ int design_main(int argc, const char* const* argv, std::ostream& out, std::ostre
                   ->type_name("DEG")
                   ->check(CLI::Range(-90.0, 90.0).description(""));
 
+  std::string problem;
   try {
     app.parse(argc, argv);
+    problem = unknown_option_problem(app);
+    if (problem.empty() && !app.remaining().empty())
+      problem = "the argument '" + app.remaining().front() + "' is not expected";
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e, out, err), kExitDone;  // --help, --version
-    err << "lysim-design: " << e.what() << "\nRun 'lysim-design --help' for the options.\n";
+    // A misspelt option is the likely cause of what the parser found wrong.
+    problem = unknown_option_problem(app);
+    if (problem.empty()) problem = e.what();
+  }
+  if (!problem.empty()) {
+    err << "lysim-design: " << problem << "\nRun 'lysim-design --help' for the options.\n";
     return kExitBadCommand;
   }
   for (const std::string& o : overrides) {

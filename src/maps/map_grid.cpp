@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <unordered_map>
 
@@ -111,9 +112,10 @@ MapGrid make_map_grid(std::span<const CellPlace> cells, const std::string& file)
   return g;
 }
 
-MapGrid read_map_grid(const std::string& design_path, int cell_count) {
+MapGrid read_map_grid(const std::string& design_path, int cell_count, const NumberRanges* chosen) {
   static const layout::Layout place{"(I10,2F10.0)"};
-  layout::FileLines in(design_path, "soil and design file");
+  const std::unique_ptr<layout::LineSource> file = open_design_records(design_path, chosen);
+  layout::LineSource& in = *file;
   std::vector<CellPlace> cells;
   cells.reserve(static_cast<std::size_t>(std::max(cell_count, 0)));
   for (int cell = 1; cell <= cell_count && !in.at_end(); ++cell) {

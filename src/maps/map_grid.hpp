@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "input/record_selection.hpp"
+
 namespace lysim::maps {
 
 inline constexpr double kCellSize = 250.0;  // metres
@@ -37,7 +39,8 @@ struct MapGrid {
 MapGrid make_map_grid(std::span<const CellPlace> cells, const std::string& file);
 
 // The places of the first `cell_count` records of the soil and design file
-// (checked before) and their grid.
-MapGrid read_map_grid(const std::string& design_path, int cell_count);
+// (of the records `chosen`, when given; checked before) and their grid.
+MapGrid read_map_grid(const std::string& design_path, int cell_count,
+                      const NumberRanges* chosen = nullptr);
 
 }  // namespace lysim::maps

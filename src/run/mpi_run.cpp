@@ -191,6 +191,7 @@ struct RunStart {
   int threads = 1;
   bool watch = false;
   std::string report = "all";  // the cells that write the detailed report
+  std::string records;         // the records chosen for the run; empty: the first ones
 
   std::string bytes() const {
     std::string b;
@@ -200,6 +201,7 @@ struct RunStart {
     transfer::put(b, static_cast<std::int32_t>(threads));
     transfer::put(b, static_cast<std::int32_t>(watch));
     transfer::put_text(b, report);
+    transfer::put_text(b, records);
     return b;
   }
   static RunStart from(std::string_view b) {
@@ -210,6 +212,7 @@ struct RunStart {
     r.threads = take_int(b);
     r.watch = take_int(b) != 0;
     transfer::get_text(b, r.report);
+    transfer::get_text(b, r.records);
     return r;
   }
 };
@@ -237,9 +240,14 @@ class CellPool {
   using Done = std::function<void(int cell, SimulationState& s, const BalanceWatch& watch,
                                   std::exception_ptr error)>;
 
+  // `records`: the records chosen for the run, if any (kept by the caller).
   CellPool(const RunParameters& p, const ClimateData& climate, int threads, bool watch,
-           ReportSelection report, Wakeup& wake, Done done)
-      : watch_(watch), report_(std::move(report)), wake_(wake), done_(std::move(done)) {
+           ReportSelection report, const NumberRanges* records, Wakeup& wake, Done done)
+      : watch_(watch),
+        report_(std::move(report)),
+        records_(records),
+        wake_(wake),
+        done_(std::move(done)) {
     // The states first: a state that cannot be had fails before any cell.
     for (int w = 0; w < threads; ++w) {
       states_.push_back(std::make_unique<SimulationState>());  // large: not on the stack
@@ -306,7 +314,7 @@ class CellPool {
       std::exception_ptr error;
       try {
         simulate_numbered_cell(s, t.cell, t.record, watch_ ? &watch : nullptr,
-                               report_.wanted(t.cell));
+                               report_.wanted(t.cell), records_ ? records_->at(t.cell) : 0);
       } catch (...) {
         error = std::current_exception();
       }
@@ -318,6 +326,7 @@ class CellPool {
 
   const bool watch_;
   const ReportSelection report_;
+  const NumberRanges* records_;
   Wakeup& wake_;
   const Done done_;
   std::vector<std::unique_ptr<SimulationState>> states_;
@@ -389,19 +398,21 @@ class RootRun {
     start.threads = threads_;
     start.watch = options_.watch != nullptr;
     if (options_.report != nullptr) start.report = options_.report->text();
+    if (options_.records != nullptr) start.records = options_.records->text();
     const std::string b = start.bytes();
     for (int r = 1; r < processes_; ++r) mail_.send(r, kStart, b);
     started_ = true;
   }
 
   void loop() {
-    index_ = std::make_unique<RecordIndex>(files_.design_path);
+    index_ = std::make_unique<RecordIndex>(files_.design_path, options_.records);
     if (simulate_ && total_ > 0)
-      pool_ =
-          std::make_unique<CellPool>(p_, files_.climate, threads_, options_.watch != nullptr,
-                                     options_.report ? *options_.report : ReportSelection(), wake_,
-                                     [this](int cell, SimulationState& s, const BalanceWatch& w,
-                                            std::exception_ptr e) { local_done(cell, s, w, e); });
+      pool_ = std::make_unique<CellPool>(
+          p_, files_.climate, threads_, options_.watch != nullptr,
+          options_.report ? *options_.report : ReportSelection(), options_.records, wake_,
+          [this](int cell, SimulationState& s, const BalanceWatch& w, std::exception_ptr e) {
+            local_done(cell, s, w, e);
+          });
     Message m;
     Backoff backoff;
     while (written_ < total_) {
@@ -584,12 +595,15 @@ class ServeRun {
     try {
       climate_ = std::make_unique<ClimateData>(
           load_climate(start.precip_path, start.temperature_path, start.solar_path));
-      index_ = std::make_unique<RecordIndex>(start.design_path);
+      if (!start.records.empty())
+        records_ = std::make_unique<NumberRanges>(NumberRanges::parse(start.records, "record"));
+      index_ = std::make_unique<RecordIndex>(start.design_path, records_.get());
       threads_ = std::max(1, start.threads);
-      pool_ = std::make_unique<CellPool>(start.p, *climate_, threads_, start.watch,
-                                         ReportSelection::parse(start.report), wake_,
-                                         [this](int cell, SimulationState& s, const BalanceWatch& w,
-                                                std::exception_ptr e) { done(cell, s, w, e); });
+      pool_ =
+          std::make_unique<CellPool>(start.p, *climate_, threads_, start.watch,
+                                     ReportSelection::parse(start.report), records_.get(), wake_,
+                                     [this](int cell, SimulationState& s, const BalanceWatch& w,
+                                            std::exception_ptr e) { done(cell, s, w, e); });
     } catch (...) {
       // This process cannot take part: process 0 ends the run with the error.
       std::string b;
@@ -675,6 +689,7 @@ class ServeRun {
   Mail& mail_;
   int threads_ = 1;
   std::unique_ptr<ClimateData> climate_;
+  std::unique_ptr<NumberRanges> records_;  // the records chosen for the run, if any
   std::unique_ptr<RecordIndex> index_;
   Wakeup wake_;  // raised by the workers
   std::unique_ptr<CellPool> pool_;

@@ -135,7 +135,7 @@ class ParallelRun {
       if (!error) {
         try {
           simulate_numbered_cell(s, cell, record, options_.watch ? &watch : nullptr,
-                                 options_.report_wanted(cell));
+                                 options_.report_wanted(cell), options_.record_of(cell));
         } catch (...) {
           error = std::current_exception();
         }

@@ -59,15 +59,25 @@ class RecordIndex::Lines final : public layout::LineSource {
   int line_ = 0;
 };
 
-RecordIndex::RecordIndex(const std::string& path) : lines_(std::make_unique<Lines>(path)) {
+RecordIndex::RecordIndex(const std::string& path, const NumberRanges* chosen)
+    : lines_(std::make_unique<Lines>(path)), records_in_(lines_.get()) {
+  if (chosen != nullptr) {
+    chosen_ = std::make_unique<SelectedRecords>(*lines_, *chosen);
+    records_in_ = chosen_.get();
+  }
   // The records as the serial run meets them: each read as the run reads it
-  // ahead of its cell, so the boundaries are the run's.
-  while (!lines_->at_end()) {
-    if (records_ % kStride == 0) marks_.push_back({lines_->offset(), lines_->line_number()});
-    read_record_lines(*lines_);
+  // ahead of its cell, so the boundaries are the run's. A mark is taken
+  // where the next record starts (at_end passes over records not chosen).
+  auto mark = [&] {
+    marks_.push_back(
+        {lines_->offset(), lines_->line_number(), chosen_ ? chosen_->record() + 1 : 0});
+  };
+  while (!records_in_->at_end()) {
+    if (records_ % kStride == 0) mark();
+    read_record_lines(*records_in_);
     ++records_;
   }
-  if (records_ % kStride == 0) marks_.push_back({lines_->offset(), lines_->line_number()});
+  if (records_ % kStride == 0) mark();
   next_record_ = records_ + 1;
 }
 
@@ -79,12 +89,13 @@ void RecordIndex::read(int first, int count, std::vector<RecordLines>& out) {
   const int k = std::min((first - 1) / kStride, static_cast<int>(marks_.size()) - 1);
   const int marked = k * kStride + 1;
   if (next_record_ > first || next_record_ < marked) {
-    lines_->seek(marks_[static_cast<std::size_t>(k)].offset,
-                 marks_[static_cast<std::size_t>(k)].line_before);
+    const Mark& m = marks_[static_cast<std::size_t>(k)];
+    lines_->seek(m.offset, m.line_before);
+    if (chosen_) chosen_->placed_at(m.record, m.line_before);
     next_record_ = marked;
   }
-  for (; next_record_ < first; ++next_record_) read_record_lines(*lines_);
-  for (int i = 0; i < count; ++i, ++next_record_) out.push_back(read_record_lines(*lines_));
+  for (; next_record_ < first; ++next_record_) read_record_lines(*records_in_);
+  for (int i = 0; i < count; ++i, ++next_record_) out.push_back(read_record_lines(*records_in_));
 }
 
 }  // namespace lysim

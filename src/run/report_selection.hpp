@@ -4,8 +4,8 @@
 // counted from 1). The grid series and annual totals files always hold
 // every cell.
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "input/record_selection.hpp"
 
 namespace lysim {
 
@@ -17,12 +17,12 @@ class ReportSelection {
   // wrong.
   static ReportSelection parse(const std::string& text);
 
-  bool wanted(int cell) const;
+  bool wanted(int cell) const { return kind_ == Kind::list ? list_.contains(cell) : all(); }
   bool all() const { return kind_ == Kind::all; }
   // Cells of 1..cell_count that write the report.
   long long count(int cell_count) const;
   // The highest cell listed; 0 for all and none.
-  int last_listed() const { return ranges_.empty() ? 0 : ranges_.back().second; }
+  int last_listed() const { return list_.last(); }
   // "all", "none", or the list sorted with overlapping and adjacent ranges
   // joined: the same text for the same cells.
   std::string text() const;
@@ -30,7 +30,7 @@ class ReportSelection {
  private:
   enum class Kind { all, none, list };
   Kind kind_ = Kind::all;
-  std::vector<std::pair<int, int>> ranges_;  // first, last; sorted, apart
+  NumberRanges list_;
 };
 
 }  // namespace lysim

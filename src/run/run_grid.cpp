@@ -14,7 +14,9 @@ namespace lysim {
 
 int run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
              const RunOptions& options) {
-  layout::FileLines design(files.design_path, "soil and design file");
+  const std::unique_ptr<layout::LineSource> file =
+      open_design_records(files.design_path, options.records);
+  layout::LineSource& design = *file;
   // A resumed run: the records of the cells complete are passed over.
   for (int cell = 1; cell <= options.cells_before && cell <= p.cell_count; ++cell)
     read_record_lines(design);
@@ -33,7 +35,7 @@ int run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
       if (options.stop_requested()) break;
       BalanceWatch watch;
       simulate_numbered_cell(s, cell, design, options.watch ? &watch : nullptr,
-                             options.report_wanted(cell));
+                             options.report_wanted(cell), options.record_of(cell));
       writer.write(cell, s.out, watch);
     }
   }

@@ -6,6 +6,7 @@
 #include <iosfwd>
 
 #include "driver/cell.hpp"
+#include "input/record_selection.hpp"
 #include "run/report_selection.hpp"
 #include "run/run_files.hpp"
 #include "state/run_parameters.hpp"
@@ -38,9 +39,14 @@ struct RunOptions {
   RunJournal* journal = nullptr;
   // The cells that write the detailed report; null: all.
   const ReportSelection* report = nullptr;
+  // The records of the design file that are the cells of the run, in file
+  // order (cell c is the c-th record chosen); null: the first records.
+  const NumberRanges* records = nullptr;
 
   bool stop_requested() const { return stop != nullptr && stop->load() != 0; }
   bool report_wanted(int cell) const { return report == nullptr || report->wanted(cell); }
+  // The number in the design file of the record of cell `cell`.
+  int record_of(int cell) const { return records == nullptr ? cell : records->at(cell); }
 };
 
 // Returns the number of cells complete in the files: all of them, or fewer

@@ -65,7 +65,9 @@ struct ClimateYear {
 };
 
 struct Calendar {
-  int cell_ordinal = 0;
+  int cell_ordinal = 0;  // the cell's place in the run, from 1
+  int record = 0;        // its record's number in the design file; 0: cell_ordinal
+  int record_number() const { return record > 0 ? record : cell_ordinal; }
   int year_index = 0;
   Table<int, kMaxYears> years;  // climate_year of each simulated year
   int day_of_year = 0;

@@ -145,7 +145,8 @@ TEST(CommandLine, ExitStatuses) {
       {{"--cells", "x", ex.path()},
        "",
        2,
-       "lysim: --cells: expected an integer, found 'x' (or 'all')"},
+       "lysim: --cells: expected an integer, found 'x' (or 'all', or record numbers and ranges "
+       "such as 1,17,200-210)"},
       {{"--cells", "99999999999", ex.path()},
        "",
        2,
@@ -158,12 +159,14 @@ TEST(CommandLine, ExitStatuses) {
       {{"--threads", "0", ex.path()}, "", 2, "--threads"},
       {{"--threads"}, "", 2, "--threads"},
       {{"--frobnicate"}, "", 2, "--frobnicate"},
-      {{ex.path(), "second"}, "", 2, "second"},
-      {{"/nonexistent/run"},
+      {{ex.path(), "second"},
        "",
-       1,
-       "lysim: cannot open the run parameter file '/nonexistent/run/OUTPARAM.DAT': No such file "
-       "or directory"},
+       2,
+       "lysim: more than one run folder: '" + ex.path() + "' and 'second'"},
+      {{"/nonexistent/run"}, "", 2, "lysim: no run folder '/nonexistent/run'"},
+      {{(ex.file("DESIGN.DAT") / "run").string()}, "", 2, "/DESIGN.DAT/run'"},
+      {{ex.file("DESIGN.DAT").string()}, "", 2, "/DESIGN.DAT' is not a folder"},
+      {{"--yes", "--cells", "3", ex.file("nothing").string()}, "", 2, "no run folder '"},
       {{ex.path()},
        "x\n",
        1,
@@ -187,6 +190,155 @@ TEST(CommandLine, ExitStatuses) {
     EXPECT_EQ(o.status, c.status) << args << "\n" << o.err;
     const std::string where = o.out + o.err;
     EXPECT_NE(where.find(c.message), std::string::npos) << args << "\n" << o.err << o.out;
+  }
+}
+
+// A misspelt option gets its own message with the option meant, not the
+// parser's complaint about the run folder after it; a word after --maps is
+// the run folder. Nothing is read or written.
+TEST(CommandLine, UnknownOptionsAreNamedWithTheNearestOne) {
+  Example ex;
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--cell", "all", "base"}, "lysim: unknown option '--cell' (did you mean --cells?)\n"},
+      {{"--thread", "2", ex.path()},
+       "lysim: unknown option '--thread' (did you mean --threads?)\n"},
+      {{"--mpas", ex.path()}, "lysim: unknown option '--mpas' (did you mean --maps?)\n"},
+      {{"--yes", "--mpas=out", ex.path()}, "unknown option '--mpas' (did you mean --maps?)\n"},
+      {{"-cells", "3", ex.path()}, "unknown option '-cells' (did you mean --cells?)\n"},
+      {{"--Quiet", ex.path()}, "unknown option '--Quiet' (did you mean --quiet?)\n"},
+      {{"--no-space", ex.path()}, "unknown option '--no-space' (did you mean --no-space-check?)\n"},
+      {{"--frobnicate", ex.path()}, "lysim: unknown option '--frobnicate'\n"},
+      // Before a value the parser refuses, the misspelling is the cause.
+      {{"--cell", "all", "--threads", "0", ex.path()}, "unknown option '--cell' (did you mean"},
+      {{"--yes", "--cells", "3", "--maps", "out", ex.path()},
+       "lysim: more than one run folder: 'out' and '" + ex.path() +
+           "'; a maps folder is named as --maps=DIR\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::case_index(cases, c));
+    const Outcome o = run_cli(c.args);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("Run 'lysim --help' for the options."), std::string::npos);
+    EXPECT_EQ(o.err.find("not expected"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
+    for (const std::string& f : kOutputs) EXPECT_FALSE(fs::exists(ex.file(f))) << f;
+  }
+}
+
+TEST(CommandLine, MapsBeforeTheRunFolderWritesThemIntoTheRunFolder) {
+  Example ex;
+  const Outcome o = run_cli({"--yes", "--cells", "3", "--maps", ex.path()});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(fs::exists(ex.file("maps") / "lysim_maps.nc")) << o.err;
+  EXPECT_TRUE(fs::exists(ex.file("REPORT.OUT")));
+}
+
+// --cells with a list runs those records as a design file holding only them
+// runs: the console, the fourteen files and the maps are the same bytes,
+// on one thread or more.
+TEST(ChosenRecords, GiveTheFilesOfADesignFileHoldingOnlyThem) {
+  struct Case {
+    std::string list;
+    std::vector<int> records;
+    std::vector<std::string> more;
+  };
+  // Records 13, 14, 21, 22 and 30 take two lines each.
+  const std::vector<Case> cases = {
+      {"2,4-5", {2, 4, 5}, {"--threads", "1"}},
+      {"5,4,2,4-4", {2, 4, 5}, {"--threads", "2"}},
+      {"12,14,21-23,31", {12, 14, 21, 22, 23, 31}, {"--threads", "2", "--report", "2,5"}},
+      {"1-3", {1, 2, 3}, {"--threads", "1"}},
+      {"13,30,40", {13, 30, 40}, {"--threads", "3", "--maps=maps"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    Example chosen, cut;
+    keep_design_records(cut.file("DESIGN.DAT"), c.records);
+    auto with = [&](const Example& e, const std::string& cells) {
+      std::vector<std::string> args = {"--yes", "--cells", cells};
+      for (const std::string& m : c.more)
+        args.push_back(m == "--maps=maps" ? "--maps=" + e.file("maps").string() : m);
+      args.push_back(e.path());
+      return run_cli(args);
+    };
+    const Outcome a = with(chosen, c.list);
+    const Outcome b = with(cut, "all");
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(a.out, b.out);
+    // The estimate of the output size is that of the records chosen.
+    EXPECT_EQ(a.err.substr(0, a.err.find('\n')), b.err.substr(0, b.err.find('\n')));
+    EXPECT_EQ(b.err.rfind("lysim: about ", 0), 0u) << b.err;
+    for (const std::string& f : kOutputs) {
+      EXPECT_FALSE(read_bytes(cut.file(f)).empty()) << f;
+      EXPECT_TRUE(read_bytes(chosen.file(f)) == read_bytes(cut.file(f))) << f;
+    }
+    if (fs::exists(cut.file("maps"))) {
+      for (const auto& m : fs::directory_iterator(cut.file("maps")))
+        EXPECT_TRUE(read_bytes(chosen.file("maps") / m.path().filename()) == read_bytes(m.path()))
+            << m.path().filename();
+    }
+  }
+}
+
+// Lists that are none are a bad command line; records the file does not
+// hold, a bad chosen record and a record between them whose layer count
+// cannot be read are located input errors. Only the chosen records are
+// checked. A run that does not start creates no output.
+TEST(ChosenRecords, BadListsAndRecordsAreLocatedBeforeAnythingIsWritten) {
+  struct Case {
+    std::string cells;
+    std::function<void(const Example&)> spoil;
+    int status;
+    std::string message;
+    std::vector<std::string> more = {};
+  };
+  const auto none = [](const Example&) {};
+  const std::vector<Case> cases = {
+      {"0,3", none, 2,
+       "--cells: expected N, all, or record numbers and ranges such as "
+       "1,17,200-210; '0' is not a record number (1 or more) in '0,3'"},
+      {"5-3", none, 2, "the range '5-3' runs backwards in '5-3'"},
+      {"2,,3", none, 2, "'' is not a record number"},
+      {"2, 4", none, 2, "' 4' is not a record number"},
+      {"3-", none, 2, "'' is not a record number"},
+      {"2,41", none, 1,
+       "DESIGN.DAT: the file ends at line 45 after 40 records; --cells asks for "
+       "record 41"},
+      {"2,4-5",
+       none,
+       2,
+       "lysim: --report names cell 4, but the run has 3 cells",
+       {"--report", "4"}},
+      // Record 14 takes lines 15 and 16: layer 7's field capacity is on line 16.
+      {"12,14", [](const Example& e) { e.set_columns("DESIGN.DAT", 16, 31, "       1.5"); }, 1,
+       "DESIGN.DAT:16: cell 14, layer 7 field capacity (columns 31-40): expected 0 to 1, found "
+       "1.5"},
+      {"2,4", [](const Example& e) { e.set_columns("DESIGN.DAT", 3, 111, "        xx"); }, 1,
+       "DESIGN.DAT:3: record 3, layer count (columns 111-120): expected 1 to 20, found 'xx'; the "
+       "records chosen after it cannot be found"},
+      // A bad record not chosen is not read.
+      {"2,4", [](const Example& e) { e.set_columns("DESIGN.DAT", 3, 31, "      95.0"); }, 0,
+       "lysim: 2 cells, 6 simulated years"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cells);
+    Example ex;
+    c.spoil(ex);
+    std::vector<std::string> args = {"--yes", "--cells", c.cells};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    args.push_back(ex.path());
+    const Outcome o = run_cli(args);
+    EXPECT_EQ(o.status, c.status) << o.err;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    if (c.status != 0) {
+      for (const std::string& f : kOutputs) EXPECT_FALSE(fs::exists(ex.file(f))) << f;
+    }
   }
 }
 

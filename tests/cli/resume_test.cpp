@@ -259,6 +259,43 @@ TEST(Resume, AChangedInputOrOptionIsRefusedAndTheFilesAreLeftAsTheyWere) {
   }
 }
 
+// A stopped run of chosen records resumes with them from the journal, to
+// the files of its uninterrupted run; a resume with other records (as many)
+// is refused and leaves the files as they were.
+TEST(Resume, ARunOfChosenRecordsResumesWithThemAndNoOthers) {
+  const std::vector<std::string> chosen = {"--cells", "2,4-9,12,14,21-23"};
+  auto run_of = [&](Folder& f, const std::string& threads) {
+    std::vector<std::string> args = chosen;
+    args.insert(args.end(), {"--threads", threads});
+    return f.run(args);
+  };
+  Folder whole;
+  ASSERT_EQ(run_of(whole, "1"), 0) << read_bytes(whole.path() / "stderr.txt");
+  const auto want = outputs_of(whole.path());
+
+  Folder f;
+  {
+    std::vector<std::string> args = chosen;
+    args.insert(args.end(), {"--threads", "2"});
+    Lysim p(f.path(), args);
+    ASSERT_TRUE(p.wait_for_cell(4)) << p.err();
+    p.signal(SIGINT);
+    EXPECT_EQ(p.finish(), 128 + SIGINT);
+  }
+  const auto stopped = outputs_of(f.path());
+  EXPECT_EQ(f.run({"--resume", "--cells", "2-8,12,14,21-23"}), 1);
+  EXPECT_NE(read_bytes(f.path() / "stderr.txt")
+                .find("cannot resume: the records chosen with --cells changed "
+                      "(2,4-9,12,14,21-23, now 2-8,12,14,21-23) since the run stopped"),
+            std::string::npos)
+      << read_bytes(f.path() / "stderr.txt");
+  EXPECT_TRUE(outputs_of(f.path()) == stopped);
+
+  EXPECT_EQ(f.run({"--resume", "--threads", "1"}), 0) << read_bytes(f.path() / "stderr.txt");
+  EXPECT_TRUE(outputs_of(f.path()) == want);
+  EXPECT_FALSE(fs::exists(f.path() / "lysim.journal"));
+}
+
 // Without --resume the run starts again, after saying what it replaces;
 // --resume without a stopped run is refused.
 TEST(Resume, APlainRunSaysItReplacesAStoppedRun) {

@@ -427,6 +427,16 @@ TEST(DesignBuilder, BadCommandLinesExitWithTwo) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("lysim-design --help"), std::string::npos) << r.err;
   }
+  // A misspelt option is named with the one meant, before the option it
+  // leaves missing.
+  const Result misspelt =
+      run_design({"lysim-design", "--clases", "c.tif", "--profiles", "p.csv", "--surface", "s.csv",
+                  "--site", "site.txt", "--output", "D.DAT"});
+  EXPECT_EQ(misspelt.status, 2);
+  EXPECT_EQ(
+      misspelt.err.rfind("lysim-design: unknown option '--clases' (did you mean --classes?)\n", 0),
+      0u)
+      << misspelt.err;
   const Result help = run_design({"lysim-design", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Example"), std::string::npos);

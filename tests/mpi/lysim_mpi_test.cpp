@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -134,7 +135,12 @@ std::vector<std::string> mpirun(int processes, int threads,
                                 std::to_string(processes)};
   std::istringstream pre(LYSIM_MPIEXEC_PREFLAGS);
   for (std::string f; pre >> f;) a.push_back(f);
-  for (const char* x : {LYSIM_MPI_EXE, "--yes", "--cells", "all", "--threads"}) a.push_back(x);
+  a.push_back(LYSIM_MPI_EXE);
+  a.push_back("--yes");
+  // All cells, unless the options choose them.
+  if (std::find(more.begin(), more.end(), "--cells") == more.end())
+    a.insert(a.end(), {"--cells", "all"});
+  a.push_back("--threads");
   a.push_back(std::to_string(threads));
   a.insert(a.end(), more.begin(), more.end());
   a.push_back(".");
@@ -221,6 +227,41 @@ TEST(LysimMpiReport, ASelectionGivesLysimsBytes) {
     ASSERT_EQ(got.status, 0) << got.err;
     expect_same_files(got, want);
   }
+}
+
+// Chosen records reach every process: the files are those of lysim on a
+// design file that holds only those records.
+TEST(LysimMpiCells, ChosenRecordsGiveTheFilesOfADesignFileHoldingOnlyThem) {
+  struct Case {
+    std::string grid, list;
+    std::vector<int> records;
+    int processes, threads;
+  };
+  for (const Case& c : {Case{"example", "2,4-5", {2, 4, 5}, 3, 1},
+                        Case{"example",
+                             "12,14,21-23,31-40",
+                             {12, 14, 21, 22, 23, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40},
+                             2,
+                             2}}) {
+    SCOPED_TRACE(c.list);
+    const Result want = reference(
+        c.grid, [&](const fs::path& dir) { keep_design_records(dir / "DESIGN.DAT", c.records); },
+        "2,3");
+    ASSERT_EQ(want.status, 0) << want.err;
+    const Result got =
+        run_mpi(c.grid, c.processes, c.threads, {}, {"--cells", c.list, "--report", "2,3"});
+    ASSERT_EQ(got.status, 0) << got.err;
+    expect_same_files(got, want);
+  }
+}
+
+TEST(LysimMpiCells, AnUnknownOptionEndsEveryProcessWithItsMessage) {
+  const Result got = run_mpi("example", 2, 1, {}, {"--mpas"});
+  EXPECT_EQ(got.status, 2);
+  EXPECT_NE(got.err.find("lysim: unknown option '--mpas' (did you mean --maps?)"),
+            std::string::npos)
+      << got.err;
+  EXPECT_EQ(got.files.size(), 0u);
 }
 
 // The run parameter file with its report file name (line 7) replaced.

@@ -85,6 +85,42 @@ TEST(RecordIndex, AnyRunOfRecordsIsReadAsTheFileIsReadFromItsStart) {
   }
 }
 
+// Chosen records, read out of order by their places among them, are the
+// file's records as read from its start: the same lines and line numbers.
+// Every record whose count cannot be read (one in five) is chosen: the
+// records between the chosen ones are passed over by their counts.
+TEST(RecordIndex, ChosenRecordsAreTheFilesRecordsByTheirPlaces) {
+  ScratchDir work;
+  const fs::path path = work.path() / "DESIGN.DAT";
+  const int records = 200;
+  { std::ofstream(path, std::ios::binary) << design_text(records); }
+  std::vector<std::string> whole;
+  {
+    layout::FileLines in(path.string(), "soil and design file");
+    for (int cell = 1; cell <= records; ++cell) whole.push_back(seen(read_record_lines(in)));
+  }
+  std::string list = "1-2,6,30-100,150-160,200";
+  for (int r = 4; r <= records; r += 5) list += "," + std::to_string(r);
+  const NumberRanges chosen = NumberRanges::parse(list, "record");
+  RecordIndex index(path.string(), &chosen);
+  ASSERT_EQ(index.records(), 110);
+  ASSERT_EQ(chosen.count(), 110);
+  struct Run {
+    int first, count;
+  };
+  // 110 records chosen: from the start, on, across the mark at 65, back.
+  for (const Run& run : {Run{1, 5}, Run{6, 70}, Run{64, 3}, Run{3, 1}, Run{100, 1}, Run{108, 3},
+                         Run{65, 40}, Run{1, 1}}) {
+    std::vector<RecordLines> got;
+    index.read(run.first, run.count, got);
+    for (int i = 0; i < run.count; ++i) {
+      const int record = chosen.at(run.first + i);
+      EXPECT_EQ(seen(got[static_cast<std::size_t>(i)]), whole[static_cast<std::size_t>(record - 1)])
+          << "place " << run.first + i << " (record " << record << ")";
+    }
+  }
+}
+
 TEST(RecordIndex, AnEmptyFileHasNoRecordsAndAMissingOneIsNamed) {
   ScratchDir work;
   const fs::path path = work.path() / "DESIGN.DAT";

@@ -18,6 +18,21 @@ std::vector<std::string> case_names() {
   return names;
 }
 
+void keep_design_records(const fs::path& path, const std::vector<int>& chosen) {
+  std::vector<std::string> records;
+  std::istringstream in(read_bytes(path));
+  for (std::string line; std::getline(in, line);) {
+    const int layers = std::stoi(line.substr(110, 10));  // the layer count, columns 111-120
+    std::string record = line + "\n";
+    for (int extra = (layers - 1) / 6; extra > 0 && std::getline(in, line); --extra)
+      record += line + "\n";
+    records.push_back(record);
+  }
+  std::string kept;
+  for (int r : chosen) kept += records.at(static_cast<std::size_t>(r - 1));
+  std::ofstream(path, std::ios::binary) << kept;
+}
+
 std::string read_bytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream s;

@@ -35,6 +35,11 @@ std::vector<std::string> example_lines();
 // The first `count` of `lines`, each ended by a line feed.
 std::string joined(const std::vector<std::string>& lines, std::size_t count);
 
+// The records `chosen` (numbers from 1, in the order given) of the design
+// file at `path` (records of 1 to 20 layers, six a line), written over it:
+// a design file holding only them.
+void keep_design_records(const fs::path& path, const std::vector<int>& chosen);
+
 // Names of the case folders, sorted.
 std::vector<std::string> case_names();
 
