@@ -2,7 +2,8 @@
 // the report as it is written costs the run nothing noticeable.
 #include "run/content_hash.hpp"
 
-#define XXH_INLINE_ALL
+#define XXH_STATIC_LINKING_ONLY  // the state on our side
+#include <xxh_x86dispatch.h>
 #include <xxhash.h>
 
 #include <stdexcept>
