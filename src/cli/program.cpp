@@ -193,7 +193,7 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
   try {
     RunParameters p = read_run_parameters(o.dir, out);
     // One run at a time in a folder, from before its journal is read.
-    const RunLock lock(o.dir);
+    const RunLock lock(o.dir, err);
     auto files = load_run_inputs(p, o.dir);
     const std::optional<JournalState> stopped = journal_found(o, err);
     DialogueAnswers answers = o.answers;

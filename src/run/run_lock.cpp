@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <ostream>
 
 #include "run/journal.hpp"
 #include "run/run_files.hpp"
@@ -43,7 +44,7 @@ std::string folder_text(const std::string& dir) {
 
 std::string RunLock::path(const std::string& dir) { return join_path(dir, kName); }
 
-RunLock::RunLock(const std::string& dir) : path_(path(dir)) {
+RunLock::RunLock(const std::string& dir, std::ostream& warnings) : path_(path(dir)) {
   // A record lock (not flock) because its holder's process number can be
   // asked for, and it is not passed on to a child process. A run that ends
   // removes the file while it still holds the lock; one that opened the
@@ -59,9 +60,17 @@ RunLock::RunLock(const std::string& dir) : path_(path(dir)) {
       const int err = errno;
       struct flock holder = whole_file();
       const bool asked = ::fcntl(fd, F_GETLK, &holder) == 0;
+      if (err != EACCES && err != EAGAIN) {
+        // A file system without record locks (some network file systems,
+        // as mounted): the run goes on as it did before there was a lock.
+        ::close(fd);
+        ::unlink(path_.c_str());
+        warnings << "lysim: warning: the file system of " << folder_text(dir)
+                 << " does not lock files" << errno_text(err)
+                 << "; nothing keeps another run out of this folder\n";
+        return;
+      }
       ::close(fd);
-      if (err != EACCES && err != EAGAIN)
-        throw InputError("cannot lock the run folder with '" + path_ + "'" + errno_text(err));
       if (asked && holder.l_type == F_UNLCK) continue;  // let go in between: try again
       // A process number of another namespace (a container) reads as 0.
       const std::string who =

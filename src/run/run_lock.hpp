@@ -7,6 +7,7 @@
 // run never leaves a folder locked. The file itself holds nothing; the run
 // removes it when it ends, and one left behind by a killed run is harmless
 // (the next run takes it over). Under lysim-mpi process 0 holds it.
+#include <iosfwd>
 #include <string>
 
 namespace lysim {
@@ -18,8 +19,9 @@ class RunLock {
 
   // Takes the lock of `dir`, at once or not at all: another run holding it
   // throws InputError "another lysim (process N) is running in DIR", as does
-  // a lock file that cannot be made.
-  explicit RunLock(const std::string& dir);
+  // a lock file that cannot be made. A file system that has no record locks
+  // is said on `warnings`, and the run goes on without the lock.
+  RunLock(const std::string& dir, std::ostream& warnings);
   ~RunLock();  // removes the file and lets the lock go
   RunLock(const RunLock&) = delete;
   RunLock& operator=(const RunLock&) = delete;
