@@ -191,9 +191,9 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
           << " cells are complete; once the cause is removed, resume with --resume\n";
   };
   try {
-    RunParameters p = read_run_parameters(o.dir, out);
-    // One run at a time in a folder, from before its journal is read.
+    // One run at a time in a folder, from before anything is read.
     const RunLock lock(o.dir, err);
+    RunParameters p = read_run_parameters(o.dir, out);
     auto files = load_run_inputs(p, o.dir);
     const std::optional<JournalState> stopped = journal_found(o, err);
     DialogueAnswers answers = o.answers;

@@ -52,6 +52,8 @@ RunLock::RunLock(const std::string& dir, std::ostream& warnings) : path_(path(di
   // longer the one under the name, and takes the new one.
   for (int attempt = 0; attempt < 100; ++attempt) {
     const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // No such folder: nothing to lock, and the run stops on the folder.
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return;
     if (fd < 0)
       throw InputError("cannot make the lock file '" + path_ + "' of the run folder" +
                        errno_text(errno));

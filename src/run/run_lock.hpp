@@ -20,7 +20,8 @@ class RunLock {
   // Takes the lock of `dir`, at once or not at all: another run holding it
   // throws InputError "another lysim (process N) is running in DIR", as does
   // a lock file that cannot be made. A file system that has no record locks
-  // is said on `warnings`, and the run goes on without the lock.
+  // is said on `warnings`, and the run goes on without the lock; a folder
+  // that does not exist is left to the reading of the run parameter file.
   RunLock(const std::string& dir, std::ostream& warnings);
   ~RunLock();  // removes the file and lets the lock go
   RunLock(const RunLock&) = delete;

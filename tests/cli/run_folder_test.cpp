@@ -78,6 +78,16 @@ struct Folder {
     return status;
   }
   int run_cells(int cells = kCells) { return run({"--yes", "--cells", std::to_string(cells)}); }
+  // A run of `cells` cells on one thread, ended by `sig` at the console
+  // line of cell `at`; its status.
+  int stop_at(int cells, int at, int sig) {
+    ProgramProcess p(argv({"--yes", "--cells", std::to_string(cells), "--threads", "1",
+                           "--journal-interval", "0"}),
+                     base.path() / "stopped.txt");
+    if (!p.wait_for_cell(at)) return -1;
+    p.signal(sig);
+    return p.finish();
+  }
 
   // Replaces line n (1-based) of OUTPARAM.DAT.
   void set_line(int n, const std::string& text) const {
@@ -254,12 +264,7 @@ TEST(RunFolder, OneRunAtATimeInAFolder) {
   {
     SCOPED_TRACE("a run killed outright");
     Folder k;
-    ProgramProcess killed(
-        k.argv({"--yes", "--cells", "16", "--threads", "1", "--journal-interval", "0"}),
-        k.base.path() / "killed.txt");
-    ASSERT_TRUE(killed.wait_for_cell(3));
-    killed.signal(SIGKILL);
-    EXPECT_EQ(killed.finish(), 128 + SIGKILL);
+    EXPECT_EQ(k.stop_at(16, 3, SIGKILL), 128 + SIGKILL);
     EXPECT_TRUE(fs::exists(k.file("lysim.lock")));
     EXPECT_EQ(k.run({"--resume"}), 0) << k.err;
     expect_same_files(want, snapshot(k.dir));
@@ -285,12 +290,7 @@ TEST(RunFolder, ARunOfNoCellLeavesEveryFileAsItWas) {
   {
     SCOPED_TRACE("after a stopped run");
     Folder s;
-    ProgramProcess p(
-        s.argv({"--yes", "--cells", "40", "--threads", "1", "--journal-interval", "0"}),
-        s.base.path() / "p.txt");
-    ASSERT_TRUE(p.wait_for_cell(4));
-    p.signal(SIGTERM);
-    EXPECT_EQ(p.finish(), 128 + SIGTERM);
+    EXPECT_EQ(s.stop_at(40, 4, SIGTERM), 128 + SIGTERM);
     const auto stopped = snapshot(s.dir);
     EXPECT_EQ(s.run({"--yes", "--cells", "0"}), 0) << s.err;
     expect_same_files(stopped, snapshot(s.dir));
