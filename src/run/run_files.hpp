@@ -35,9 +35,10 @@ struct RunFiles {
   std::string design_path;
 };
 
-// The inputs of a run, loaded before the console dialogue: the three climate
-// files (read and parsed) and the soil and design file (which must exist; its
-// records are streamed later). No output file is touched, so that a run that
+// The inputs of a run, loaded before the console dialogue, once the file
+// names of OUTPARAM.DAT are known to be names (check_file_names): the three
+// climate files (read and parsed) and the soil and design file (which must
+// exist; its records are streamed later). No output file is touched, so that a run that
 // stops before it starts leaves the outputs of an earlier run as they were.
 std::unique_ptr<RunFiles> load_run_inputs(const RunParameters& p, const std::string& dir);
 

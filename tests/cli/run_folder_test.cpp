@@ -229,6 +229,15 @@ TEST(RunFolder, EveryOutputNameIsCheckedBeforeTheFirstIsOpened) {
   });
 }
 
+// A device may take several outputs: the twelve series files dropped.
+TEST(RunFolder, SeveralOutputsMayGoToDevNull) {
+  Folder f;
+  for (int n = 8; n <= 19; ++n) f.set_line(n, "/dev/null");
+  EXPECT_EQ(f.run_cells(), 0) << f.err;
+  EXPECT_GT(fs::file_size(f.file("REPORT.OUT")), 0u);
+  EXPECT_FALSE(fs::exists(f.file("S01_PRECIPITATION.OUT")));
+}
+
 // One run at a time in a folder: while a run goes (held still here by
 // SIGSTOP), a second run or a resume stops at once and touches nothing;
 // the first then ends as if alone. The lock goes with the process: a run
