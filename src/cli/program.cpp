@@ -20,9 +20,11 @@
 #include "maps/maps.hpp"
 #include "run/journal.hpp"
 #include "run/map_values_file.hpp"
+#include "run/output_checks.hpp"
 #include "run/output_size.hpp"
 #include "run/run_files.hpp"
 #include "run/run_grid.hpp"
+#include "run/run_lock.hpp"
 #include "run/stop_signals.hpp"
 #include "state/errors.hpp"
 
@@ -45,6 +47,25 @@ std::string station_title(const RunFiles& files) {
   return t;
 }
 
+// Where the maps of the run go.
+std::string maps_folder(const ProgramOptions& o) {
+  return o.maps_dir.empty() ? (std::filesystem::path(o.dir) / "maps").string() : o.maps_dir;
+}
+
+// The files the run writes besides its outputs: the journal, the map
+// values, the lock, and the maps of a run with maps.
+std::vector<RunOwnFile> own_files(const ProgramOptions& o) {
+  std::vector<RunOwnFile> own = run_own_files(o.dir);
+  if (!o.maps) return own;
+  const std::string dir = maps_folder(o);
+  own.push_back({dir, "the maps folder"});
+  const maps::MapFiles m = maps::map_files_in(dir);
+  own.push_back({m.netcdf, "the NetCDF file of the maps"});
+  for (const std::string& tif : m.geotiffs) own.push_back({tif, "a GeoTIFF of the maps"});
+  own.push_back({m.png, "the map page"});
+  return own;
+}
+
 // Writes the maps of the run and says where they are, on `err` (the
 // console lines of the run stay as they are).
 void write_run_maps(const ProgramOptions& o, const RunParameters& p, const RunFiles& files,
@@ -55,9 +76,7 @@ void write_run_maps(const ProgramOptions& o, const RunParameters& p, const RunFi
   info.average_skip_years = p.average_skip_years;
   info.series_year = p.series_year;
   info.source = std::string("lysim ") + LYSIM_VERSION;
-  const std::string dir =
-      o.maps_dir.empty() ? (std::filesystem::path(o.dir) / "maps").string() : o.maps_dir;
-  const maps::MapFiles f = maps::write_maps(dir, collector, info);
+  const maps::MapFiles f = maps::write_maps(maps_folder(o), collector, info);
   err << "maps: " << f.netcdf << ", " << f.geotiffs.size() << " GeoTIFFs and " << f.png << '\n';
   if (o.crs.empty())
     err << "maps: no --crs given: the grids carry no coordinate system (x and y are the cells' "
@@ -184,11 +203,18 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
           << " cells are complete; once the cause is removed, resume with --resume\n";
   };
   try {
+    // One run at a time in a folder, from before anything is read.
+    const RunLock lock(o.dir, err);
     RunParameters p = read_run_parameters(o.dir, out);
     auto files = load_run_inputs(p, o.dir);
     const std::optional<JournalState> stopped = journal_found(o, err);
     DialogueAnswers answers = o.answers;
-    if (o.all_cells) answers.cells = count_design_records(files->design_path);
+    if (o.all_cells) {
+      answers.cells = count_design_records(files->design_path);
+      if (*answers.cells == 0)
+        throw InputError("the soil and design file '" + files->design_path +
+                         "' is empty: --cells all finds no record to run");
+    }
     std::optional<NumberRanges> records = o.records;
     if (o.resume && stopped && !records && !answers.cells) records = chosen_records_of(*stopped);
     if (records) answers.cells = static_cast<int>(records->count());
@@ -208,6 +234,13 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
     const bool go = console_dialogue(p, in, out, answers);
     progress.exclude(std::chrono::steady_clock::now() - asked);
     if (!go) return 0;
+    if (p.cell_count <= 0 && !o.resume) {
+      // Nothing to write: the files of an earlier run (or of a stopped
+      // one, with its journal) stay as they are.
+      err << "lysim: no cell was run (the cell count is " << p.cell_count
+          << "); the output files were left as they were\n";
+      return 0;
+    }
 
     // Every input is checked before the first cell and before any output
     // file is touched, so that a long run never dies half way on its input
@@ -246,6 +279,9 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
       if (!problem.empty()) throw InputError(problem);
     }
     BalanceWatch watch;
+    // No output is opened before every output is known to be writable and
+    // none would destroy an input or another file of the run.
+    check_outputs(p, o.dir, own_files(o), o.resume ? OutputMode::append : OutputMode::replace);
     // The map values of the cells written, on the disk for a resumed run.
     std::unique_ptr<MapValuesFile> map_values;
     if (o.resume) {
@@ -259,7 +295,10 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
         map_values = MapValuesFile::resume(
             o.dir, p.year_count, *start.map_values, start.cells_complete,
             [&](int cell, const CellMapValues& v) { collector->add(cell, v); });
-      reopen_run_outputs(*files, p, start.lengths);
+      if (!start.hashes)
+        err << "lysim: the journal was written by an earlier lysim and holds no hashes of the "
+               "outputs: the parts of them kept are taken as they are\n";
+      reopen_run_outputs(*files, p, start.lengths, start.hashes ? &*start.hashes : nullptr);
       watch = start.watch;
     } else {
       // The journal first: if the program ends while the outputs are being

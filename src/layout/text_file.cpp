@@ -1,4 +1,6 @@
 // Text files as sequences of lines: held in memory, or streamed from disk.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -15,6 +17,19 @@ namespace {
   const int err = errno;
   throw InputError("cannot open the " + role + " '" + path + "'" +
                    (err != 0 ? std::string(": ") + std::strerror(err) : std::string()));
+}
+
+// Only plain files are read: a named pipe would keep the run waiting for
+// a writer, and a folder or a device holds no lines.
+void require_plain_file(const std::string& path, const std::string& role) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return;  // opening says what is wrong
+  const char* kind = S_ISDIR(st.st_mode)    ? "a folder"
+                     : S_ISFIFO(st.st_mode) ? "a named pipe"
+                     : S_ISSOCK(st.st_mode) ? "a socket"
+                                            : "a device";
+  throw InputError("the " + role + " '" + path + "' is " + kind +
+                   ", not a file; name a plain file");
 }
 
 [[noreturn]] void ran_out(const std::string& name, int last, std::string_view what) {
@@ -48,6 +63,7 @@ TextFile::TextFile(std::string name, std::string_view content)
 }
 
 TextFile TextFile::load(const std::string& path, const std::string& role) {
+  require_plain_file(path, role);
   errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) cannot_open(path, role);
@@ -68,6 +84,7 @@ std::string_view LineCursor::next(std::string_view what) {
 }
 
 FileLines::FileLines(const std::string& path, const std::string& role) : name_(path) {
+  require_plain_file(path, role);
   errno = 0;
   auto* s = new std::ifstream(path, std::ios::binary);
   if (!*s) {

@@ -29,6 +29,9 @@ struct MapFiles {
   std::string png;
 };
 
+// The paths of the files write_maps writes into `dir`.
+MapFiles map_files_in(const std::string& dir);
+
 // Writes the files into `dir` (made if missing); a file that cannot be
 // written throws InputError naming it.
 //

@@ -15,17 +15,11 @@ MapFiles write_map_files(const std::string& dir, const MapCollector& c, const Ma
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) throw InputError("maps: folder " + dir + " cannot be made: " + ec.message());
-  const fs::path d(dir);
-  MapFiles files;
-  files.netcdf = (d / "lysim_maps.nc").string();
+  const MapFiles files = map_files_in(dir);
   write_netcdf(files.netcdf, c, info);
-  for (int q = 1; q <= kMapQuantities; ++q) {
-    const VariableInfo& v = kQuantities[q - 1];
-    files.geotiffs.push_back((d / (std::string(v.name) + "_mean.tif")).string());
-    write_geotiff(files.geotiffs.back(), c.grid(), c.mean(q), info.crs,
-                  std::string("mean annual ") + v.long_name + ", mm");
-  }
-  files.png = (d / "recharge_map.png").string();
+  for (int q = 1; q <= kMapQuantities; ++q)
+    write_geotiff(files.geotiffs[static_cast<std::size_t>(q - 1)], c.grid(), c.mean(q), info.crs,
+                  std::string("mean annual ") + kQuantities[q - 1].long_name + ", mm");
   write_map_page(files.png, c, info);
   return files;
 }

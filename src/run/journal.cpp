@@ -21,9 +21,25 @@ namespace lysim {
 namespace {
 
 constexpr const char* kJournalName = "lysim.journal";
-// Version 2 added the map values; a journal of version 1 has none.
-constexpr const char* kFirstLine = "lysim journal 2";
+// Version 2 added the map values, version 3 the hash after each length;
+// a journal of version 1 has neither, one of version 2 no hashes.
+constexpr const char* kFirstLine = "lysim journal 3";
+constexpr const char* kFirstLineV2 = "lysim journal 2";
 constexpr const char* kFirstLineV1 = "lysim journal 1";
+
+std::string hex64(std::uint64_t x) {
+  char buf[20];
+  std::snprintf(buf, sizeof buf, "%016" PRIx64, x);
+  return buf;
+}
+
+// 16 hexadecimal digits, as hex64 writes them.
+bool read_hex64(const std::string& text, std::uint64_t& x) {
+  if (text.size() != 16 || text.find_first_not_of("0123456789abcdef") != std::string::npos)
+    return false;
+  x = std::strtoull(text.c_str(), nullptr, 16);
+  return true;
+}
 
 std::string hex_float(float x) {
   char buf[40];
@@ -113,6 +129,7 @@ std::string fingerprint_difference(const Fingerprint& then, const Fingerprint& n
 }
 
 std::string journal_path(const std::string& dir) { return join_path(dir, kJournalName); }
+std::string journal_temp_path(const std::string& dir) { return journal_path(dir) + ".new"; }
 
 std::optional<JournalState> read_journal(const std::string& dir) {
   const std::string path = journal_path(dir);
@@ -124,7 +141,7 @@ std::optional<JournalState> read_journal(const std::string& dir) {
   JournalState s;
   std::string line;
   int line_number = 0, lengths = 0;
-  bool ended = false, version1 = false;
+  bool ended = false, version1 = false, version2 = false;
   auto bad = [&]() -> InputError {
     return InputError(path + ":" + std::to_string(line_number) +
                       ": not a journal of this program, or damaged; remove it to start the run "
@@ -134,7 +151,9 @@ std::optional<JournalState> read_journal(const std::string& dir) {
     ++line_number;
     if (line_number == 1) {
       version1 = line == kFirstLineV1;
-      if (line != kFirstLine && !version1) throw bad();
+      version2 = line == kFirstLineV2;
+      if (line != kFirstLine && !version1 && !version2) throw bad();
+      if (!version1 && !version2) s.hashes.emplace();
       continue;
     }
     if (ended) throw bad();
@@ -157,7 +176,12 @@ std::optional<JournalState> read_journal(const std::string& dir) {
     } else if (key == "cells complete") {
       ok = static_cast<bool>(v >> s.cells_complete);
     } else if (key == "length") {
-      ok = lengths < kOutputFiles && static_cast<bool>(v >> s.lengths[lengths++]);
+      ok = lengths < kOutputFiles && static_cast<bool>(v >> s.lengths[lengths]);
+      if (ok && s.hashes) {
+        std::string hash;
+        ok = static_cast<bool>(v >> hash) && read_hex64(hash, (*s.hashes)[lengths]);
+      }
+      ++lengths;
     } else if (key == "worst reported year") {
       ok = read_worst(v, s.watch.reported);
     } else if (key == "worst warm-up year") {
@@ -167,9 +191,7 @@ std::optional<JournalState> read_journal(const std::string& dir) {
     } else if (key == "map values" && !version1 && !s.map_values) {
       MapValuesMark m;
       std::string hash;
-      ok = static_cast<bool>(v >> m.length >> hash) && hash.size() == 16 &&
-           hash.find_first_not_of("0123456789abcdef") == std::string::npos;
-      if (ok) m.hash = std::strtoull(hash.c_str(), nullptr, 16);
+      ok = static_cast<bool>(v >> m.length >> hash) && read_hex64(hash, m.hash);
       s.map_values = m;
     } else {
       ok = false;
@@ -187,19 +209,19 @@ void write_journal(const std::string& dir, const JournalState& s) {
     text += "fingerprint: " + name + "\t" + value + "\n";
   text += "cells total: " + std::to_string(s.cells_total) + "\n";
   text += "cells complete: " + std::to_string(s.cells_complete) + "\n";
-  for (std::uint64_t n : s.lengths) text += "length: " + std::to_string(n) + "\n";
+  for (std::size_t i = 0; i < s.lengths.size(); ++i)
+    text += "length: " + std::to_string(s.lengths[i]) + " " +
+            hex64(s.hashes ? (*s.hashes)[i] : ContentHash::of_nothing()) + "\n";
   text += "worst reported year: " + worst_text(s.watch.reported) + "\n";
   text += "worst warm-up year: " + worst_text(s.watch.warm_up) + "\n";
   text += "cell years: " + std::to_string(s.watch.cell_years) + "\n";
-  if (s.map_values) {
-    char hash[20];
-    std::snprintf(hash, sizeof hash, "%016" PRIx64, s.map_values->hash);
-    text += "map values: " + std::to_string(s.map_values->length) + " " + hash + "\n";
-  }
+  if (s.map_values)
+    text += "map values: " + std::to_string(s.map_values->length) + " " +
+            hex64(s.map_values->hash) + "\n";
   text += "end\n";
 
   const std::string path = journal_path(dir);
-  const std::string temp = path + ".new";
+  const std::string temp = journal_temp_path(dir);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw InputError("cannot write the journal '" + temp + "'" + errno_text(errno));
   std::size_t done = 0;
@@ -232,6 +254,8 @@ void write_journal(const std::string& dir, const JournalState& s) {
 void remove_journal(const std::string& dir) {
   std::error_code ec;
   std::filesystem::remove(journal_path(dir), ec);
+  // Left by a run killed while it replaced its journal.
+  std::filesystem::remove(journal_temp_path(dir), ec);
 }
 
 RunJournal::RunJournal(std::string dir, JournalState start, std::chrono::duration<double> interval,
@@ -267,12 +291,27 @@ void RunJournal::cell_written(int cells_complete, const BalanceWatch* watch) {
 
 void RunJournal::record(int cells_complete, const BalanceWatch* watch) {
   check_output_files(files_, p_, false);  // flushed, or the failed file named
+  auto& hashes = state_.hashes.emplace();
   for (std::size_t i = 0; i < paths_.size(); ++i) {
     sync_to_disk(fds_[i], paths_[i]);
     struct stat st {};
     if (::fstat(fds_[i], &st) != 0)
       throw InputError(paths_[i] + ": cannot take its length" + errno_text(errno));
-    state_.lengths[i] = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+    const ContentHash& written = files_.written[i];
+    if (!S_ISREG(st.st_mode)) {
+      state_.lengths[i] = 0;
+      hashes[i] = ContentHash::of_nothing();
+      continue;
+    }
+    const auto length = static_cast<std::uint64_t>(st.st_size);
+    // The journal says what the run wrote, or nothing: a file that another
+    // program changed could not be resumed.
+    if (length != written.length())
+      throw InputError(paths_[i] + ": the file holds " + std::to_string(length) +
+                       " bytes, but the run wrote " + std::to_string(written.length()) +
+                       ": another program changed it during the run");
+    state_.lengths[i] = length;
+    hashes[i] = written.value();
   }
   if (map_values_) state_.map_values = map_values_->sync();
   state_.cells_complete = cells_complete;

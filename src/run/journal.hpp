@@ -63,13 +63,19 @@ struct JournalState {
   int cells_total = 0;
   int cells_complete = 0;
   std::array<std::uint64_t, kOutputFiles> lengths{};  // output files, fixed order
-  BalanceWatch watch;                                 // of the cells complete
+  // The hash of each output's bytes up to its length (ContentHash); none
+  // in a journal of an earlier lysim, whose outputs are then taken as
+  // they are.
+  std::optional<std::array<std::uint64_t, kOutputFiles>> hashes;
+  BalanceWatch watch;  // of the cells complete
   // The map values kept for the cells complete, when the run writes maps.
   std::optional<MapValuesMark> map_values;
 };
 
-// The journal's path in the run folder `dir`.
+// The journal's path in the run folder `dir`, and the path of the file a
+// new journal is written to before it replaces the journal.
 std::string journal_path(const std::string& dir);
+std::string journal_temp_path(const std::string& dir);
 
 // The journal in `dir`, if there is one. A journal that cannot be read or
 // understood throws InputError naming it.
@@ -79,7 +85,8 @@ std::optional<JournalState> read_journal(const std::string& dir);
 // then renamed over the journal). Throws InputError when it cannot.
 void write_journal(const std::string& dir, const JournalState& state);
 
-// Removes the journal of a run that ended normally.
+// Removes the journal of a run that ended normally (and the file of a new
+// journal left by a run killed while writing it).
 void remove_journal(const std::string& dir);
 
 // The journal kept by a run: after each batch of cells written (every
@@ -101,7 +108,8 @@ class RunJournal {
   void cell_written(int cells_complete, const BalanceWatch* watch);
   // Records the present state now: flushes the outputs and the map values
   // (a failed write throws InputError naming the file), puts them on the
-  // disk, and replaces the journal.
+  // disk, and replaces the journal. An output whose length is not what the
+  // run wrote (another program wrote or cut it) throws InputError naming it.
   void record(int cells_complete, const BalanceWatch* watch);
   const JournalState& state() const { return state_; }
 

@@ -18,9 +18,16 @@ void OrderedWriter::write(int cell, CellOutput& out, const BalanceWatch& watch) 
     throw std::logic_error("cell " + std::to_string(cell) + " reached the writer after cell " +
                            std::to_string(written_));
   console_ << out.console;
+  // The hashes of the outputs go with their bytes (fixed order), for the
+  // journal.
   files_.report << out.report;
+  files_.written[0].add(out.report);
   files_.annual << out.annual;
-  for (int c = 1; c <= kSeriesComponents; ++c) files_.series[c - 1] << out.series[c];
+  files_.written[1].add(out.annual);
+  for (int c = 1; c <= kSeriesComponents; ++c) {
+    files_.series[c - 1] << out.series[c];
+    files_.written[static_cast<std::size_t>(c) + 1].add(out.series[c]);
+  }
   console_.flush();  // the running cell number is the run's progress
   written_ = cell;
   if (options_.watch) merge_balance_watch(*options_.watch, watch);

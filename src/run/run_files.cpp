@@ -2,6 +2,7 @@
 // checks of the output files after writing.
 #include "run/run_files.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <system_error>
 
 #include "layout/layout.hpp"
+#include "run/output_checks.hpp"
 #include "state/errors.hpp"
 
 namespace lysim {
@@ -40,6 +42,7 @@ void for_each_output(Files& files, const RunParameters& p, F&& f) {
 }  // namespace
 
 std::unique_ptr<RunFiles> load_run_inputs(const RunParameters& p, const std::string& dir) {
+  check_file_names(p, dir);
   auto f = std::make_unique<RunFiles>();
   f->dir = dir;
   f->climate =
@@ -65,6 +68,8 @@ void open_output_files(RunFiles& files, const RunParameters& p, OutputMode mode)
                        " the " + role + " '" + path + "'" +
                        (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()));
   };
+  if (mode == OutputMode::replace)
+    for (ContentHash& h : files.written) h.reset();
   create(files.report, p.report_file_name, "detailed report");
   create(files.annual, p.annual_file_name, "annual totals file");
   for (int c = 1; c <= kSeriesComponents; ++c)
@@ -72,14 +77,45 @@ void open_output_files(RunFiles& files, const RunParameters& p, OutputMode mode)
            "grid series file " + std::to_string(c));
 }
 
+namespace {
+
+// Reads the first `length` bytes of the file at `path` into `h`; the
+// problem, or "" when they were read.
+std::string hash_kept_part(const std::string& path, std::uint64_t length, ContentHash& h) {
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return std::string("it cannot be read") +
+           (errno != 0 ? ": " + std::string(std::strerror(errno)) : std::string());
+  std::string buf(std::size_t{1} << 20, '\0');
+  while (length > 0) {
+    const auto want = static_cast<std::streamsize>(std::min<std::uint64_t>(length, buf.size()));
+    in.read(buf.data(), want);
+    const auto got = static_cast<std::size_t>(in.gcount());
+    h.add(std::string_view(buf.data(), got));
+    length -= got;
+    if (got == 0 || in.bad()) return "it cannot be read to its end";
+  }
+  return "";
+}
+
+}  // namespace
+
 void reopen_run_outputs(RunFiles& files, const RunParameters& p,
-                        const std::array<std::uint64_t, kOutputFiles>& lengths) {
+                        const std::array<std::uint64_t, kOutputFiles>& lengths,
+                        const std::array<std::uint64_t, kOutputFiles>* hashes) {
+  // Every file is checked before any is cut back: a refused resume leaves
+  // them all as they were.
+  std::array<bool, kOutputFiles> regular{};
   std::size_t i = 0;
   for_each_output(files, p, [&](std::ofstream&, const std::string& path, const std::string& role) {
-    const std::uint64_t length = lengths[i++];
+    const std::size_t k = i++;
+    const std::uint64_t length = lengths[k];
+    files.written[k].reset();
     std::error_code ec;
     // A device named as an output (/dev/null, to drop a file): nothing to cut.
     if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) return;
+    regular[k] = true;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec)
       throw InputError("cannot resume: the " + role + " '" + path +
@@ -88,9 +124,23 @@ void reopen_run_outputs(RunFiles& files, const RunParameters& p,
       throw InputError("cannot resume: the " + role + " '" + path + "' holds " +
                        std::to_string(size) + " bytes, fewer than the " + std::to_string(length) +
                        " of the cells complete; it was changed after the run stopped");
+    const std::string problem = hash_kept_part(path, length, files.written[k]);
+    if (!problem.empty())
+      throw InputError("cannot resume: the " + role + " '" + path +
+                       "' of the stopped run: " + problem);
+    if (hashes && files.written[k].value() != (*hashes)[k])
+      throw InputError("cannot resume: the " + role + " '" + path +
+                       "' was changed after the run stopped: its first " + std::to_string(length) +
+                       " bytes, those of the cells complete, are not the bytes the run wrote; "
+                       "start the run again without --resume");
+  });
+  i = 0;
+  for_each_output(files, p, [&](std::ofstream&, const std::string& path, const std::string& role) {
+    if (!regular[i++]) return;
     // Whatever lies beyond was written after the journal's last update (a
     // cell cut short, or cells not yet recorded): it is written again.
-    std::filesystem::resize_file(path, length, ec);
+    std::error_code ec;
+    std::filesystem::resize_file(path, lengths[i - 1], ec);
     if (ec)
       throw InputError("cannot resume: cutting the " + role + " '" + path +
                        "' back: " + ec.message());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "input/input.hpp"
+#include "run/content_hash.hpp"
 #include "state/run_parameters.hpp"
 #include "state/simulation_state.hpp"
 
@@ -17,6 +18,8 @@ namespace lysim {
 // run folder `dir`.
 std::string join_path(const std::string& dir, const std::string& name);
 
+inline constexpr int kOutputFiles = 14;  // report, annual totals, twelve series
+
 // Every file of the run: the fourteen outputs (the report, the annual totals
 // file, the twelve series files), the climate data and the soil and design
 // file.
@@ -25,14 +28,17 @@ struct RunFiles {
   std::ofstream report;
   std::ofstream annual;
   std::array<std::ofstream, 12> series;
+  // The hash of every byte in each output (fixed order), kept as the
+  // bytes are written: the journal records it with the lengths.
+  std::array<ContentHash, kOutputFiles> written;
   ClimateData climate;
   std::string design_path;
 };
-inline constexpr int kOutputFiles = 14;  // report, annual totals, twelve series
 
-// The inputs of a run, loaded before the console dialogue: the three climate
-// files (read and parsed) and the soil and design file (which must exist; its
-// records are streamed later). No output file is touched, so that a run that
+// The inputs of a run, loaded before the console dialogue, once the file
+// names of OUTPARAM.DAT are known to be names (check_file_names): the three
+// climate files (read and parsed) and the soil and design file (which must
+// exist; its records are streamed later). No output file is touched, so that a run that
 // stops before it starts leaves the outputs of an earlier run as they were.
 std::unique_ptr<RunFiles> load_run_inputs(const RunParameters& p, const std::string& dir);
 
@@ -48,10 +54,13 @@ void open_output_files(RunFiles& files, const RunParameters& p,
 
 // Opens the fourteen output files of a stopped run to go on writing them:
 // each is cut back to its length in `lengths` (fixed order), then opened to
-// append. A file that is missing or shorter than its length throws
-// InputError naming it.
+// append. The part kept is read once: its hash must be the one in `hashes`
+// (when the journal has them) and is where `files.written` goes on from. A
+// file that is missing, shorter than its length or changed within it
+// throws InputError naming it, before any file is cut.
 void reopen_run_outputs(RunFiles& files, const RunParameters& p,
-                        const std::array<std::uint64_t, kOutputFiles>& lengths);
+                        const std::array<std::uint64_t, kOutputFiles>& lengths,
+                        const std::array<std::uint64_t, kOutputFiles>* hashes);
 
 // Paths of the output files in the fixed order.
 std::array<std::string, kOutputFiles> output_paths(const RunFiles& files, const RunParameters& p);

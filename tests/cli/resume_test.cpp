@@ -2,17 +2,15 @@
 // stopped (SIGINT, SIGTERM) at several moments with 1 and 2 threads, then
 // resumed with 1 or 2 threads, the fourteen files must be those of a run
 // that was never stopped. A changed input is refused.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "support/case_files.hpp"
+#include "support/program_process.hpp"
 
 namespace lysim::testing {
 namespace {
@@ -29,80 +27,17 @@ std::map<std::string, std::string> outputs_of(const fs::path& dir) {
 
 // The program, started on a run folder with the answers given as options
 // and a journal update after every cell; its console is read line by line.
-class Lysim {
+class Lysim : public ProgramProcess {
  public:
-  Lysim(const fs::path& dir, std::vector<std::string> args) : err_path_(dir / "stderr.txt") {
-    args.insert(args.begin(), {LYSIM_EXECUTABLE, "--yes", "--journal-interval", "0"});
-    args.push_back(dir.string());
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], STDOUT_FILENO);
-      const int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(err, STDERR_FILENO);
-      const int null = open("/dev/null", O_RDONLY);
-      dup2(null, STDIN_FILENO);
-      close(fds[0]);
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    out_ = fds[0];
-  }
-  ~Lysim() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      finish();
-    }
-    if (out_ >= 0) close(out_);
-  }
-
-  // Reads the console until the "maille" line of cell `cell` (the cell's
-  // lines are being written then); false when the console ended before.
-  bool wait_for_cell(int cell) {
-    while (cells_seen_ < cell) {
-      const auto nl = pending_.find('\n');
-      if (nl == std::string::npos) {
-        char buf[4096];
-        const ssize_t n = read(out_, buf, sizeof buf);
-        if (n <= 0) return false;
-        pending_.append(buf, static_cast<std::size_t>(n));
-        continue;
-      }
-      // "       maille               12": a cell begins.
-      const auto first = pending_.find_first_not_of(' ');
-      if (first < nl && pending_.compare(first, 7, "maille ") == 0) ++cells_seen_;
-      pending_.erase(0, nl + 1);
-    }
-    return true;
-  }
-
-  void signal(int sig) { kill(pid_, sig); }
-
-  // The exit status, or 128 + the signal that ended the program.
-  int finish() {
-    if (out_ >= 0) {
-      char buf[4096];
-      while (read(out_, buf, sizeof buf) > 0) {
-      }
-    }
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  std::string err() const { return read_bytes(err_path_); }
+  Lysim(const fs::path& dir, std::vector<std::string> args)
+      : ProgramProcess(with_defaults(dir, std::move(args)), dir / "stderr.txt") {}
 
  private:
-  fs::path err_path_;
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string pending_;
-  int cells_seen_ = 0;
+  static std::vector<std::string> with_defaults(const fs::path& dir, std::vector<std::string> a) {
+    a.insert(a.begin(), {LYSIM_EXECUTABLE, "--yes", "--journal-interval", "0"});
+    a.push_back(dir.string());
+    return a;
+  }
 };
 
 // The example's folder, run with its first kCells cells. In memory where
@@ -296,6 +231,58 @@ TEST(Resume, ARunOfChosenRecordsResumesWithThemAndNoOthers) {
   EXPECT_FALSE(fs::exists(f.path() / "lysim.journal"));
 }
 
+// The lengths the journal of a stopped run gives the outputs (fixed order).
+std::vector<std::uint64_t> journal_lengths(const fs::path& dir) {
+  std::istringstream in(read_bytes(dir / "lysim.journal"));
+  std::vector<std::uint64_t> lengths;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("length: ", 0) == 0) lengths.push_back(std::stoull(line.substr(8)));
+  return lengths;
+}
+
+// A byte changed inside the part of an output that the journal says is
+// complete is found by its hash; a byte beyond it is written again.
+TEST(Resume, AByteChangedInTheKeptPartOfAnOutputIsRefused) {
+  struct Case {
+    std::size_t output;  // in kOutputs
+    double where;        // share of the kept length
+  };
+  for (const Case c : {Case{0, 0.5}, Case{1, 0.0}, Case{6, 0.99}}) {
+    const std::string& name = kOutputs[c.output];
+    SCOPED_TRACE(name);
+    Folder f;
+    EXPECT_EQ(stop_at(f, 6, SIGINT, 2), 128 + SIGINT);
+    const auto lengths = journal_lengths(f.path());
+    ASSERT_EQ(lengths.size(), kOutputs.size());
+    ASSERT_GT(lengths[c.output], 0u);
+    std::string bytes = read_bytes(f.path() / name);
+    bytes[static_cast<std::size_t>(c.where * static_cast<double>(lengths[c.output] - 1))] ^= 0x01;
+    std::ofstream(f.path() / name, std::ios::binary | std::ios::trunc) << bytes;
+    const auto before = outputs_of(f.path());
+    const std::string journal = read_bytes(f.path() / "lysim.journal");
+
+    EXPECT_EQ(f.run({"--resume", "--threads", "2"}), 1);
+    const std::string err = read_bytes(f.path() / "stderr.txt");
+    EXPECT_NE(err.find("cannot resume: the "), std::string::npos) << err;
+    EXPECT_NE(err.find(name + "' was changed after the run stopped: its first " +
+                       std::to_string(lengths[c.output]) + " bytes"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(outputs_of(f.path()) == before) << "no file cut back";
+    EXPECT_EQ(read_bytes(f.path() / "lysim.journal"), journal);
+  }
+  {
+    SCOPED_TRACE("a byte beyond the kept part");
+    Folder f;
+    EXPECT_EQ(stop_at(f, 6, SIGINT, 1), 128 + SIGINT);
+    const auto lengths = journal_lengths(f.path());
+    std::ofstream(f.path() / "ANNUAL.OUT", std::ios::binary | std::ios::app) << "x";
+    EXPECT_EQ(f.run({"--resume"}), 0) << read_bytes(f.path() / "stderr.txt");
+    expect_uninterrupted(f.path());
+    EXPECT_GT(lengths[1], 0u);
+  }
+}
+
 // Without --resume the run starts again, after saying what it replaces;
 // --resume without a stopped run is refused.
 TEST(Resume, APlainRunSaysItReplacesAStoppedRun) {
@@ -440,20 +427,44 @@ TEST(ResumeMaps, AMapsOptionOrMapValuesThatDoNotFitTheStoppedRunAreRefused) {
   }
 }
 
-// A journal of the lysim before the map values (version 1) is still
-// understood: it kept no map values.
-TEST(ResumeMaps, AJournalOfTheFirstVersionResumesWithoutMapsAndIsRefusedWithThem) {
-  Folder f;
-  EXPECT_EQ(stop_at(f, 5, SIGINT, 1), 128 + SIGINT);
-  std::string journal = read_bytes(f.path() / "lysim.journal");
-  ASSERT_EQ(journal.rfind("lysim journal 2\n", 0), 0u) << journal;
-  journal[14] = '1';
-  std::ofstream(f.path() / "lysim.journal", std::ios::binary | std::ios::trunc) << journal;
-  EXPECT_EQ(resume_with_maps(f, 2), 1);
-  EXPECT_NE(read_bytes(f.path() / "stderr.txt").find("(or by an earlier lysim)"),
-            std::string::npos);
-  EXPECT_EQ(f.run({"--resume", "--threads", "2"}), 0) << read_bytes(f.path() / "stderr.txt");
-  expect_uninterrupted(f.path());
+// The journal of an earlier lysim with its version's first line and no
+// hashes after the lengths (version 1 also kept no map values).
+void make_earlier_journal(const fs::path& dir, char version) {
+  std::istringstream in(read_bytes(dir / "lysim.journal"));
+  std::string line, journal;
+  while (std::getline(in, line)) {
+    if (line.rfind("lysim journal ", 0) == 0) line = std::string("lysim journal ") + version;
+    if (line.rfind("length: ", 0) == 0) line.erase(line.rfind(' '));
+    journal += line + "\n";
+  }
+  std::ofstream(dir / "lysim.journal", std::ios::binary | std::ios::trunc) << journal;
+}
+
+// Journals of earlier versions are still understood: version 1 kept no
+// map values, versions 1 and 2 no hashes of the outputs (their kept parts
+// are then taken as they are, and said so).
+TEST(ResumeMaps, JournalsOfEarlierVersionsResume) {
+  {
+    SCOPED_TRACE("version 1");
+    Folder f;
+    EXPECT_EQ(stop_at(f, 5, SIGINT, 1), 128 + SIGINT);
+    make_earlier_journal(f.path(), '1');
+    EXPECT_EQ(resume_with_maps(f, 2), 1);
+    EXPECT_NE(read_bytes(f.path() / "stderr.txt").find("(or by an earlier lysim)"),
+              std::string::npos);
+    EXPECT_EQ(f.run({"--resume", "--threads", "2"}), 0) << read_bytes(f.path() / "stderr.txt");
+    expect_uninterrupted(f.path());
+  }
+  {
+    SCOPED_TRACE("version 2, with maps");
+    Folder f;
+    EXPECT_EQ(stop_at(f, 6, SIGINT, 2, {maps_option(f)}), 128 + SIGINT);
+    make_earlier_journal(f.path(), '2');
+    EXPECT_EQ(resume_with_maps(f, 1), 0) << read_bytes(f.path() / "stderr.txt");
+    EXPECT_NE(read_bytes(f.path() / "stderr.txt").find("holds no hashes of the outputs"),
+              std::string::npos);
+    expect_uninterrupted_maps(f.path());
+  }
 }
 
 }  // namespace

@@ -310,6 +310,57 @@ std::map<int, pid_t> ranks_of(pid_t mpirun) {
   return ranks;
 }
 
+// Process 0 holds the run folder: while it runs (held still by SIGSTOP),
+// lysim in the same folder stops at once, naming it, and touches nothing;
+// the MPI run then ends with the bytes of a run alone.
+TEST(LysimMpiLock, ProcessZeroHoldsTheRunFolder) {
+  const Result want = reference("mixed");
+  ASSERT_EQ(want.status, 0) << want.err;
+  allow_root();
+  ScratchDir work;
+  const fs::path dir = work.path() / "run";
+  prepare("mixed", dir);
+  const pid_t pid = launch(mpirun(2, 1, {"--journal-interval", "0"}), dir, work.path() / "out",
+                           work.path() / "err");
+  std::map<int, pid_t> ranks;
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (
+      std::chrono::steady_clock::now() < until &&
+      (read_bytes(work.path() / "out").find("maille") == std::string::npos || ranks.size() < 2)) {
+    ranks = ranks_of(pid);
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_EQ(ranks.size(), 2u);
+  kill(ranks[0], SIGSTOP);
+  // Stopped ("T" in its state) before the files are looked at.
+  for (int i = 0; i < 1000; ++i) {
+    std::istringstream stat(read_bytes(fs::path("/proc") / std::to_string(ranks[0]) / "stat"));
+    std::string pid_text, comm, state;
+    stat >> pid_text >> comm >> state;
+    if (state == "T") break;
+    std::this_thread::sleep_for(1ms);
+  }
+  const auto during = outputs(dir);
+  ProgramOptions o;
+  o.dir = dir.string();
+  o.answers.go = 1;
+  o.all_cells = true;
+  std::istringstream in;
+  std::ostringstream out, err;
+  EXPECT_EQ(run_program(o, in, out, err), 1);
+  EXPECT_NE(err.str().find("another lysim (process " + std::to_string(ranks[0]) + ") is running"),
+            std::string::npos)
+      << err.str();
+  EXPECT_TRUE(outputs(dir) == during);
+  kill(ranks[0], SIGCONT);
+  Result got;
+  got.status = wait_for(pid, 120s);
+  got.console = read_bytes(work.path() / "out");
+  got.files = outputs(dir);
+  ASSERT_EQ(got.status, 0) << read_bytes(work.path() / "err");
+  expect_same_files(got, want);
+}
+
 TEST(LysimMpiFailure, AProcessThatDiesEndsTheRunNamingIt) {
   allow_root();
   ScratchDir work;
