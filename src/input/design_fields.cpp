@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <span>
 
@@ -30,14 +31,14 @@ std::string layer_prefix(int layer) {
 void check_field(const Field& f, double v, int layer, int type, std::vector<Problem>& out) {
   if (applies(f.error, type) && !f.error.range.contains(v)) {
     std::string m = "expected " + allowed_text(f.error) + ", found " + number_text(v);
-    if (f.error.note != nullptr) m += std::string(" (") + f.error.note + ")";
+    if (const char* why = note_for(f.error, v)) m += std::string(" (") + why + ")";
     out.push_back({Severity::error, layer, &f, v, m});
     return;
   }
   if (applies(f.warning, type) && !f.warning.range.contains(v)) {
     std::string m =
         "found " + number_text(v) + ", possible but unusual: usually " + allowed_text(f.warning);
-    if (f.warning.note != nullptr) m += std::string(" (") + f.warning.note + ")";
+    if (const char* why = note_for(f.warning, v)) m += std::string(" (") + why + ")";
     out.push_back({Severity::warning, layer, &f, v, m});
   }
 }
@@ -336,6 +337,25 @@ std::string guide_table(bool layer_group) {
          (f.error.used ? rule_text(f.error) : std::string("any")) + " | " + rule_text(f.warning) +
          " | " + f.meaning + " |\n";
   }
+  return t;
+}
+
+std::string guide_bounds_table() {
+  std::string t = "| Field | Allowed | Unit | Why |\n|---|---|---|---|\n";
+  auto rows = [&](std::span<const Field> fields, const char* prefix) {
+    for (const Field& f : fields) {
+      const Rule& rule = f.error;
+      if (!rule.used || !std::isfinite(rule.range.high) ||
+          (rule.note == nullptr && rule.high_note == nullptr))
+        continue;
+      std::string why = rule.note != nullptr ? rule.note : "";
+      if (rule.high_note != nullptr) why += (why.empty() ? "" : "; ") + std::string(rule.high_note);
+      t += std::string("| ") + prefix + f.name + " | " + rule_text(rule) + " | " + f.unit + " | " +
+           why + " |\n";
+    }
+  };
+  rows(kCellFields, "");
+  rows(kLayerFields, "layer ");
   return t;
 }
 

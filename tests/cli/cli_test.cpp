@@ -323,12 +323,12 @@ TEST(CommandLine, MalformedInputsAreNamed) {
        {},
        {"soil and design file ", ": 3 bad records:",
         "DESIGN.DAT:1: cell 1, latitude (columns 31-40): expected -90 to 90, found 95",
-        "DESIGN.DAT:1: cell 1, wind speed (columns 41-50): expected 0 or more, found -1",
+        "DESIGN.DAT:1: cell 1, wind speed (columns 41-50): expected 0 to 300, found -1",
         "DESIGN.DAT:1: cell 1, humidity of quarter 1 (columns 51-60): expected 0 to 100, found "
         "120",
         "DESIGN.DAT:2: cell 2, growing season start (columns 91-100): expected 0 to 367, found "
         "400",
-        "DESIGN.DAT:2: cell 2, evaporative zone depth (columns 131-140): expected above 0, "
+        "DESIGN.DAT:2: cell 2, evaporative zone depth (columns 131-140): expected 0.1 to 5000, "
         "found 0",
         "DESIGN.DAT:3: cell 3, curve number (columns 141-150): expected above 0 and at most "
         "100, found 101"}},
@@ -341,11 +341,13 @@ TEST(CommandLine, MalformedInputsAreNamed) {
          e.set_columns("DESIGN.DAT", 3, 211, "      -5.0");  // its drainage length
        },
        {},
-       {"DESIGN.DAT:1: cell 1, layer 2 thickness (columns 241-250): expected above 0, found 0",
+       {"DESIGN.DAT:1: cell 1, layer 2 thickness (columns 241-250): expected 0.01 to 100000, "
+        "found 0",
         "DESIGN.DAT:1: cell 1, layer 3 porosity (columns 331-340): expected 0 to 1, found 1.5",
-        "DESIGN.DAT:2: cell 2, layer 1 conductivity (columns 201-210): expected above 0, found 0 "
-        "(a blank field reads as 0, which would make the layer impermeable)",
-        "DESIGN.DAT:3: cell 3, layer 1 drainage length (columns 211-220): expected 0 or more, "
+        "DESIGN.DAT:2: cell 2, layer 1 conductivity (columns 201-210): expected above 0 and "
+        "below 1000, found 0 (a blank field reads as 0, which would make the layer "
+        "impermeable)",
+        "DESIGN.DAT:3: cell 3, layer 1 drainage length (columns 211-220): expected 0 to 10000, "
         "found -5"}},
       {"liner as the first layer and records cut short",
        [](const Example& e) {
@@ -391,6 +393,90 @@ TEST(CommandLine, MalformedInputsAreNamed) {
           << c.name << "\nwant: " << m << "\ngot: " << o.err;
     // The run did not start: no output file was created.
     for (const std::string& f : kOutputs) EXPECT_FALSE(fs::exists(ex.file(f))) << c.name << f;
+  }
+}
+
+// Values past the bounds of their fields (far beyond any real site) stop the
+// run before it starts, with the field named, and leave the files of the
+// earlier run as they were. Record 1 of the example: layers of type 1.
+TEST(CommandLine, ValuesBeyondTheFieldsBoundsAreRefusedBeforeTheRun) {
+  struct Case {
+    int column;
+    const char* text;  // 10 columns
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {161, "    1.0E38",
+       "DESIGN.DAT:1: cell 1, layer 1 thickness (columns 161-170): expected 0.01 to 100000, found "
+       "1e+38 (1 km, thicker than any soil, waste or liner layer)"},
+      {161, "     0.001",
+       "layer 1 thickness (columns 161-170): expected 0.01 to 100000, found 0.001 (0.1 mm, "
+       "thinner than any membrane or soil layer)"},
+      {41, "    1.0E38",
+       "DESIGN.DAT:1: cell 1, wind speed (columns 41-50): expected 0 to 300, found 1e+38 (no "
+       "site's average wind comes near 300 km/h"},
+      {11, "     -2E08", "x coordinate (columns 11-20): expected above -1e+08 and below 1e+08"},
+      {21, "  1.0E+08 ", "y coordinate (columns 21-30): expected above -1e+08 and below 1e+08"},
+      {121, "      20.5",
+       "maximum leaf area index (columns 121-130): expected 0 to 20, found 20.5"},
+      {131, "    5000.1", "evaporative zone depth (columns 131-140): expected 0.1 to 5000"},
+      {201, "    1000.0",
+       "layer 1 conductivity (columns 201-210): expected above 0 and below 1000, found 1000 (10 "
+       "m/s, beyond any gravel or drainage net"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::case_index(cases, c));
+    Example ex;
+    ASSERT_EQ(run_cli({"--yes", "--cells", "3", ex.path()}).status, 0);
+    std::vector<std::string> before;
+    for (const std::string& f : kOutputs) before.push_back(read_bytes(ex.file(f)));
+    const std::string design_before = read_bytes(ex.file("DESIGN.DAT"));
+    ex.set_columns("DESIGN.DAT", 1, c.column, c.text);
+    const Outcome o = run_cli({"--yes", "--cells", "3", ex.path()});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << c.message << "\n" << o.err;
+    for (std::size_t i = 0; i < kOutputs.size(); ++i)
+      EXPECT_EQ(read_bytes(ex.file(kOutputs[i])), before[i]) << kOutputs[i];
+  }
+}
+
+// A record with every bounded value at its bound, on a profile of every
+// layer type (record 20 of the example: soil, soil, drainage layer, membrane,
+// clay liner, soil), runs through, and every value fits its columns.
+TEST(CommandLine, ARecordAtEveryBoundRunsAndFitsTheOutputs) {
+  Example ex;
+  std::string record;
+  ex.edit("DESIGN.DAT", 22, [&](std::string& line) {
+    record = line;
+    return true;
+  });
+  auto put = [&](int column, const char* text) {
+    record.replace(static_cast<std::size_t>(column - 1), 10, text);
+  };
+  put(1, "         1");
+  put(11, " 99999992.");
+  put(21, "-99999992.");
+  put(41, "     300.0");
+  put(121, "      20.0");
+  put(131, "    5000.0");
+  for (int k = 1; k <= 6; ++k) {
+    put(151 + 80 * (k - 1) + 10, "  100000.0");
+    put(151 + 80 * (k - 1) + 50, " 999.99994");
+  }
+  put(151 + 80 * 2 + 60, "   10000.0");  // drainage length of layer 3
+  put(151 + 80 * 2 + 70, "     100.0");  // its slope
+  ex.set_line("DESIGN.DAT", 1, record);
+  const Outcome o = run_cli({"--yes", "--cells", "1", ex.path()});
+  ASSERT_EQ(o.status, 0) << o.err;
+  for (const std::string& f : kOutputs) {
+    const std::string text = read_bytes(ex.file(f));
+    if (f == "REPORT.OUT") {
+      EXPECT_EQ(text.find("NaN"), std::string::npos);
+      EXPECT_EQ(text.find("=******"), std::string::npos) << "a value too wide for the echo";
+      EXPECT_EQ(text.find("=*****"), std::string::npos);
+    } else {
+      EXPECT_EQ(text.find('*'), std::string::npos) << f;
+    }
   }
 }
 

@@ -164,14 +164,14 @@ TEST(DesignFields, ChecksOfARecordsValues) {
          r.layer[2].porosity = -1;
          r.layer[2].conductivity = 0;
        },
-       {"error: layer 3 conductivity: expected above 0, found 0 (a blank field reads as 0, "
-        "which would make the layer impermeable)"}},
+       {"error: layer 3 conductivity: expected above 0 and below 1000, found 0 (a blank field "
+        "reads as 0, which would make the layer impermeable)"}},
       {"drainage length and slope count for drainage layers only",
        [](Record& r) {
          r.layer[0].drain_slope = -1;
          r.layer[1].drain_slope = -1;
        },
-       {"error: layer 2 drainage slope: expected 0 or more, found -1"}},
+       {"error: layer 2 drainage slope: expected 0 to 100, found -1"}},
       {"unknown type: the layer's other fields are not judged",
        [](Record& r) {
          r.layer[4].type = 5;
@@ -244,6 +244,9 @@ TEST(DesignFields, FileGuideTablesMatchTheDeclaration) {
   EXPECT_EQ(between("<!-- layer fields:", "<!-- end of layer fields -->"),
             design::guide_table(true))
       << "docs/files.md: replace the table of layer fields by the one above";
+  EXPECT_EQ(between("<!-- upper bounds:", "<!-- end of upper bounds -->"),
+            design::guide_bounds_table())
+      << "docs/files.md: replace the table of upper bounds by the one above";
 }
 
 }  // namespace
