@@ -222,22 +222,6 @@ bool in_range(int layers) { return layers >= 1 && layers <= kMaxLayers; }
 
 }  // namespace
 
-std::vector<Problem> check_structure(const Record& r) {
-  std::vector<Problem> out;
-  const Field& count = kCellFields[kLayerCountField];
-  check_field(count, value(count, r), 0, 0, out);
-  if (!in_range(r.layers)) return out;
-  bool types_ok = true;
-  for (int j = 1; j <= r.layers; ++j) {
-    const Field& type_field = kLayerFields[0];
-    const std::size_t before = out.size();
-    check_field(type_field, value(type_field, r, j), j, 0, out);
-    types_ok = types_ok && out.size() == before;
-  }
-  if (types_ok) check_liners(r, out);
-  return out;
-}
-
 std::vector<Problem> check_record(const Record& r) {
   std::vector<Problem> out;
   for (const Field& f : kCellFields) check_field(f, value(f, r), 0, 0, out);

@@ -157,7 +157,8 @@ struct Field {
 };
 
 inline constexpr const char* kCoordinateNote =
-    "farther out than any map coordinate in metres or feet: the Earth's circumference is 4e+07 m";
+    "1e+08 is farther out than any map coordinate in metres or feet: the Earth's circumference "
+    "is 4e+07 m";
 
 // The 15 cell fields, in column order.
 inline constexpr std::array<Field, 15> kCellFields{{
@@ -282,8 +283,8 @@ inline constexpr std::array<Field, 15> kCellFields{{
      .integer = false,
      .unit = "cm",
      .meaning = "depth from which water evaporates and is transpired",
-     .error = at_least(kMinEvapZoneDepth, kAllTypes, "1 mm, thinner than any evaporative zone")
-                  .up_to(kMaxEvapZoneDepth, "50 m, deeper than any root zone"),
+     .error = at_least(kMinEvapZoneDepth, kAllTypes, "0.1 cm is thinner than any evaporative zone")
+                  .up_to(kMaxEvapZoneDepth, "5000 cm (50 m) is deeper than any root zone"),
      .cell_real = &Record::evap_zone_depth,
      .site_real = &SiteDesign::evap_zone_depth,
      .stored_as = "evap_zone_depth (converted to inches)"},
@@ -321,8 +322,10 @@ inline constexpr std::array<Field, 8> kLayerFields{{
      .integer = false,
      .unit = "cm",
      .meaning = "thickness of the layer",
-     .error = at_least(kMinThickness, kAllTypes, "0.1 mm, thinner than any membrane or soil layer")
-                  .up_to(kMaxThickness, "1 km, thicker than any soil, waste or liner layer"),
+     .error =
+         at_least(kMinThickness, kAllTypes, "0.01 cm is thinner than any membrane or soil layer")
+             .up_to(kMaxThickness,
+                    "100000 cm (1 km) is thicker than any soil, waste or liner layer"),
      .layer_real = &Layer::thickness,
      .layers_real = &Layers::thickness,
      .stored_as = "thickness (converted to inches by the set-up)"},
@@ -362,8 +365,8 @@ inline constexpr std::array<Field, 8> kLayerFields{{
                     "a blank field reads as 0, which would make the layer "
                     "impermeable")
                   .under(kConductivityLimit,
-                         "10 m/s, beyond any gravel or drainage net; the report has room for "
-                         "999.99999999"),
+                         "1000 cm/s (10 m/s) is beyond any gravel or drainage net, and the report "
+                         "has room for 999.99999999"),
      .warning = at_most(1, kNotDrainTypes, "above 1 cm/s is coarser than clean gravel"),
      .layer_real = &Layer::conductivity,
      .layers_real = &Layers::sat_conductivity,
@@ -373,8 +376,9 @@ inline constexpr std::array<Field, 8> kLayerFields{{
      .integer = false,
      .unit = "m",
      .meaning = "drainage length of a lateral drainage layer; 0 (or blank) is taken as 1 foot",
-     .error = at_least(0, kDrainTypes)
-                  .up_to(kMaxDrainLength, "10 km, longer than any flow path to a drain"),
+     .error =
+         at_least(0, kDrainTypes)
+             .up_to(kMaxDrainLength, "10000 m (10 km) is longer than any flow path to a drain"),
      .layer_real = &Layer::drain_length,
      .layers_real = &Layers::drain_length,
      .stored_as = "drain_length (converted to feet by the set-up)"},
@@ -383,10 +387,11 @@ inline constexpr std::array<Field, 8> kLayerFields{{
      .integer = false,
      .unit = "percent",
      .meaning = "slope of a lateral drainage layer; 0 (or blank) is taken as 0.00001 percent",
-     .error = at_least(0, kDrainTypes)
-                  .up_to(kMaxDrainSlope,
-                         "45 degrees, steeper than a drainage layer can be laid; the height of the "
-                         "water on the liner has no solution beyond it"),
+     .error =
+         at_least(0, kDrainTypes)
+             .up_to(kMaxDrainSlope,
+                    "100 percent is 45 degrees, steeper than a drainage layer can be laid; the "
+                    "height of the water on the liner has no solution beyond it"),
      .layer_real = &Layer::drain_slope,
      .layers_real = &Layers::drain_slope,
      .stored_as = "drain_slope"},
@@ -451,11 +456,6 @@ std::string allowed_text(const Rule& rule);
 // Copies the fields that have a state target into `s` (layers 1 to the layer
 // count, at most 20), unconverted.
 void store(const Record& r, SimulationState& s);
-
-// What the profile set-up cannot take at all (a reader of records stops on
-// it): a layer count outside 1 to 20, a layer type other than 1 to 4, a liner
-// as the first layer, more than five liner groups.
-std::vector<Problem> check_structure(const Record& r);
 
 // Every problem of a record's values: the fields' rules, a liner as the first
 // layer, more than five liner groups, the soil values the model corrects

@@ -181,6 +181,15 @@ std::string located(const std::string& file, const DesignRecord& r, const design
   return m + ": " + p.message;
 }
 
+// A record of the run that does not pass the checks it passed before the
+// run: the soil and design file was changed while the run was under way.
+[[noreturn]] void changed_since_checked(const std::string& problem) {
+  throw InputError(problem +
+                   "; the record passed the check before the run, so the soil and design file "
+                   "was changed during the run: the run stops before this cell's lines are "
+                   "written");
+}
+
 void append_console_line(std::string& out, const std::string& line) {
   out += line;
   if (line.empty() || line.back() != '\n') out += '\n';
@@ -206,13 +215,20 @@ void read_cell_record(SimulationState& s, layout::LineSource& design) {
   site.runoff_area_fraction = 100.0f;
   for (int j = 1; j <= kMaxLayers; ++j) L.recirc_target_layer[j] = 0;
 
-  // 2. The record with its continuation lines.
+  // 2. The record with its continuation lines, checked again as it is read:
+  // the file may have been edited since the check before the run (a run
+  // takes hours), and a record that does not pass must not reach the model,
+  // in whatever thread or process reads it.
   DesignRecord r;
   const std::string what = "cell " + std::to_string(s.calendar.cell_ordinal);
-  read_record(design, r, what);
-  if (!r.text_problems.empty()) throw InputError(r.text_problems.front());
-  const std::vector<design::Problem> problems = design::check_structure(r);
-  if (!problems.empty()) throw InputError(located(design.name(), r, problems.front()));
+  try {
+    read_record(design, r, what);
+  } catch (const InputError& e) {
+    changed_since_checked(e.what());
+  }
+  if (!r.text_problems.empty()) changed_since_checked(r.text_problems.front());
+  for (const design::Problem& p : design::check_record(r))
+    if (p.severity == design::Severity::error) changed_since_checked(located(design.name(), r, p));
 
   design::store(r, s);
 

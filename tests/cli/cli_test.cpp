@@ -408,9 +408,9 @@ TEST(CommandLine, ValuesBeyondTheFieldsBoundsAreRefusedBeforeTheRun) {
   const std::vector<Case> cases = {
       {161, "    1.0E38",
        "DESIGN.DAT:1: cell 1, layer 1 thickness (columns 161-170): expected 0.01 to 100000, found "
-       "1e+38 (1 km, thicker than any soil, waste or liner layer)"},
+       "1e+38 (100000 cm (1 km) is thicker than any soil, waste or liner layer)"},
       {161, "     0.001",
-       "layer 1 thickness (columns 161-170): expected 0.01 to 100000, found 0.001 (0.1 mm, "
+       "layer 1 thickness (columns 161-170): expected 0.01 to 100000, found 0.001 (0.01 cm is "
        "thinner than any membrane or soil layer)"},
       {41, "    1.0E38",
        "DESIGN.DAT:1: cell 1, wind speed (columns 41-50): expected 0 to 300, found 1e+38 (no "
@@ -421,8 +421,8 @@ TEST(CommandLine, ValuesBeyondTheFieldsBoundsAreRefusedBeforeTheRun) {
        "maximum leaf area index (columns 121-130): expected 0 to 20, found 20.5"},
       {131, "    5000.1", "evaporative zone depth (columns 131-140): expected 0.1 to 5000"},
       {201, "    1000.0",
-       "layer 1 conductivity (columns 201-210): expected above 0 and below 1000, found 1000 (10 "
-       "m/s, beyond any gravel or drainage net"},
+       "layer 1 conductivity (columns 201-210): expected above 0 and below 1000, found 1000 (1000 "
+       "cm/s (10 m/s) is beyond any gravel or drainage net"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::case_index(cases, c));
@@ -663,16 +663,16 @@ TEST(DayGuard, NonFiniteValueNamesCellYearDayAndQuantity) {
       InputError);
 }
 
-// Without the check before the run, a degenerate soil-water curve turns the
-// cell's water into NaN; the daily guard stops the run before a line of the
-// cell reaches a file.
-TEST(DayGuard, StopsADegenerateCellBeforeItsLinesAreWritten) {
+// Without the checks before the run, a rain that is not a number (put into
+// the climate held in memory) turns the cell's water into NaN; the daily
+// guard stops the run before a line of the cell reaches a file.
+TEST(DayGuard, StopsANonFiniteCellBeforeItsLinesAreWritten) {
   Example ex;
-  ex.set_columns("DESIGN.DAT", 1, 171, "     0.850     0.117     0.117");
   std::ostringstream console;
   RunParameters p = read_run_parameters(ex.path(), console);
   auto files = open_run_files(p, ex.path());
   p.cell_count = 1;
+  files->climate.precip_lines.lines[10].day[3] = std::numeric_limits<float>::quiet_NaN();
   try {
     run_grid(p, *files, console);
     FAIL() << "the run went through";
