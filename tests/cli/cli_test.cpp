@@ -513,6 +513,168 @@ TEST(CommandLine, WarningsAreListedBeforeTheRunAndCounted) {
       << o.err;
 }
 
+const std::vector<std::string> kInputs = {"OUTPARAM.DAT", "DESIGN.DAT", "SEA_PRECIP_4Y.DAT",
+                                          "SEA_TEMPER_4Y.DAT", "SEA_SOLAR_4Y.DAT"};
+
+// The example's solar file as langleys (unit code 1, six-column fields)
+// with its values unchanged: MJ/m2 under a langley header.
+std::string solar_in_langley_columns(const std::string& metric) {
+  std::istringstream in(metric);
+  std::string line, out;
+  for (int n = 1; std::getline(in, line); ++n) {
+    if (n == 2) line = " 1";
+    if (n >= 5) {
+      std::string t = line.substr(0, 5);
+      for (std::size_t k = 0; 5 + 7 * k < line.size() && k < 10; ++k) {
+        char b[16];
+        std::snprintf(b, sizeof b, "%6.1f",
+                      std::strtod(line.substr(5 + 7 * k, 7).c_str(), nullptr));
+        t += b;
+      }
+      line = t;
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// Inputs that the fixed columns would read as other numbers, or whose
+// options the run takes otherwise than written: an error (the run does not
+// start, the earlier files stay) or a warning before the run, each naming
+// its place; no input is changed.
+TEST(CommandLine, InputsThatWouldBeMisreadAreRefusedOrWarnedOf) {
+  struct Case {
+    const char* name;
+    std::function<void(const Example&)> spoil;
+    int status;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      {"a rain of 100 mm one column too wide shifts the line",
+       [](const Example& e) {
+         e.edit("SEA_PRECIP_4Y.DAT", 6, [](std::string& l) {
+           l.replace(10, 5, "100.00");
+           return true;
+         });
+       },
+       1,
+       {"SEA_PRECIP_4Y.DAT:6: year block 1: columns 61-61 hold '0' after the last day field "
+        "(columns 56-60): the layout (I10,10F5.2) is fixed, so the values of this line are "
+        "shifted"}},
+      {"a temperature line with text after its last field",
+       [](const Example& e) {
+         e.edit("SEA_TEMPER_4Y.DAT", 40, [](std::string& l) {
+           l += "  12.5";
+           return true;
+         });
+       },
+       1,
+       {"SEA_TEMPER_4Y.DAT:40: year block 1: columns 68-71 hold '12.5' after the last day field "
+        "(columns 60-65)"}},
+      {"a number split by a blank",
+       [](const Example& e) { e.set_columns("SEA_PRECIP_4Y.DAT", 6, 21, "5 9.5"); },
+       0,
+       {"lysim: warning: ",
+        "SEA_PRECIP_4Y.DAT:6: year block 1, day 13 (columns 21-25): '5 9.5' "
+        "has a blank inside the number and is read as 59.5"}},
+      {"langleys in the range of MJ/m2",
+       [](const Example& e) {
+         const std::string langleys =
+             solar_in_langley_columns(read_bytes(e.file("SEA_SOLAR_4Y.DAT")));
+         std::ofstream(e.file("SEA_SOLAR_4Y.DAT"), std::ios::binary) << langleys;
+       },
+       0,
+       {"SEA_SOLAR_4Y.DAT:2: the unit code is 1 (langleys), but no day of the file's 4 years is "
+        "above 50 (the largest is ",
+        "the values look like MJ/m2"}},
+      {"a daily output switch of 2",
+       [](const Example& e) { e.set_line("OUTPARAM.DAT", 24, "2"); },
+       0,
+       {"OUTPARAM.DAT:24: the daily output switch is 2: 1 writes the daily report lines and the "
+        "grid series files, 0 does not; 2 is taken as 0"}},
+      {"a monthly output switch of 3 with the summary on",
+       [](const Example& e) { e.set_line("OUTPARAM.DAT", 25, "3"); },
+       0,
+       {"OUTPARAM.DAT:25: the monthly output switch is 3: 1 writes the monthly report sections, "
+        "0 does not; 3 is taken as 1, because the summary switch (line 27) is 1"}},
+      {"cell number 100000",
+       [](const Example& e) { e.set_columns("DESIGN.DAT", 2, 1, "    100000"); },
+       0,
+       {"DESIGN.DAT:2: cell 100000 (record 2) has a cell number that the annual totals file "
+        "cannot print: its 5 columns hold -9999 to 99999, and a wider number prints as *****; "
+        "the lines come in the order of the records, and columns 6-29 carry each cell's x and y "
+        "coordinates, by which the maps (--maps) place it too"}},
+      {"cell numbers of 1,000,000 and more",
+       [](const Example& e) {
+         e.set_columns("DESIGN.DAT", 2, 1, "   1000000");
+         e.set_columns("DESIGN.DAT", 3, 1, "  -1000000");
+       },
+       0,
+       {"DESIGN.DAT:2: cell 1000000 (record 2) and 1 more records have cell numbers that the "
+        "annual totals file cannot print",
+        "DESIGN.DAT:2: cell 1000000 (record 2) and 1 more records have cell numbers that the grid "
+        "series files cannot print: its 6 columns hold -99999 to 999999, and a wider number "
+        "prints as ******"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Example ex;
+    ASSERT_EQ(run_cli({"--yes", "--cells", "3", ex.path()}).status, 0);
+    std::vector<std::string> before;
+    for (const std::string& f : kOutputs) before.push_back(read_bytes(ex.file(f)));
+    c.spoil(ex);
+    std::vector<std::string> inputs;
+    for (const std::string& f : kInputs) inputs.push_back(read_bytes(ex.file(f)));
+    const Outcome o = run_cli({"--yes", "--cells", "3", ex.path()});
+    EXPECT_EQ(o.status, c.status) << o.err;
+    for (const std::string& m : c.messages)
+      EXPECT_NE(o.err.find(m), std::string::npos) << "want: " << m << "\ngot: " << o.err;
+    for (std::size_t i = 0; i < kInputs.size(); ++i)
+      EXPECT_EQ(read_bytes(ex.file(kInputs[i])), inputs[i]) << kInputs[i];
+    if (c.status == 0) continue;
+    for (std::size_t i = 0; i < kOutputs.size(); ++i)
+      EXPECT_EQ(read_bytes(ex.file(kOutputs[i])), before[i]) << kOutputs[i];
+  }
+}
+
+// Lines ended by CR LF read as lines ended by LF; lines ended by a carriage
+// return alone (old Mac files) would read as one line: such a file is
+// refused, named, before anything is written.
+TEST(CommandLine, LineEndsOfCarriageReturnsAloneAreRefused) {
+  auto with_line_ends = [](const std::string& text, const char* end) {
+    std::string t;
+    for (char ch : text) t += ch == '\n' ? std::string(end) : std::string(1, ch);
+    return t;
+  };
+  Example plain, crlf;
+  for (const std::string& f : kInputs) {
+    const std::string text = with_line_ends(read_bytes(crlf.file(f)), "\r\n");
+    std::ofstream(crlf.file(f), std::ios::binary) << text;
+  }
+  const Outcome a = run_cli({"--yes", "--cells", "3", plain.path()});
+  const Outcome b = run_cli({"--yes", "--cells", "3", crlf.path()});
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(a.out, b.out);
+  for (const std::string& f : kOutputs)
+    EXPECT_EQ(read_bytes(plain.file(f)), read_bytes(crlf.file(f))) << f;
+
+  for (const std::string& f : kInputs) {
+    SCOPED_TRACE(f);
+    Example ex;
+    const std::string text = with_line_ends(read_bytes(ex.file(f)), "\r");
+    std::ofstream(ex.file(f), std::ios::binary) << text;
+    const Outcome o = run_cli({"--yes", "--cells", "all", ex.path()});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find(f + ":1: a carriage return (CR) in column "), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("lines ended by a carriage return alone (an old Mac text file) are not "
+                         "read; save the file with LF or CR LF line ends"),
+              std::string::npos)
+        << o.err;
+    for (const std::string& out : kOutputs) EXPECT_FALSE(fs::exists(ex.file(out))) << out;
+  }
+}
+
 // A UTF-8 byte-order mark at the start of an input file is not part of its
 // first line's columns.
 TEST(CommandLine, ByteOrderMarksAreSkipped) {
