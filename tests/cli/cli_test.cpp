@@ -396,6 +396,32 @@ TEST(CommandLine, MalformedInputsAreNamed) {
   }
 }
 
+const std::vector<std::string> kInputs = {"OUTPARAM.DAT", "DESIGN.DAT", "SEA_PRECIP_4Y.DAT",
+                                          "SEA_TEMPER_4Y.DAT", "SEA_SOLAR_4Y.DAT"};
+
+// Runs 3 cells of the example, spoils it, runs them again: the exit status
+// and the messages as given, no input changed by the run, and when the run
+// does not start the files of the first run as they were.
+void expect_second_run(const std::function<void(const Example&)>& spoil, int status,
+                       const std::vector<std::string>& messages) {
+  Example ex;
+  ASSERT_EQ(run_cli({"--yes", "--cells", "3", ex.path()}).status, 0);
+  std::vector<std::string> before;
+  for (const std::string& f : kOutputs) before.push_back(read_bytes(ex.file(f)));
+  spoil(ex);
+  std::vector<std::string> inputs;
+  for (const std::string& f : kInputs) inputs.push_back(read_bytes(ex.file(f)));
+  const Outcome o = run_cli({"--yes", "--cells", "3", ex.path()});
+  EXPECT_EQ(o.status, status) << o.err;
+  for (const std::string& m : messages)
+    EXPECT_NE(o.err.find(m), std::string::npos) << "want: " << m << "\ngot: " << o.err;
+  for (std::size_t i = 0; i < kInputs.size(); ++i)
+    EXPECT_EQ(read_bytes(ex.file(kInputs[i])), inputs[i]) << kInputs[i];
+  if (status == 0) return;
+  for (std::size_t i = 0; i < kOutputs.size(); ++i)
+    EXPECT_EQ(read_bytes(ex.file(kOutputs[i])), before[i]) << kOutputs[i];
+}
+
 // Values past the bounds of their fields (far beyond any real site) stop the
 // run before it starts, with the field named, and leave the files of the
 // earlier run as they were. Record 1 of the example: layers of type 1.
@@ -426,17 +452,8 @@ TEST(CommandLine, ValuesBeyondTheFieldsBoundsAreRefusedBeforeTheRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::case_index(cases, c));
-    Example ex;
-    ASSERT_EQ(run_cli({"--yes", "--cells", "3", ex.path()}).status, 0);
-    std::vector<std::string> before;
-    for (const std::string& f : kOutputs) before.push_back(read_bytes(ex.file(f)));
-    const std::string design_before = read_bytes(ex.file("DESIGN.DAT"));
-    ex.set_columns("DESIGN.DAT", 1, c.column, c.text);
-    const Outcome o = run_cli({"--yes", "--cells", "3", ex.path()});
-    EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.err.find(c.message), std::string::npos) << c.message << "\n" << o.err;
-    for (std::size_t i = 0; i < kOutputs.size(); ++i)
-      EXPECT_EQ(read_bytes(ex.file(kOutputs[i])), before[i]) << kOutputs[i];
+    expect_second_run([&](const Example& e) { e.set_columns("DESIGN.DAT", 1, c.column, c.text); },
+                      1, {c.message});
   }
 }
 
@@ -512,9 +529,6 @@ TEST(CommandLine, WarningsAreListedBeforeTheRunAndCounted) {
             std::string::npos)
       << o.err;
 }
-
-const std::vector<std::string> kInputs = {"OUTPARAM.DAT", "DESIGN.DAT", "SEA_PRECIP_4Y.DAT",
-                                          "SEA_TEMPER_4Y.DAT", "SEA_SOLAR_4Y.DAT"};
 
 // The example's solar file as langleys (unit code 1, six-column fields)
 // with its values unchanged: MJ/m2 under a langley header.
@@ -618,22 +632,7 @@ TEST(CommandLine, InputsThatWouldBeMisreadAreRefusedOrWarnedOf) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Example ex;
-    ASSERT_EQ(run_cli({"--yes", "--cells", "3", ex.path()}).status, 0);
-    std::vector<std::string> before;
-    for (const std::string& f : kOutputs) before.push_back(read_bytes(ex.file(f)));
-    c.spoil(ex);
-    std::vector<std::string> inputs;
-    for (const std::string& f : kInputs) inputs.push_back(read_bytes(ex.file(f)));
-    const Outcome o = run_cli({"--yes", "--cells", "3", ex.path()});
-    EXPECT_EQ(o.status, c.status) << o.err;
-    for (const std::string& m : c.messages)
-      EXPECT_NE(o.err.find(m), std::string::npos) << "want: " << m << "\ngot: " << o.err;
-    for (std::size_t i = 0; i < kInputs.size(); ++i)
-      EXPECT_EQ(read_bytes(ex.file(kInputs[i])), inputs[i]) << kInputs[i];
-    if (c.status == 0) continue;
-    for (std::size_t i = 0; i < kOutputs.size(); ++i)
-      EXPECT_EQ(read_bytes(ex.file(kOutputs[i])), before[i]) << kOutputs[i];
+    expect_second_run(c.spoil, c.status, c.messages);
   }
 }
 
