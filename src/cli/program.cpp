@@ -116,11 +116,13 @@ InputChecks check_inputs(const RunParameters& p, RunFiles& files, const NumberRa
     warn(std::move(w), n);
   });
   collect([&] {
-    DesignFileCheck d = check_design_file(files.design_path, p.cell_count, records);
+    DesignFileCheck d = check_design_file(files.design_path, p, records);
     c.numbers_repeat = d.numbers_repeat;
     warn(std::move(d.warnings), d.warning_count);
   });
   if (!errors.empty()) throw InputError(errors);
+  std::vector<std::string> switches = switch_warnings(p);
+  warn(switches, static_cast<int>(switches.size()));
   if (p.series_year < 1 || p.series_year > p.year_count)
     warn({"OUTPARAM.DAT:22: the year of the grid series files, " + std::to_string(p.series_year) +
           ", is not one of the " + std::to_string(p.year_count) +

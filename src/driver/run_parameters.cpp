@@ -43,7 +43,13 @@ void require_range(int value, int low, int high, int line, const std::string& fi
 
 // A tab in the columns a line is read from moves the text after it to other
 // columns: file names lines 1-19 (60 columns), the options of lines 20-27.
-void check_tabs(const layout::TextFile& file) {
+// Lines ended by a carriage return alone read as one line: the file is
+// refused at its first.
+void check_characters(const layout::TextFile& file) {
+  for (int n = 1; n <= file.line_count(); ++n) {
+    const std::string cr = layout::carriage_return_problem(file.line(n), file.name(), n);
+    if (!cr.empty()) throw InputError(cr);
+  }
   std::string problems;
   for (int n = 1; n <= std::min(file.line_count(), 27); ++n) {
     const std::size_t width = n <= 19 ? 60 : n == 20 ? 2 : n <= 23 ? 4 : 1;
@@ -66,7 +72,7 @@ RunParameters read_run_parameters(const std::string& dir, std::ostream& console)
 
   const layout::TextFile file =
       layout::TextFile::load(join_path(dir, "OUTPARAM.DAT"), "run parameter file");
-  check_tabs(file);
+  check_characters(file);
   layout::LineCursor in(file);
   RunParameters p;
 
@@ -120,6 +126,35 @@ RunParameters read_run_parameters(const std::string& dir, std::ostream& console)
   read_int(switch_line, p.annual_output_switch, "annual output switch");
   read_int(switch_line, p.summary_output_switch, "summary output switch");
   return p;
+}
+
+std::vector<std::string> switch_warnings(const RunParameters& p) {
+  struct Switch {
+    int line, value;
+    const char* name;
+    const char* writes;
+    bool with_summary;  // taken as on by a summary switch of 1
+  };
+  const std::array<Switch, 4> switches{{
+      {24, p.daily_output_switch, "daily", "the daily report lines and the grid series files",
+       false},
+      {25, p.monthly_output_switch, "monthly", "the monthly report sections", true},
+      {26, p.annual_output_switch, "annual",
+       "the annual report sections and the year lines of the annual totals file", true},
+      {27, p.summary_output_switch, "summary",
+       "the averages and peak values of the report and of the annual totals file", false},
+  }};
+  std::vector<std::string> w;
+  for (const Switch& s : switches) {
+    if (s.value == 0 || s.value == 1) continue;
+    const bool on = s.with_summary && p.summary_output_switch == 1;
+    std::string taken = on ? "1, because the summary switch (line 27) is 1" : "0";
+    if (s.with_summary && !on) taken += ", because the summary switch (line 27) is not 1";
+    w.push_back("OUTPARAM.DAT:" + std::to_string(s.line) + ": the " + s.name +
+                " output switch is " + std::to_string(s.value) + ": 1 writes " + s.writes +
+                ", 0 does not; " + std::to_string(s.value) + " is taken as " + taken);
+  }
+  return w;
 }
 
 }  // namespace lysim

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "state/run_parameters.hpp"
 
@@ -13,6 +14,12 @@ namespace lysim {
 // Reads OUTPARAM.DAT in `dir`, writing the console lines that go with it to
 // `console`. Bad values throw InputError before any output file is created.
 RunParameters read_run_parameters(const std::string& dir, std::ostream& console);
+
+// The output switches of OUTPARAM.DAT (lines 24 to 27) other than 0 and 1,
+// each with what the run makes of it: the daily and summary switches write
+// only at 1; the monthly and annual switches write at any value but 0 when
+// the summary switch is 1, else only at 1.
+std::vector<std::string> switch_warnings(const RunParameters& p);
 
 // Answers given on the command line instead of at the console. A given
 // answer is not read; it is echoed as a line after its question, so that a

@@ -20,6 +20,9 @@ constexpr int kBlockLines = 37;
 constexpr int kFirstBlockLine = kHeaderLines + 1;
 constexpr int kMaxWinterYears = 100;
 constexpr std::size_t kMaxListedProblems = 100;
+// The largest possible daily solar radiation, MJ/m2 (the top of the
+// atmosphere gets at most about 45).
+constexpr double kMaxDailyMegajoules = 50;
 
 const layout::Layout& header_layout() {
   static const layout::Layout L{"(I2/I2/A40/12F6.2)"};
@@ -218,6 +221,18 @@ ClimateData load_climate(const std::string& precip_path, const std::string& temp
   c.temperature = layout::TextFile::load(temperature_path, "temperature file");
   c.solar = layout::TextFile::load(solar_path, "solar radiation file");
 
+  // Lines ended by a carriage return alone read as one line: such a file is
+  // refused before its header is read.
+  std::string endings;
+  for (const layout::TextFile* f : {&c.precip, &c.temperature, &c.solar})
+    for (int n = 1; n <= f->line_count(); ++n) {
+      const std::string m = layout::carriage_return_problem(f->line(n), f->name(), n);
+      if (m.empty()) continue;
+      endings += (endings.empty() ? "" : "\n") + m;
+      break;
+    }
+  if (!endings.empty()) throw InputError(endings);
+
   // The problems of all three files are listed at once, one per line.
   std::string problems;
   auto collect = [&](auto&& step) {
@@ -284,6 +299,7 @@ struct ClimateFileRule {
   const char* quantity;  // "precipitation"
   double low, high;      // possible daily values, in the file's unit
   const char* unit;      // "mm"
+  bool full_last_line;   // line 37 of a block is read for ten days (else six)
 };
 
 std::string place(const layout::TextFile& f, int line) {
@@ -302,6 +318,75 @@ int first_line_of_block(int block) { return kFirstBlockLine + (block - 1) * kBlo
 // one).
 int complete_blocks(const layout::TextFile& f) {
   return std::max(0, f.line_count() - kHeaderLines) / kBlockLines;
+}
+
+// Field k of a year-block line (k = -1: the year, 0..9: the days), as text.
+std::string_view field_text(std::string_view line, const BlockFormat& f, int k) {
+  const int first = k < 0 ? 1 : f.first_column(k);
+  const int width = k < 0 ? f.year_width : f.day_width;
+  if (static_cast<std::size_t>(first - 1) >= line.size()) return {};
+  return line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(width));
+}
+
+// A blank between the characters of a number: the reading ignores it
+// ("5 9.5" is 59.5), as the fixed columns allow, but in a climate file it
+// nearly always means values written in the wrong columns.
+bool split_by_blank(std::string_view field) {
+  const std::size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  const std::size_t last = field.find_last_not_of(' ');
+  return field.substr(first, last - first).find(' ') != std::string_view::npos;
+}
+
+std::string trimmed(std::string_view t) {
+  const std::size_t first = t.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(t.substr(first, t.find_last_not_of(' ') + 1 - first));
+}
+
+// The columns of every year-block line: nothing past the last day field
+// (the columns are fixed, so text there means the line's values are
+// shifted), and the numbers split by a blank (warnings, the first few
+// listed).
+void check_block_columns(const ClimateFileRule& r, ClimateFindings& out) {
+  constexpr int kListedSplits = 10;
+  const layout::TextFile& f = r.file;
+  const std::size_t width = static_cast<std::size_t>(r.format.first_column(10) - 1);
+  int splits = 0;
+  for (int n = kFirstBlockLine; n <= f.line_count(); ++n) {
+    const std::string_view text = f.line(n);
+    const std::string block = block_name(n - (n - kFirstBlockLine) % kBlockLines);
+    if (text.size() > width && text.find_first_not_of(' ', width) != std::string_view::npos) {
+      const std::size_t from = text.find_first_not_of(' ', width);
+      out.error(place(f, n) + ": " + block + ": columns " + std::to_string(from + 1) + "-" +
+                std::to_string(text.size()) + " hold '" + trimmed(text.substr(from, 24)) +
+                (text.size() - from > 24 ? "...'" : "'") + " after the last day field (columns " +
+                std::to_string(r.format.first_column(9)) + "-" + std::to_string(width) +
+                "): the layout " + r.format.layout_text() +
+                " is fixed, so the values of this line are shifted (a value wider than its "
+                "field?)");
+    }
+    const ClimateLine& values = r.parsed.lines[static_cast<std::size_t>(n - kFirstBlockLine)];
+    const int read = day_fields((n - kFirstBlockLine) % kBlockLines + 1, r.full_last_line);
+    for (int k = -1; k < read; ++k) {
+      const std::string_view field = field_text(text, r.format, k);
+      if (!split_by_blank(field) || ++splits > kListedSplits) continue;
+      const int first = k < 0 ? 1 : r.format.first_column(k);
+      const int day = 10 * ((n - kFirstBlockLine) % kBlockLines) + k + 1;
+      const double v =
+          k < 0 ? values.year : static_cast<double>(values.day[static_cast<std::size_t>(k)]);
+      out.warnings.push_back(
+          place(f, n) + ": " + block + ", " +
+          (k < 0 ? std::string("year") : "day " + std::to_string(day)) + " (columns " +
+          std::to_string(first) + "-" + std::to_string(first + static_cast<int>(field.size()) - 1) +
+          "): '" + trimmed(field) + "' has a blank inside the number and is read as " + number(v) +
+          " (blanks inside a field are ignored); are the values of this line in the wrong "
+          "columns?");
+    }
+  }
+  if (splits > kListedSplits)
+    out.warnings.push_back(f.name() + ": " + std::to_string(splits - kListedSplits) +
+                           " more numbers with a blank inside (not listed)");
 }
 
 bool blank(std::string_view field) {
@@ -415,6 +500,34 @@ void check_climate_file(const ClimateFileRule& r, ClimateFindings& out) {
                            "first is " + first_blank);
 }
 
+// A solar file whose header says langleys (unit code 1) but whose days all
+// lie in the range of MJ/m2: a clear summer day brings 600 to 800 langleys
+// (25 to 35 MJ/m2), so a year without a day above the largest possible
+// MJ/m2 value is nearly certainly in MJ/m2, and read as langleys 23.89 times
+// too small.
+void check_langleys(const ClimateData& c, ClimateFindings& out) {
+  const int blocks = complete_blocks(c.solar);
+  if (blocks == 0) return;
+  float largest = -1;
+  int at = 0;
+  for (int n = kFirstBlockLine; n < first_line_of_block(blocks + 1); ++n)
+    for (float v : c.solar_lines.lines[static_cast<std::size_t>(n - kFirstBlockLine)].day)
+      if (v > largest) {
+        largest = v;
+        at = n;
+      }
+  if (largest > kMaxDailyMegajoules) return;
+  out.warnings.push_back(
+      place(c.solar, 2) + ": the unit code is 1 (langleys), but no day of the file's " +
+      std::to_string(blocks) + (blocks == 1 ? " year" : " years") + " is above " +
+      number(kMaxDailyMegajoules) + " (the largest is " + number(largest) + ", line " +
+      std::to_string(at) +
+      "): the values look like MJ/m2 (a clear summer day brings 600 to 800 langleys, 25 to 35 "
+      "MJ/m2), and read as langleys they are 23.89 times too small; for MJ/m2 give unit code 2 "
+      "and write the days in 7-column fields (" +
+      kSolarMetricFormat.layout_text() + ")");
+}
+
 // The first block the run uses in which two files give different years
 // (the run warns about every such year on the console as it goes).
 void check_years_match(const layout::TextFile& a, const ClimateBlockLines& al,
@@ -441,14 +554,16 @@ std::vector<std::string> check_climate(const ClimateData& c, int year_count) {
   ClimateFindings out;
   const bool langleys = c.solar_unit_code == 1;
   const std::array<ClimateFileRule, 3> files{{
-      {c.precip, c.precip_lines, kPrecipFormat, "precipitation", 0, 2000, "mm"},
+      {c.precip, c.precip_lines, kPrecipFormat, "precipitation", 0, 2000, "mm", true},
       {c.temperature, c.temperature_lines, kTemperatureFormat, "mean air temperature", -90, 60,
-       "degrees C"},
+       "degrees C", false},
       {c.solar, c.solar_lines, solar_format(c.solar_unit_code), "solar radiation", 0,
-       langleys ? 1200.0 : 50.0, langleys ? "langleys (unit code 1)" : "MJ/m2"},
+       langleys ? 1200.0 : kMaxDailyMegajoules, langleys ? "langleys (unit code 1)" : "MJ/m2",
+       false},
   }};
   for (const ClimateFileRule& r : files) {
     check_climate_file(r, out);
+    check_block_columns(r, out);
     const int blocks = complete_blocks(r.file);
     if (blocks < year_count) {
       std::string m = r.file.name() + ": holds " + std::to_string(blocks) + " year" +
@@ -462,6 +577,7 @@ std::vector<std::string> check_climate(const ClimateData& c, int year_count) {
       out.error(m);
     }
   }
+  if (langleys) check_langleys(c, out);
   check_years_match(c.precip, c.precip_lines, c.temperature, c.temperature_lines, "temperature",
                     year_count, out);
   check_years_match(c.precip, c.precip_lines, c.solar, c.solar_lines, "solar radiation", year_count,

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <span>
 
@@ -30,14 +31,14 @@ std::string layer_prefix(int layer) {
 void check_field(const Field& f, double v, int layer, int type, std::vector<Problem>& out) {
   if (applies(f.error, type) && !f.error.range.contains(v)) {
     std::string m = "expected " + allowed_text(f.error) + ", found " + number_text(v);
-    if (f.error.note != nullptr) m += std::string(" (") + f.error.note + ")";
+    if (const char* why = note_for(f.error, v)) m += std::string(" (") + why + ")";
     out.push_back({Severity::error, layer, &f, v, m});
     return;
   }
   if (applies(f.warning, type) && !f.warning.range.contains(v)) {
     std::string m =
         "found " + number_text(v) + ", possible but unusual: usually " + allowed_text(f.warning);
-    if (f.warning.note != nullptr) m += std::string(" (") + f.warning.note + ")";
+    if (const char* why = note_for(f.warning, v)) m += std::string(" (") + why + ")";
     out.push_back({Severity::warning, layer, &f, v, m});
   }
 }
@@ -221,22 +222,6 @@ bool in_range(int layers) { return layers >= 1 && layers <= kMaxLayers; }
 
 }  // namespace
 
-std::vector<Problem> check_structure(const Record& r) {
-  std::vector<Problem> out;
-  const Field& count = kCellFields[kLayerCountField];
-  check_field(count, value(count, r), 0, 0, out);
-  if (!in_range(r.layers)) return out;
-  bool types_ok = true;
-  for (int j = 1; j <= r.layers; ++j) {
-    const Field& type_field = kLayerFields[0];
-    const std::size_t before = out.size();
-    check_field(type_field, value(type_field, r, j), j, 0, out);
-    types_ok = types_ok && out.size() == before;
-  }
-  if (types_ok) check_liners(r, out);
-  return out;
-}
-
 std::vector<Problem> check_record(const Record& r) {
   std::vector<Problem> out;
   for (const Field& f : kCellFields) check_field(f, value(f, r), 0, 0, out);
@@ -336,6 +321,25 @@ std::string guide_table(bool layer_group) {
          (f.error.used ? rule_text(f.error) : std::string("any")) + " | " + rule_text(f.warning) +
          " | " + f.meaning + " |\n";
   }
+  return t;
+}
+
+std::string guide_bounds_table() {
+  std::string t = "| Field | Allowed | Unit | Why |\n|---|---|---|---|\n";
+  auto rows = [&](std::span<const Field> fields, const char* prefix) {
+    for (const Field& f : fields) {
+      const Rule& rule = f.error;
+      if (!rule.used || !std::isfinite(rule.range.high) ||
+          (rule.note == nullptr && rule.high_note == nullptr))
+        continue;
+      std::string why = rule.note != nullptr ? rule.note : "";
+      if (rule.high_note != nullptr) why += (why.empty() ? "" : "; ") + std::string(rule.high_note);
+      t += std::string("| ") + prefix + f.name + " | " + rule_text(rule) + " | " + f.unit + " | " +
+           why + " |\n";
+    }
+  };
+  rows(kCellFields, "");
+  rows(kLayerFields, "layer ");
   return t;
 }
 

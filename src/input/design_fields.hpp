@@ -65,18 +65,46 @@ inline constexpr unsigned kDrainTypes = 0b00100;  // 2: lateral drainage layers
 inline constexpr unsigned kNotDrainTypes = 0b11010;
 
 // A value outside `range` is an error (the run does not start) or, for a
-// plausibility rule, a warning listed before the run.
+// plausibility rule, a warning listed before the run. Every value a field
+// takes into the model has an upper bound beyond any real site: a larger
+// one is a mistake (a shifted column, a wrong unit) and would overflow the
+// model's sums or the columns of the outputs.
 struct Rule {
   bool used = false;
   unsigned types = kAllTypes;  // layer fields: the types the rule applies to
   Range range;
-  const char* allowed = nullptr;  // what is allowed, when the range alone does not say it
-  const char* note = nullptr;     // why, shown after the value found
+  const char* allowed = nullptr;    // what is allowed, when the range alone does not say it
+  const char* note = nullptr;       // why, shown after a value found outside
+  const char* high_note = nullptr;  // why, after a value above the range, when it differs
+
+  // The same rule bounded above: v <= high (`up_to`) or v < high (`under`).
+  constexpr Rule up_to(double high, const char* why) const {
+    Rule r = *this;
+    r.range.high = high;
+    r.range.high_open = false;
+    r.high_note = why;
+    return r;
+  }
+  constexpr Rule under(double high, const char* why) const {
+    Rule r = up_to(high, why);
+    r.range.high_open = true;
+    return r;
+  }
 };
+
+// The note that goes with a value `v` outside the rule (null: none).
+constexpr const char* note_for(const Rule& rule, double v) {
+  const bool high = rule.range.high_open ? v >= rule.range.high : v > rule.range.high;
+  return high && rule.high_note != nullptr ? rule.high_note : rule.note;
+}
 
 constexpr Rule within(double low, double high, unsigned types = kAllTypes,
                       const char* note = nullptr) {
   return {true, types, {low, high, false, false}, nullptr, note};
+}
+// low < v < high.
+constexpr Rule inside(double low, double high, const char* note) {
+  return {true, kAllTypes, {low, high, true, true}, nullptr, note};
 }
 constexpr Rule at_least(double low, unsigned types = kAllTypes, const char* note = nullptr) {
   return {true, types, {low, std::numeric_limits<double>::infinity(), false, false}, nullptr, note};
@@ -91,6 +119,20 @@ constexpr Rule at_most(double high, unsigned types = kAllTypes, const char* note
   return {
       true, types, {-std::numeric_limits<double>::infinity(), high, false, false}, nullptr, note};
 }
+
+// The upper bounds, and two lower ones, generous physical limits (see the
+// notes): beyond them the model's sums overflow or the outputs' columns
+// cannot hold the value.
+inline constexpr double kMaxCoordinate = 1e8;       // map units: metres or feet
+inline constexpr double kMinEvapZoneDepth = 0.1;    // cm
+inline constexpr double kMinThickness = 0.01;       // cm
+inline constexpr double kMaxWindSpeed = 300;        // km/h
+inline constexpr double kMaxLeafAreaIndex = 20;     // -
+inline constexpr double kMaxEvapZoneDepth = 5000;   // cm
+inline constexpr double kMaxThickness = 100000;     // cm
+inline constexpr double kConductivityLimit = 1000;  // cm/s, not reached
+inline constexpr double kMaxDrainLength = 10000;    // m
+inline constexpr double kMaxDrainSlope = 100;       // percent
 
 // One field. Cell fields point into Record and SiteDesign, layer fields into
 // Layer and the layer tables; a field without a state target is used by the
@@ -114,6 +156,10 @@ struct Field {
   const char* stored_as = nullptr;  // the state value it sets, for the guide
 };
 
+inline constexpr const char* kCoordinateNote =
+    "1e+08 is farther out than any map coordinate in metres or feet: the Earth's circumference "
+    "is 4e+07 m";
+
 // The 15 cell fields, in column order.
 inline constexpr std::array<Field, 15> kCellFields{{
     {.name = "cell number",
@@ -130,6 +176,7 @@ inline constexpr std::array<Field, 15> kCellFields{{
      .integer = false,
      .unit = "map units",
      .meaning = "x coordinate of the cell (easting)",
+     .error = inside(-kMaxCoordinate, kMaxCoordinate, kCoordinateNote),
      .cell_real = &Record::x,
      .site_real = &SiteDesign::cell_x,
      .stored_as = "cell_x"},
@@ -138,6 +185,7 @@ inline constexpr std::array<Field, 15> kCellFields{{
      .integer = false,
      .unit = "map units",
      .meaning = "y coordinate of the cell (northing)",
+     .error = inside(-kMaxCoordinate, kMaxCoordinate, kCoordinateNote),
      .cell_real = &Record::y,
      .site_real = &SiteDesign::cell_y,
      .stored_as = "cell_y"},
@@ -155,7 +203,9 @@ inline constexpr std::array<Field, 15> kCellFields{{
      .integer = false,
      .unit = "km/h",
      .meaning = "average wind speed",
-     .error = at_least(0),
+     .error = at_least(0).up_to(kMaxWindSpeed,
+                                "no site's average wind comes near 300 km/h; the windiest coasts "
+                                "average about 80 km/h"),
      .cell_real = &Record::wind_speed,
      .site_real = &SiteDesign::wind_speed,
      .stored_as = "wind_speed (converted to mph)"},
@@ -224,7 +274,7 @@ inline constexpr std::array<Field, 15> kCellFields{{
      .integer = false,
      .unit = "-",
      .meaning = "maximum leaf area index of the vegetation",
-     .error = at_least(0),
+     .error = at_least(0).up_to(kMaxLeafAreaIndex, "the densest canopies reach about 15"),
      .cell_real = &Record::max_lai,
      .site_real = &SiteDesign::max_leaf_area_index,
      .stored_as = "max_leaf_area_index"},
@@ -233,7 +283,8 @@ inline constexpr std::array<Field, 15> kCellFields{{
      .integer = false,
      .unit = "cm",
      .meaning = "depth from which water evaporates and is transpired",
-     .error = above(0),
+     .error = at_least(kMinEvapZoneDepth, kAllTypes, "0.1 cm is thinner than any evaporative zone")
+                  .up_to(kMaxEvapZoneDepth, "5000 cm (50 m) is deeper than any root zone"),
      .cell_real = &Record::evap_zone_depth,
      .site_real = &SiteDesign::evap_zone_depth,
      .stored_as = "evap_zone_depth (converted to inches)"},
@@ -271,7 +322,10 @@ inline constexpr std::array<Field, 8> kLayerFields{{
      .integer = false,
      .unit = "cm",
      .meaning = "thickness of the layer",
-     .error = above(0),
+     .error =
+         at_least(kMinThickness, kAllTypes, "0.01 cm is thinner than any membrane or soil layer")
+             .up_to(kMaxThickness,
+                    "100000 cm (1 km) is thicker than any soil, waste or liner layer"),
      .layer_real = &Layer::thickness,
      .layers_real = &Layers::thickness,
      .stored_as = "thickness (converted to inches by the set-up)"},
@@ -309,7 +363,10 @@ inline constexpr std::array<Field, 8> kLayerFields{{
      .meaning = "saturated hydraulic conductivity",
      .error = above(0, kAllTypes,
                     "a blank field reads as 0, which would make the layer "
-                    "impermeable"),
+                    "impermeable")
+                  .under(kConductivityLimit,
+                         "1000 cm/s (10 m/s) is beyond any gravel or drainage net, and the report "
+                         "has room for 999.99999999"),
      .warning = at_most(1, kNotDrainTypes, "above 1 cm/s is coarser than clean gravel"),
      .layer_real = &Layer::conductivity,
      .layers_real = &Layers::sat_conductivity,
@@ -319,7 +376,9 @@ inline constexpr std::array<Field, 8> kLayerFields{{
      .integer = false,
      .unit = "m",
      .meaning = "drainage length of a lateral drainage layer; 0 (or blank) is taken as 1 foot",
-     .error = at_least(0, kDrainTypes),
+     .error =
+         at_least(0, kDrainTypes)
+             .up_to(kMaxDrainLength, "10000 m (10 km) is longer than any flow path to a drain"),
      .layer_real = &Layer::drain_length,
      .layers_real = &Layers::drain_length,
      .stored_as = "drain_length (converted to feet by the set-up)"},
@@ -328,7 +387,11 @@ inline constexpr std::array<Field, 8> kLayerFields{{
      .integer = false,
      .unit = "percent",
      .meaning = "slope of a lateral drainage layer; 0 (or blank) is taken as 0.00001 percent",
-     .error = at_least(0, kDrainTypes),
+     .error =
+         at_least(0, kDrainTypes)
+             .up_to(kMaxDrainSlope,
+                    "100 percent is 45 degrees, steeper than a drainage layer can be laid; the "
+                    "height of the water on the liner has no solution beyond it"),
      .layer_real = &Layer::drain_slope,
      .layers_real = &Layers::drain_slope,
      .stored_as = "drain_slope"},
@@ -394,11 +457,6 @@ std::string allowed_text(const Rule& rule);
 // count, at most 20), unconverted.
 void store(const Record& r, SimulationState& s);
 
-// What the profile set-up cannot take at all (a reader of records stops on
-// it): a layer count outside 1 to 20, a layer type other than 1 to 4, a liner
-// as the first layer, more than five liner groups.
-std::vector<Problem> check_structure(const Record& r);
-
 // Every problem of a record's values: the fields' rules, a liner as the first
 // layer, more than five liner groups, the soil values the model corrects
 // (warnings saying what it will use) and a soil-water curve that cannot be
@@ -417,5 +475,10 @@ std::string write_record(const Record& r);
 // Markdown: columns, layout, name, unit, the values allowed, the plausible
 // values (a warning outside them) and the meaning.
 std::string guide_table(bool layer_group);
+
+// The fields whose bounds are physical limits chosen beyond any real site,
+// with the values allowed and the reasons, as the file guide shows them
+// (Markdown).
+std::string guide_bounds_table();
 
 }  // namespace lysim::design

@@ -4,6 +4,7 @@
 // constants that come from the winter radiation of the site.
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
@@ -30,13 +31,17 @@ struct DesignRecord : design::Record {
   std::vector<std::string> text_problems;
 };
 
-// A tab moves the following text to columns the writer did not mean.
-void check_tabs(std::string_view line, int line_number, const std::string& file, DesignRecord& r) {
+// A tab moves the following text to columns the writer did not mean; a
+// carriage return inside a line means lines ended by it alone, read as one.
+void check_characters(std::string_view line, int line_number, const std::string& file,
+                      DesignRecord& r) {
   const std::size_t tab = line.find('\t');
-  if (tab == std::string_view::npos) return;
-  r.text_problems.push_back(file + ":" + std::to_string(line_number) +
-                            ": a tab character in column " + std::to_string(tab + 1) +
-                            ": fixed-column files need blanks, not tabs");
+  if (tab != std::string_view::npos)
+    r.text_problems.push_back(file + ":" + std::to_string(line_number) +
+                              ": a tab character in column " + std::to_string(tab + 1) +
+                              ": fixed-column files need blanks, not tabs");
+  std::string cr = layout::carriage_return_problem(line, file, line_number);
+  if (!cr.empty()) r.text_problems.push_back(std::move(cr));
 }
 
 // A line must hold the last cell field (first line) and the conductivity of
@@ -151,7 +156,7 @@ void read_record(layout::LineSource& in, DesignRecord& r, std::string_view what)
   for (int k = 1; k <= std::min(n, kGroupsPerLine); ++k) push_group(t, names, r.layer[k - 1], k);
   record_layout().read_line(first, t, file, r.first_line, what, names);
   const std::string cell = "cell " + std::to_string(r.cell_number);
-  check_tabs(first, r.first_line, file, r);
+  check_characters(first, r.first_line, file, r);
   check_length(first, r.first_line, 1, std::min(n, kGroupsPerLine), file, cell, r);
 
   // Layers 7 to 12 on the second line, 13 to 18 on the third, 19 and 20 on
@@ -164,7 +169,7 @@ void read_record(layout::LineSource& in, DesignRecord& r, std::string_view what)
     for (int k = k0; k <= std::min(n, k0 + kGroupsPerLine - 1); ++k)
       push_group(t, names, r.layer[k - 1], k);
     continuation_layout().read_line(line, t, file, in.line_number(), what, names);
-    check_tabs(line, in.line_number(), file, r);
+    check_characters(line, in.line_number(), file, r);
     check_length(line, in.line_number(), k0, std::min(n, k0 + kGroupsPerLine - 1), file, cell, r);
   }
 }
@@ -180,6 +185,15 @@ std::string located(const std::string& file, const DesignRecord& r, const design
     m += " (columns " + std::to_string(at.first) + "-" + std::to_string(at.last) + ")";
   }
   return m + ": " + p.message;
+}
+
+// A record of the run that does not pass the checks it passed before the
+// run: the soil and design file was changed while the run was under way.
+[[noreturn]] void changed_since_checked(const std::string& problem) {
+  throw InputError(problem +
+                   "; the record passed the check before the run, so the soil and design file "
+                   "was changed during the run: the run stops before this cell's lines are "
+                   "written");
 }
 
 void append_console_line(std::string& out, const std::string& line) {
@@ -207,13 +221,20 @@ void read_cell_record(SimulationState& s, layout::LineSource& design) {
   site.runoff_area_fraction = 100.0f;
   for (int j = 1; j <= kMaxLayers; ++j) L.recirc_target_layer[j] = 0;
 
-  // 2. The record with its continuation lines.
+  // 2. The record with its continuation lines, checked again as it is read:
+  // the file may have been edited since the check before the run (a run
+  // takes hours), and a record that does not pass must not reach the model,
+  // in whatever thread or process reads it.
   DesignRecord r;
   const std::string what = "cell " + std::to_string(s.calendar.cell_ordinal);
-  read_record(design, r, what);
-  if (!r.text_problems.empty()) throw InputError(r.text_problems.front());
-  const std::vector<design::Problem> problems = design::check_structure(r);
-  if (!problems.empty()) throw InputError(located(design.name(), r, problems.front()));
+  try {
+    read_record(design, r, what);
+  } catch (const InputError& e) {
+    changed_since_checked(e.what());
+  }
+  if (!r.text_problems.empty()) changed_since_checked(r.text_problems.front());
+  for (const design::Problem& p : design::check_record(r))
+    if (p.severity == design::Severity::error) changed_since_checked(located(design.name(), r, p));
 
   design::store(r, s);
 
@@ -279,8 +300,41 @@ void finish_cell_record(SimulationState& s) {
   s.climate_pos.solar_line = cur.line_number() + 1;
 }
 
-DesignFileCheck check_design_file(const std::string& path, int cell_count,
-                                  const NumberRanges* chosen) {
+namespace {
+
+// The output files whose lines begin with the cell number, in columns too
+// narrow for some numbers: a wider number prints as asterisks.
+struct NumberColumns {
+  const char* files;        // "the annual totals file"
+  int width;                // columns of the cell number
+  int low, high;            // the numbers they hold
+  const char* coordinates;  // the columns of x and y on its lines
+  int first_line = 0, first_record = 0, first_number = 0, count = 0;
+  void note(int number, int record, int line) {
+    if (number >= low && number <= high) return;
+    if (count++ == 0) {
+      first_number = number;
+      first_record = record;
+      first_line = line;
+    }
+  }
+  std::string warning(const std::string& file) const {
+    char range[64];
+    std::snprintf(range, sizeof range, "%d to %d", low, high);
+    return file + ":" + std::to_string(first_line) + ": cell " + std::to_string(first_number) +
+           " (record " + std::to_string(first_record) + ")" +
+           (count > 1 ? " and " + std::to_string(count - 1) + " more records have cell numbers"
+                      : " has a cell number") +
+           " that " + files + " cannot print: its " + std::to_string(width) + " columns hold " +
+           range + ", and a wider number prints as " +
+           std::string(static_cast<std::size_t>(width), '*') +
+           "; the lines come in the order of the records, and columns " + coordinates +
+           " carry each cell's x and y coordinates, by which the maps (--maps) place it too";
+  }
+};
+
+DesignFileCheck check_records(const std::string& path, int cell_count, bool annual_numbers,
+                              bool series_numbers, const NumberRanges* chosen) {
   DesignFileCheck result;
   if (cell_count <= 0) return result;
   const std::unique_ptr<layout::LineSource> file = open_design_records(path, chosen);
@@ -299,6 +353,8 @@ DesignFileCheck check_design_file(const std::string& path, int cell_count,
   };
   // Cell numbers met so far, to tell whether a number repeats.
   std::vector<int> numbers;
+  NumberColumns annual{"the annual totals file", 5, -9999, 99999, "6-29"};
+  NumberColumns series{"the grid series files", 6, -99999, 999999, "7-28"};
   DesignRecord r;
   for (int cell = 1; cell <= cell_count; ++cell) {
     if (in.at_end()) {
@@ -328,6 +384,8 @@ DesignFileCheck check_design_file(const std::string& path, int cell_count,
       continue;
     }
     numbers.push_back(r.cell_number);
+    if (annual_numbers) annual.note(r.cell_number, cell, r.first_line);
+    if (series_numbers) series.note(r.cell_number, cell, r.first_line);
     if (!r.text_problems.empty()) {
       // The values of a record cut short or shifted by a tab mean nothing.
       ++bad_records;
@@ -351,6 +409,8 @@ DesignFileCheck check_design_file(const std::string& path, int cell_count,
   }
   std::sort(numbers.begin(), numbers.end());
   result.numbers_repeat = std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end();
+  for (const NumberColumns* c : {&annual, &series})
+    if (c->count > 0) warn(c->warning(in.name()));
   if (bad.empty()) return result;
   std::string msg = "soil and design file " + path + ":";
   if (bad_records > 0)
@@ -359,6 +419,23 @@ DesignFileCheck check_design_file(const std::string& path, int cell_count,
   for (const std::string& m : bad) msg += "\n  " + m;
   if (unlisted > 0) msg += "\n  (" + std::to_string(unlisted) + " more problems not listed)";
   throw InputError(msg);
+}
+
+}  // namespace
+
+DesignFileCheck check_design_file(const std::string& path, int cell_count,
+                                  const NumberRanges* chosen) {
+  return check_records(path, cell_count, true, true, chosen);
+}
+
+DesignFileCheck check_design_file(const std::string& path, const RunParameters& p,
+                                  const NumberRanges* chosen) {
+  // The annual totals file's lines of the years and of the averages begin
+  // with the number; the grid series files are written by a metric run
+  // with the daily switch on.
+  const bool annual = p.annual_output_switch == 1 || p.summary_output_switch == 1;
+  const bool series = p.output_units != 1 && p.daily_output_switch == 1;
+  return check_records(path, p.cell_count, annual, series, chosen);
 }
 
 }  // namespace lysim

@@ -80,11 +80,17 @@ struct DesignFileCheck {
 };
 
 // Reads the first `cell_count` records of the design file (of the records
-// `chosen`, when given) before the run and checks their values against the table of fields
-// (input/design_fields.hpp). Throws one InputError listing every bad record (file, line, columns,
-// field, what was expected and found), so that a long run never dies half way; returns the warnings
-// (implausible values, soil values the model corrects).
+// `chosen`, when given) before the run and checks their values against the
+// table of fields (input/design_fields.hpp). Throws one InputError listing
+// every bad record (file, line, columns, field, what was expected and found),
+// so that a long run never dies half way; returns the warnings (implausible
+// values, soil values the model corrects, cell numbers too wide for the
+// annual totals file or the grid series files).
 DesignFileCheck check_design_file(const std::string& path, int cell_count,
+                                  const NumberRanges* chosen = nullptr);
+// The same for the run of `p` (its cell count): cell numbers too wide are
+// said for the files the run writes.
+DesignFileCheck check_design_file(const std::string& path, const RunParameters& p,
                                   const NumberRanges* chosen = nullptr);
 
 }  // namespace lysim

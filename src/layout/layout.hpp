@@ -80,6 +80,13 @@ class TextFile {
   std::vector<std::pair<std::size_t, std::size_t>> lines_;  // offset, length
 };
 
+// A carriage return (CR) left inside a line: the line ends of the file are
+// CR alone (an old Mac text file; a CR before LF is a line ending and is not
+// part of the line), so that the whole file reads as one line, or a stray
+// CR. Returns "FILE:LINE: ..." saying so and how to mend it, or "" when the
+// line holds none.
+std::string carriage_return_problem(std::string_view line, std::string_view file, int line_number);
+
 // A sequence of lines read one after another, with the name of the file and
 // the number of the last line read, for error messages.
 class LineSource {

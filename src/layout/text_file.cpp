@@ -48,6 +48,15 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
+std::string carriage_return_problem(std::string_view line, std::string_view file, int line_number) {
+  const std::size_t cr = line.find('\r');
+  if (cr == std::string_view::npos) return {};
+  return std::string(file) + ":" + std::to_string(line_number) +
+         ": a carriage return (CR) in column " + std::to_string(cr + 1) +
+         " not followed by a line feed: lines ended by a carriage return alone (an old Mac "
+         "text file) are not read; save the file with LF or CR LF line ends";
+}
+
 TextFile::TextFile(std::string name, std::string_view content)
     : name_(std::move(name)), content_(content) {
   std::size_t start = content_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;

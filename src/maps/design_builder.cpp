@@ -81,7 +81,7 @@ std::string problem_text(const Problem& p) {
     m = v + (rule.range.low_open ? " is not above " : " is below ") + number_text(rule.range.low);
   else
     m = v + (rule.range.high_open ? " is not below " : " is above ") + number_text(rule.range.high);
-  if (rule.note != nullptr) m += std::string(" (") + rule.note + ")";
+  if (const char* why = note_for(rule, p.found)) m += std::string(" (") + why + ")";
   return m;
 }
 

@@ -475,12 +475,12 @@ TEST(CommandLine, MalformedInputsAreNamed) {
        {},
        {"soil and design file ", ": 3 bad records:",
         "DESIGN.DAT:1: cell 1, latitude (columns 31-40): expected -90 to 90, found 95",
-        "DESIGN.DAT:1: cell 1, wind speed (columns 41-50): expected 0 or more, found -1",
+        "DESIGN.DAT:1: cell 1, wind speed (columns 41-50): expected 0 to 300, found -1",
         "DESIGN.DAT:1: cell 1, humidity of quarter 1 (columns 51-60): expected 0 to 100, found "
         "120",
         "DESIGN.DAT:2: cell 2, growing season start (columns 91-100): expected 0 to 367, found "
         "400",
-        "DESIGN.DAT:2: cell 2, evaporative zone depth (columns 131-140): expected above 0, "
+        "DESIGN.DAT:2: cell 2, evaporative zone depth (columns 131-140): expected 0.1 to 5000, "
         "found 0",
         "DESIGN.DAT:3: cell 3, curve number (columns 141-150): expected above 0 and at most "
         "100, found 101"}},
@@ -493,11 +493,13 @@ TEST(CommandLine, MalformedInputsAreNamed) {
          e.set_columns("DESIGN.DAT", 3, 211, "      -5.0");  // its drainage length
        },
        {},
-       {"DESIGN.DAT:1: cell 1, layer 2 thickness (columns 241-250): expected above 0, found 0",
+       {"DESIGN.DAT:1: cell 1, layer 2 thickness (columns 241-250): expected 0.01 to 100000, "
+        "found 0",
         "DESIGN.DAT:1: cell 1, layer 3 porosity (columns 331-340): expected 0 to 1, found 1.5",
-        "DESIGN.DAT:2: cell 2, layer 1 conductivity (columns 201-210): expected above 0, found 0 "
-        "(a blank field reads as 0, which would make the layer impermeable)",
-        "DESIGN.DAT:3: cell 3, layer 1 drainage length (columns 211-220): expected 0 or more, "
+        "DESIGN.DAT:2: cell 2, layer 1 conductivity (columns 201-210): expected above 0 and "
+        "below 1000, found 0 (a blank field reads as 0, which would make the layer "
+        "impermeable)",
+        "DESIGN.DAT:3: cell 3, layer 1 drainage length (columns 211-220): expected 0 to 10000, "
         "found -5"}},
       {"liner as the first layer and records cut short",
        [](const Example& e) {
@@ -546,6 +548,107 @@ TEST(CommandLine, MalformedInputsAreNamed) {
   }
 }
 
+const std::vector<std::string> kInputs = {"OUTPARAM.DAT", "DESIGN.DAT", "SEA_PRECIP_4Y.DAT",
+                                          "SEA_TEMPER_4Y.DAT", "SEA_SOLAR_4Y.DAT"};
+
+// Runs 3 cells of the example, spoils it, runs them again: the exit status
+// and the messages as given, no input changed by the run, and when the run
+// does not start the files of the first run as they were.
+void expect_second_run(const std::function<void(const Example&)>& spoil, int status,
+                       const std::vector<std::string>& messages) {
+  Example ex;
+  ASSERT_EQ(run_cli({"--yes", "--cells", "3", ex.path()}).status, 0);
+  std::vector<std::string> before;
+  for (const std::string& f : kOutputs) before.push_back(read_bytes(ex.file(f)));
+  spoil(ex);
+  std::vector<std::string> inputs;
+  for (const std::string& f : kInputs) inputs.push_back(read_bytes(ex.file(f)));
+  const Outcome o = run_cli({"--yes", "--cells", "3", ex.path()});
+  EXPECT_EQ(o.status, status) << o.err;
+  for (const std::string& m : messages)
+    EXPECT_NE(o.err.find(m), std::string::npos) << "want: " << m << "\ngot: " << o.err;
+  for (std::size_t i = 0; i < kInputs.size(); ++i)
+    EXPECT_EQ(read_bytes(ex.file(kInputs[i])), inputs[i]) << kInputs[i];
+  if (status == 0) return;
+  for (std::size_t i = 0; i < kOutputs.size(); ++i)
+    EXPECT_EQ(read_bytes(ex.file(kOutputs[i])), before[i]) << kOutputs[i];
+}
+
+// Values past the bounds of their fields (far beyond any real site) stop the
+// run before it starts, with the field named, and leave the files of the
+// earlier run as they were. Record 1 of the example: layers of type 1.
+TEST(CommandLine, ValuesBeyondTheFieldsBoundsAreRefusedBeforeTheRun) {
+  struct Case {
+    int column;
+    const char* text;  // 10 columns
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {161, "    1.0E38",
+       "DESIGN.DAT:1: cell 1, layer 1 thickness (columns 161-170): expected 0.01 to 100000, found "
+       "1e+38 (100000 cm (1 km) is thicker than any soil, waste or liner layer)"},
+      {161, "     0.001",
+       "layer 1 thickness (columns 161-170): expected 0.01 to 100000, found 0.001 (0.01 cm is "
+       "thinner than any membrane or soil layer)"},
+      {41, "    1.0E38",
+       "DESIGN.DAT:1: cell 1, wind speed (columns 41-50): expected 0 to 300, found 1e+38 (no "
+       "site's average wind comes near 300 km/h"},
+      {11, "     -2E08", "x coordinate (columns 11-20): expected above -1e+08 and below 1e+08"},
+      {21, "  1.0E+08 ", "y coordinate (columns 21-30): expected above -1e+08 and below 1e+08"},
+      {121, "      20.5",
+       "maximum leaf area index (columns 121-130): expected 0 to 20, found 20.5"},
+      {131, "    5000.1", "evaporative zone depth (columns 131-140): expected 0.1 to 5000"},
+      {201, "    1000.0",
+       "layer 1 conductivity (columns 201-210): expected above 0 and below 1000, found 1000 (1000 "
+       "cm/s (10 m/s) is beyond any gravel or drainage net"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::case_index(cases, c));
+    expect_second_run([&](const Example& e) { e.set_columns("DESIGN.DAT", 1, c.column, c.text); },
+                      1, {c.message});
+  }
+}
+
+// A record with every bounded value at its bound, on a profile of every
+// layer type (record 20 of the example: soil, soil, drainage layer, membrane,
+// clay liner, soil), runs through, and every value fits its columns.
+TEST(CommandLine, ARecordAtEveryBoundRunsAndFitsTheOutputs) {
+  Example ex;
+  std::string record;
+  ex.edit("DESIGN.DAT", 22, [&](std::string& line) {
+    record = line;
+    return true;
+  });
+  auto put = [&](int column, const char* text) {
+    record.replace(static_cast<std::size_t>(column - 1), 10, text);
+  };
+  put(1, "         1");
+  put(11, " 99999992.");
+  put(21, "-99999992.");
+  put(41, "     300.0");
+  put(121, "      20.0");
+  put(131, "    5000.0");
+  for (int k = 1; k <= 6; ++k) {
+    put(151 + 80 * (k - 1) + 10, "  100000.0");
+    put(151 + 80 * (k - 1) + 50, " 999.99994");
+  }
+  put(151 + 80 * 2 + 60, "   10000.0");  // drainage length of layer 3
+  put(151 + 80 * 2 + 70, "     100.0");  // its slope
+  ex.set_line("DESIGN.DAT", 1, record);
+  const Outcome o = run_cli({"--yes", "--cells", "1", ex.path()});
+  ASSERT_EQ(o.status, 0) << o.err;
+  for (const std::string& f : kOutputs) {
+    const std::string text = read_bytes(ex.file(f));
+    if (f == "REPORT.OUT") {
+      EXPECT_EQ(text.find("NaN"), std::string::npos);
+      EXPECT_EQ(text.find("=******"), std::string::npos) << "a value too wide for the echo";
+      EXPECT_EQ(text.find("=*****"), std::string::npos);
+    } else {
+      EXPECT_EQ(text.find('*'), std::string::npos) << f;
+    }
+  }
+}
+
 // Values that are possible but unusual, soil values the model corrects and
 // blank climate days: listed once before the run, counted in the summary; the
 // run goes on.
@@ -577,6 +680,150 @@ TEST(CommandLine, WarningsAreListedBeforeTheRunAndCounted) {
   EXPECT_NE(o.err.find("lysim: 4 warnings about the inputs, listed before the run"),
             std::string::npos)
       << o.err;
+}
+
+// The example's solar file as langleys (unit code 1, six-column fields)
+// with its values unchanged: MJ/m2 under a langley header.
+std::string solar_in_langley_columns(const std::string& metric) {
+  std::istringstream in(metric);
+  std::string line, out;
+  for (int n = 1; std::getline(in, line); ++n) {
+    if (n == 2) line = " 1";
+    if (n >= 5) {
+      std::string t = line.substr(0, 5);
+      for (std::size_t k = 0; 5 + 7 * k < line.size() && k < 10; ++k) {
+        char b[16];
+        std::snprintf(b, sizeof b, "%6.1f",
+                      std::strtod(line.substr(5 + 7 * k, 7).c_str(), nullptr));
+        t += b;
+      }
+      line = t;
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// Inputs that the fixed columns would read as other numbers, or whose
+// options the run takes otherwise than written: an error (the run does not
+// start, the earlier files stay) or a warning before the run, each naming
+// its place; no input is changed.
+TEST(CommandLine, InputsThatWouldBeMisreadAreRefusedOrWarnedOf) {
+  struct Case {
+    const char* name;
+    std::function<void(const Example&)> spoil;
+    int status;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      {"a rain of 100 mm one column too wide shifts the line",
+       [](const Example& e) {
+         e.edit("SEA_PRECIP_4Y.DAT", 6, [](std::string& l) {
+           l.replace(10, 5, "100.00");
+           return true;
+         });
+       },
+       1,
+       {"SEA_PRECIP_4Y.DAT:6: year block 1: columns 61-61 hold '0' after the last day field "
+        "(columns 56-60): the layout (I10,10F5.2) is fixed, so the values of this line are "
+        "shifted"}},
+      {"a temperature line with text after its last field",
+       [](const Example& e) {
+         e.edit("SEA_TEMPER_4Y.DAT", 40, [](std::string& l) {
+           l += "  12.5";
+           return true;
+         });
+       },
+       1,
+       {"SEA_TEMPER_4Y.DAT:40: year block 1: columns 68-71 hold '12.5' after the last day field "
+        "(columns 60-65)"}},
+      {"a number split by a blank",
+       [](const Example& e) { e.set_columns("SEA_PRECIP_4Y.DAT", 6, 21, "5 9.5"); },
+       0,
+       {"lysim: warning: ",
+        "SEA_PRECIP_4Y.DAT:6: year block 1, day 13 (columns 21-25): '5 9.5' "
+        "has a blank inside the number and is read as 59.5"}},
+      {"langleys in the range of MJ/m2",
+       [](const Example& e) {
+         const std::string langleys =
+             solar_in_langley_columns(read_bytes(e.file("SEA_SOLAR_4Y.DAT")));
+         std::ofstream(e.file("SEA_SOLAR_4Y.DAT"), std::ios::binary) << langleys;
+       },
+       0,
+       {"SEA_SOLAR_4Y.DAT:2: the unit code is 1 (langleys), but no day of the file's 4 years is "
+        "above 50 (the largest is ",
+        "the values look like MJ/m2"}},
+      {"a daily output switch of 2",
+       [](const Example& e) { e.set_line("OUTPARAM.DAT", 24, "2"); },
+       0,
+       {"OUTPARAM.DAT:24: the daily output switch is 2: 1 writes the daily report lines and the "
+        "grid series files, 0 does not; 2 is taken as 0"}},
+      {"a monthly output switch of 3 with the summary on",
+       [](const Example& e) { e.set_line("OUTPARAM.DAT", 25, "3"); },
+       0,
+       {"OUTPARAM.DAT:25: the monthly output switch is 3: 1 writes the monthly report sections, "
+        "0 does not; 3 is taken as 1, because the summary switch (line 27) is 1"}},
+      {"cell number 100000",
+       [](const Example& e) { e.set_columns("DESIGN.DAT", 2, 1, "    100000"); },
+       0,
+       {"DESIGN.DAT:2: cell 100000 (record 2) has a cell number that the annual totals file "
+        "cannot print: its 5 columns hold -9999 to 99999, and a wider number prints as *****; "
+        "the lines come in the order of the records, and columns 6-29 carry each cell's x and y "
+        "coordinates, by which the maps (--maps) place it too"}},
+      {"cell numbers of 1,000,000 and more",
+       [](const Example& e) {
+         e.set_columns("DESIGN.DAT", 2, 1, "   1000000");
+         e.set_columns("DESIGN.DAT", 3, 1, "  -1000000");
+       },
+       0,
+       {"DESIGN.DAT:2: cell 1000000 (record 2) and 1 more records have cell numbers that the "
+        "annual totals file cannot print",
+        "DESIGN.DAT:2: cell 1000000 (record 2) and 1 more records have cell numbers that the grid "
+        "series files cannot print: its 6 columns hold -99999 to 999999, and a wider number "
+        "prints as ******"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_second_run(c.spoil, c.status, c.messages);
+  }
+}
+
+// Lines ended by CR LF read as lines ended by LF; lines ended by a carriage
+// return alone (old Mac files) would read as one line: such a file is
+// refused, named, before anything is written.
+TEST(CommandLine, LineEndsOfCarriageReturnsAloneAreRefused) {
+  auto with_line_ends = [](const std::string& text, const char* end) {
+    std::string t;
+    for (char ch : text) t += ch == '\n' ? std::string(end) : std::string(1, ch);
+    return t;
+  };
+  Example plain, crlf;
+  for (const std::string& f : kInputs) {
+    const std::string text = with_line_ends(read_bytes(crlf.file(f)), "\r\n");
+    std::ofstream(crlf.file(f), std::ios::binary) << text;
+  }
+  const Outcome a = run_cli({"--yes", "--cells", "3", plain.path()});
+  const Outcome b = run_cli({"--yes", "--cells", "3", crlf.path()});
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(a.out, b.out);
+  for (const std::string& f : kOutputs)
+    EXPECT_EQ(read_bytes(plain.file(f)), read_bytes(crlf.file(f))) << f;
+
+  for (const std::string& f : kInputs) {
+    SCOPED_TRACE(f);
+    Example ex;
+    const std::string text = with_line_ends(read_bytes(ex.file(f)), "\r");
+    std::ofstream(ex.file(f), std::ios::binary) << text;
+    const Outcome o = run_cli({"--yes", "--cells", "all", ex.path()});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find(f + ":1: a carriage return (CR) in column "), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("lines ended by a carriage return alone (an old Mac text file) are not "
+                         "read; save the file with LF or CR LF line ends"),
+              std::string::npos)
+        << o.err;
+    for (const std::string& out : kOutputs) EXPECT_FALSE(fs::exists(ex.file(out))) << out;
+  }
 }
 
 // A UTF-8 byte-order mark at the start of an input file is not part of its
@@ -729,16 +976,16 @@ TEST(DayGuard, NonFiniteValueNamesCellYearDayAndQuantity) {
       InputError);
 }
 
-// Without the check before the run, a degenerate soil-water curve turns the
-// cell's water into NaN; the daily guard stops the run before a line of the
-// cell reaches a file.
-TEST(DayGuard, StopsADegenerateCellBeforeItsLinesAreWritten) {
+// Without the checks before the run, a rain that is not a number (put into
+// the climate held in memory) turns the cell's water into NaN; the daily
+// guard stops the run before a line of the cell reaches a file.
+TEST(DayGuard, StopsANonFiniteCellBeforeItsLinesAreWritten) {
   Example ex;
-  ex.set_columns("DESIGN.DAT", 1, 171, "     0.850     0.117     0.117");
   std::ostringstream console;
   RunParameters p = read_run_parameters(ex.path(), console);
   auto files = open_run_files(p, ex.path());
   p.cell_count = 1;
+  files->climate.precip_lines.lines[10].day[3] = std::numeric_limits<float>::quiet_NaN();
   try {
     run_grid(p, *files, console);
     FAIL() << "the run went through";

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "cli/program.hpp"
 #include "support/case_files.hpp"
 #include "support/program_process.hpp"
 
@@ -280,6 +281,98 @@ TEST(Resume, AByteChangedInTheKeptPartOfAnOutputIsRefused) {
     EXPECT_EQ(f.run({"--resume"}), 0) << read_bytes(f.path() / "stderr.txt");
     expect_uninterrupted(f.path());
     EXPECT_GT(lengths[1], 0u);
+  }
+}
+
+// A design file edited while the run goes (in place, as an editor that
+// rewrites the file does): each record is checked again as the run reads
+// it, so the record that no longer passes stops the run at its cell, with
+// its place named, before any of its lines reach a file. The cells before
+// it stay, and once the file is put back the run resumes to the files of a
+// run never edited. The program itself makes the edit, from its progress
+// call after cell 2 is written (deterministic: the reader of the file is
+// then far before the edited record, the last of the 40, 19 kB in: beyond
+// the read-ahead of the file's buffer and of the workers' window).
+TEST(Resume, ADesignFileEditedDuringTheRunStopsAtTheEditedRecordAndResumesOnceItIsBack) {
+  auto run_in = [](const fs::path& dir, int threads, bool resume, const GridRun& grid_run) {
+    ProgramOptions o;
+    o.dir = dir.string();
+    o.answers.go = 1;
+    o.answers.cells = 40;
+    o.threads = threads;
+    o.resume = resume;
+    o.journal_interval = std::chrono::seconds(0);
+    o.grid_run = grid_run;
+    std::istringstream in;
+    std::ostringstream out, err;
+    const int status = run_program(o, in, out, err);
+    return std::make_pair(status, err.str());
+  };
+  Folder plain;
+  ASSERT_EQ(run_in(plain.path(), 1, false, {}).first, 0);
+  const auto whole = outputs_of(plain.path());
+
+  for (int threads : {1, 2}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    Folder f;
+    const fs::path design = f.path() / "DESIGN.DAT";
+    const std::string original = read_bytes(design);
+    // Line 45 holds record 40; its layer 1 thickness and porosity (columns
+    // 161-180) become -60 and 1.5.
+    std::size_t line_45 = 0;
+    for (int n = 1; n < 45; ++n) line_45 = original.find('\n', line_45) + 1;
+    const std::size_t at = line_45 + 160;
+    const GridRun editing = [&](const RunParameters& p, RunFiles& files, std::ostream& console,
+                                const RunOptions& options) {
+      RunOptions o = options;
+      o.progress = [&, inner = options.progress](int done, int total) {
+        if (done == 2) {
+          std::fstream file(design, std::ios::in | std::ios::out | std::ios::binary);
+          file.seekp(static_cast<std::streamoff>(at));
+          file << "     -60.0       1.5";
+        }
+        if (inner) inner(done, total);
+      };
+      return run_grid(p, files, console, o);
+    };
+    const auto [status, err] = run_in(f.path(), threads, false, editing);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find("DESIGN.DAT:45: cell 40, layer 1 thickness (columns 161-170): expected "
+                       "0.01 to 100000, found -60 "),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("the soil and design file was changed during the run: the run stops "
+                       "before this cell's lines are written"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("39 of 40 cells are complete; once the cause is removed, resume with "
+                       "--resume"),
+              std::string::npos)
+        << err;
+    // The files hold cells 1 to 39 as the whole run writes them, nothing of
+    // cell 40.
+    const auto stopped = outputs_of(f.path());
+    for (const auto& [name, bytes] : whole) {
+      const std::string& got = stopped.at(name);
+      EXPECT_TRUE(got.size() < bytes.size() && bytes.compare(0, got.size(), got) == 0) << name;
+    }
+    EXPECT_NE(stopped.at("ANNUAL.OUT").find("\n   39"), std::string::npos);
+    EXPECT_EQ(stopped.at("ANNUAL.OUT").find("\n   40"), std::string::npos);
+
+    // Edited still: the resume is refused, by the check of the records
+    // before it; put back: it finishes the run.
+    const auto refused = run_in(f.path(), threads, true, {});
+    EXPECT_EQ(refused.first, 1);
+    EXPECT_NE(refused.second.find("DESIGN.DAT:45: cell 40, layer 1 thickness"), std::string::npos)
+        << refused.second;
+    EXPECT_TRUE(outputs_of(f.path()) == stopped);
+    std::ofstream(design, std::ios::binary) << original;
+    const auto resumed = run_in(f.path(), threads, true, {});
+    ASSERT_EQ(resumed.first, 0) << resumed.second;
+    const auto got = outputs_of(f.path());
+    for (const auto& [name, bytes] : whole)
+      EXPECT_TRUE(got.at(name) == bytes) << name << " differs from the run never edited";
+    EXPECT_FALSE(fs::exists(f.path() / "lysim.journal"));
   }
 }
 

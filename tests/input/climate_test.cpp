@@ -302,6 +302,43 @@ TEST(ClimateChecks, Warnings) {
   }
 }
 
+// Numbers split by a blank: the first ten listed with their places, the
+// rest counted; a langley file of langley values gives no warning, one of
+// MJ/m2 values does.
+TEST(ClimateChecks, SplitNumbersAndLangleysInTheRangeOfMegajoules) {
+  ScratchDir dir;
+  {
+    CheckedFiles f(dir);
+    for (int n = 5; n <= 16; ++n) set_columns(f.temperature, n, 12, "  1 .5");
+    const std::vector<std::string> w = check_climate(f.load(), 3);
+    ASSERT_EQ(w.size(), 11u) << joined(w);
+    EXPECT_EQ(w[0].rfind(dir.file("t.dat") + ":5: year block 1, day 2 (columns 12-17): '1 .5' has "
+                                             "a blank inside the number and is read as 1.5",
+                         0),
+              0u)
+        << w[0];
+    EXPECT_EQ(w[10], dir.file("t.dat") + ": 2 more numbers with a blank inside (not listed)");
+  }
+  auto langleys = [](double scale) {
+    return [scale](int, int day) { return scale * (1.0 + 0.5 * (day % 60)); };
+  };
+  {
+    CheckedFiles f(dir);
+    f.solar = climate_file(ClimateKind::SolarLangleys, 1, f.years, langleys(20.0));
+    EXPECT_TRUE(check_climate(f.load(), 3).empty());
+  }
+  {
+    CheckedFiles f(dir);
+    f.solar = climate_file(ClimateKind::SolarLangleys, 1, f.years, langleys(1.0));
+    const std::string w = joined(check_climate(f.load(), 3));
+    EXPECT_NE(
+        w.find(dir.file("r.dat") + ":2: the unit code is 1 (langleys), but no day of the "
+                                   "file's 3 years is above 50 (the largest is 30.5, line 10)"),
+        std::string::npos)
+        << w;
+  }
+}
+
 TEST(ClimateChecks, ErrorsAreListedTogether) {
   ScratchDir dir;
   CheckedFiles f(dir);

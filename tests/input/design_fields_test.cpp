@@ -11,6 +11,7 @@
 #include "input/input.hpp"
 #include "layout/layout.hpp"
 #include "support/case_files.hpp"
+#include "support/checks.hpp"
 
 namespace lysim {
 namespace {
@@ -55,7 +56,7 @@ TEST(DesignFields, WrittenRecordsReadBackTheSameValues) {
   r.layers = 8;  // two lines
   r.layer[5] = soil(12.345678f, 1.2345e-7f);
   r.layer[6] = soil(0.1f, 3.3e-5f);
-  r.layer[7] = {2, 1234567.0f, 0.4f, 0.2f, 0.1f, 9.87654e-3f, 0, 0.5f};
+  r.layer[7] = {2, 99999.87f, 0.4f, 0.2f, 0.1f, 9.87654e-3f, 0, 0.5f};
   r.latitude = -33.8688f;
   const std::string text = design::write_record(r);
   std::istringstream lines(text);
@@ -164,14 +165,14 @@ TEST(DesignFields, ChecksOfARecordsValues) {
          r.layer[2].porosity = -1;
          r.layer[2].conductivity = 0;
        },
-       {"error: layer 3 conductivity: expected above 0, found 0 (a blank field reads as 0, "
-        "which would make the layer impermeable)"}},
+       {"error: layer 3 conductivity: expected above 0 and below 1000, found 0 (a blank field "
+        "reads as 0, which would make the layer impermeable)"}},
       {"drainage length and slope count for drainage layers only",
        [](Record& r) {
          r.layer[0].drain_slope = -1;
          r.layer[1].drain_slope = -1;
        },
-       {"error: layer 2 drainage slope: expected 0 or more, found -1"}},
+       {"error: layer 2 drainage slope: expected 0 to 100, found -1"}},
       {"unknown type: the layer's other fields are not judged",
        [](Record& r) {
          r.layer[4].type = 5;
@@ -219,13 +220,31 @@ TEST(DesignFields, ChecksOfARecordsValues) {
   }
 }
 
-TEST(DesignFields, StructureIsWhatAReaderStopsOn) {
+// The reading of a record during the run checks it again: a record that
+// no longer passes (the file was edited after the check before the run)
+// stops the cell before any of its values reach the model.
+TEST(DesignFields, AReaderStopsOnEveryErrorOfTheRecord) {
   Record r = good_record();
-  r.curve_number = 0;  // a value, not the structure
-  EXPECT_TRUE(design::check_structure(r).empty());
-  r.layers = 21;
-  ASSERT_EQ(design::check_structure(r).size(), 1u);
-  EXPECT_EQ(design::check_structure(r)[0].field, &design::kCellFields[design::kLayerCountField]);
+  r.layer[3].porosity = 1.5f;
+  r.layer[4].thickness = -60.0f;
+  const layout::TextFile file("DESIGN.DAT", design::write_record(r));
+  layout::LineCursor in(file);
+  auto s = std::make_unique<SimulationState>();
+  s->calendar.cell_ordinal = 7;
+  const std::string m = testing::message_of([&] { read_cell_record(*s, in); });
+  EXPECT_EQ(m.rfind("DESIGN.DAT:1: cell 7, layer 4 porosity (columns 411-420): expected 0 to 1, "
+                    "found 1.5; the record passed the check before the run, so the soil and "
+                    "design file was changed during the run",
+                    0),
+            0u)
+      << m;
+  // Warnings do not stop it.
+  r = good_record();
+  r.curve_number = 25;
+  r.layer[0].wilting_point = 0;
+  const layout::TextFile warned("DESIGN.DAT", design::write_record(r));
+  layout::LineCursor warned_in(warned);
+  EXPECT_NO_THROW(read_cell_record(*s, warned_in));
 }
 
 // The tables of the soil and design file in the guide are the declaration's.
@@ -244,6 +263,9 @@ TEST(DesignFields, FileGuideTablesMatchTheDeclaration) {
   EXPECT_EQ(between("<!-- layer fields:", "<!-- end of layer fields -->"),
             design::guide_table(true))
       << "docs/files.md: replace the table of layer fields by the one above";
+  EXPECT_EQ(between("<!-- upper bounds:", "<!-- end of upper bounds -->"),
+            design::guide_bounds_table())
+      << "docs/files.md: replace the table of upper bounds by the one above";
 }
 
 }  // namespace

@@ -111,15 +111,26 @@ TEST(MpiRun, AFailingCellStopsTheRunAfterTheCellsBeforeIt) {
   }
   std::vector<std::string> bad_field = lines;
   bad_field[tenth].replace(160, 10, "     x.xxx");  // thickness of the first layer
+  // A record the checks refuse (as when the file is edited during a run):
+  // the process that reads it for its cell checks it again and stops.
+  std::vector<std::string> bad_value = lines;
+  bad_value[tenth].replace(160, 20, "     -60.0       1.5");
   struct Spoiled {
     std::string name, design;
     std::size_t cells_written;
   };
   for (const Spoiled& c :
        {Spoiled{"a field that is not a number", joined(bad_field, lines.size()), 9},
+        Spoiled{"a record the checks refuse", joined(bad_value, lines.size()), 9},
         Spoiled{"the file ending inside a record", joined(lines, multi + 1), 0}}) {
     const RunBytes serial = run(c.design, 0, true);
     ASSERT_FALSE(serial.error.empty()) << c.name;
+    if (c.name == "a record the checks refuse") {
+      EXPECT_EQ(
+          serial.error.rfind("DIR/DESIGN.DAT:10: cell 10, layer 1 thickness (columns 161-170)", 0),
+          0u)
+          << serial.error;
+    }
     if (c.cells_written > 0) {
       EXPECT_EQ(serial.progress.size(), c.cells_written) << c.name;
     }
