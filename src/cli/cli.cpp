@@ -103,6 +103,10 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
                               "after the working folder")
                    ->expected(0, 1)
                    ->type_name("[DIR]");
+  app.add_flag("--maps-monthly", o.maps_monthly,
+               "With --maps: the maps also hold the monthly totals of every reported year (5 "
+               "quantities, as the report's monthly sections), for lysim-stats by month")
+      ->needs(maps);
   app.add_option("--crs", o.crs,
                  "Coordinate system of the cells' coordinates for the maps, e.g. EPSG:32610 "
                  "(projected, in metres); without it the maps carry none")

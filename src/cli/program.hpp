@@ -37,6 +37,7 @@ struct ProgramOptions {
   GridRun grid_run;      // empty: run_grid
   bool maps = false;     // write the maps at the end of the run
   std::string maps_dir;  // where; empty: maps/ in the working folder
+  bool maps_monthly = false;  // the maps also hold every month of every reported year
   std::string crs;       // coordinate system of the cells' coordinates; empty: none
 };
 

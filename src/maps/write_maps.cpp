@@ -23,8 +23,17 @@ MapFiles write_map_files(const std::string& dir, const MapCollector& c, const Ma
     const VariableInfo& v = kQuantities[q - 1];
     files.geotiffs.push_back((d / (std::string(v.name) + "_mean.tif")).string());
     write_geotiff(files.geotiffs.back(), c.grid(), c.mean(q), info.crs,
-                  std::string("mean annual ") + v.long_name + ", mm");
+                  std::string("mean annual ") + v.comment + ", mm");
   }
+  // What each cell is, a band per layer.
+  std::vector<GeotiffLayer> layers;
+  for (int k = 0; k < kCellLayers; ++k) {
+    const auto layer = static_cast<CellLayer>(k);
+    if (layer == kLayerLandClass && !c.has_land_classes()) continue;
+    layers.push_back({kLayers[k].name, c.layer(layer)});
+  }
+  files.geotiffs.push_back((d / "cells.tif").string());
+  write_geotiff_layers(files.geotiffs.back(), c.grid(), layers, info.crs);
   files.png = (d / "recharge_map.png").string();
   write_map_page(files.png, c, info);
   return files;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -19,6 +20,8 @@
 #include "input/input.hpp"
 #include "layout/layout.hpp"
 #include "maps/design_cli.hpp"
+#include "maps/land_classes.hpp"
+#include "maps/map_grid.hpp"
 #include "maps/tables.hpp"
 #include "state/errors.hpp"
 #include "support/case_files.hpp"
@@ -197,7 +200,9 @@ TEST(DesignBuilder, RecordsReadBackByTheRunGiveTablesOverridesCentresAndLatitude
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "lysim-design: 11 records written to " + in.output.string() +
                        "\n  cells per class:\n    class 1: 3\n    class 2: 4\n    class 7: 2\n"
-                       "    class 8: 1\n    class 9: 1\n  cells skipped as no-data: 1\n");
+                       "    class 8: 1\n    class 9: 1\n  cells skipped as no-data: 1\n"
+                       "  land class of each record: " +
+                       in.output.string() + ".classes\n");
 
   // The run's checks of the whole file pass, without a warning.
   DesignFileCheck check;
@@ -271,8 +276,16 @@ TEST(DesignBuilder, RecordsReadBackByTheRunGiveTablesOverridesCentresAndLatitude
       }
     }
   EXPECT_TRUE(file.at_end());
-  // No temporary file left beside the output.
-  EXPECT_EQ(std::distance(fs::directory_iterator(in.out_dir), fs::directory_iterator()), 1);
+  // The side file gives the run every record's class, and no temporary
+  // file is left beside the output.
+  const maps::MapGrid grid = maps::read_map_grid(in.output.string(), 11);
+  const maps::LandClasses classes = maps::read_land_classes(in.output.string(), grid);
+  EXPECT_TRUE(classes.found);
+  EXPECT_EQ(classes.problem, "");
+  std::map<int, int> per_class;
+  for (int c : classes.classes) ++per_class[c];
+  EXPECT_EQ(per_class, (std::map<int, int>{{1, 3}, {2, 4}, {7, 2}, {8, 1}, {9, 1}}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(in.out_dir), fs::directory_iterator()), 2);
 }
 
 TEST(DesignBuilder, RunOnTheWrittenFileGoesThroughWithoutError) {
