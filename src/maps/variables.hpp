@@ -22,14 +22,14 @@ inline constexpr VariableInfo kQuantities[kMapQuantities] = {
     {"evapotranspiration", "evapotranspiration", "evapotranspiration",
      "water_evapotranspiration_amount"},
     {"lateral_drainage", "lateral drainage",
-     "lateral drainage collected from all subprofiles (the drains' subsurface runoff)",
+     "lateral drainage collected from all subprofiles",
      "subsurface_runoff_amount"},
     {"recharge", "recharge",
-     "water leaving the bottom of the profile: groundwater recharge of a natural soil, leakage "
-     "through the bottom liner of a landfill",
+     "water leaving the bottom of the profile (groundwater recharge of a natural soil, leakage "
+     "through the bottom liner of a landfill)",
      ""},
     {"storage_change", "change of storage",
-     "change of the water stored in the profile and the snow cover", ""},
+     "change of water storage in the profile and the snow cover", ""},
 };
 
 // Grid series components 1..12 at [0..11], as the twelve series files.
