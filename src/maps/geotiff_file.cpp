@@ -66,15 +66,31 @@ void write_geotiff(const std::string& path, const MapGrid& g, const std::vector<
   close_geotiff(ds, path);
 }
 
-void write_geotiff_layers(const std::string& path, const MapGrid& g,
-                          const std::vector<GeotiffLayer>& layers, const std::string& crs) {
-  GdalDataset ds = create_geotiff(path, g, static_cast<int>(layers.size()), GDT_Int32, crs);
+namespace {
+
+template <class Layer>
+void write_bands(const std::string& path, const MapGrid& g, const std::vector<Layer>& layers,
+                 const std::string& crs, GDALDataType type) {
+  GdalDataset ds = create_geotiff(path, g, static_cast<int>(layers.size()), type, crs);
   for (std::size_t i = 0; i < layers.size(); ++i) {
     const int b = static_cast<int>(i) + 1;
     ds->GetRasterBand(b)->SetDescription(layers[i].description.c_str());
-    write_band(*ds, b, g, const_cast<std::int32_t*>(layers[i].values.data()), GDT_Int32, path);
+    write_band(*ds, b, g, const_cast<void*>(static_cast<const void*>(layers[i].values.data())),
+               type, path);
   }
   close_geotiff(ds, path);
+}
+
+}  // namespace
+
+void write_geotiff_layers(const std::string& path, const MapGrid& g,
+                          const std::vector<GeotiffLayer>& layers, const std::string& crs) {
+  write_bands(path, g, layers, crs, GDT_Int32);
+}
+
+void write_geotiff_bands(const std::string& path, const MapGrid& g,
+                         const std::vector<GeotiffBand>& bands, const std::string& crs) {
+  write_bands(path, g, bands, crs, GDT_Float32);
 }
 
 }  // namespace lysim::maps

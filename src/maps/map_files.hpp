@@ -40,6 +40,13 @@ struct GeotiffLayer {
 };
 void write_geotiff_layers(const std::string& path, const MapGrid& g,
                           const std::vector<GeotiffLayer>& layers, const std::string& crs);
+// A GeoTIFF of Float32 bands (no-data -9999).
+struct GeotiffBand {
+  std::string description;
+  std::vector<float> values;
+};
+void write_geotiff_bands(const std::string& path, const MapGrid& g,
+                         const std::vector<GeotiffBand>& bands, const std::string& crs);
 void write_map_page(const std::string& path, const MapCollector& c, const MapInfo& info);
 
 }  // namespace lysim::maps
