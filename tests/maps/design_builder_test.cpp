@@ -288,23 +288,53 @@ TEST(DesignBuilder, RecordsReadBackByTheRunGiveTablesOverridesCentresAndLatitude
   EXPECT_EQ(std::distance(fs::directory_iterator(in.out_dir), fs::directory_iterator()), 2);
 }
 
-TEST(DesignBuilder, RunOnTheWrittenFileGoesThroughWithoutError) {
+// The run goes through, and its maps carry the land class of every cell
+// from the side file; a side file that belongs to another design file is
+// left out with a warning naming its line.
+TEST(DesignBuilder, RunOnTheWrittenFileGoesThroughWithoutErrorAndMapsItsClasses) {
   Inputs in;
   ASSERT_EQ(run_design(in.args()).status, 0);
-  ScratchDir run;
-  testing::copy_inputs(testing::example_dir(), run.path());
-  fs::copy_file(in.output, run.path() / "DESIGN.DAT", fs::copy_options::overwrite_existing);
-  const std::vector<std::string> args{"lysim",     "--yes", "--cells", "all",
-                                      "--threads", "1",     "--quiet", run.path().string()};
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::istringstream console_in;
-  std::ostringstream out, err;
-  EXPECT_EQ(lysim_main(static_cast<int>(argv.size()), argv.data(), console_in, out, err, false),
-            kExitDone)
-      << err.str();
-  EXPECT_EQ(out.str().find("consistent"), std::string::npos) << out.str();
-  EXPECT_NE(err.str().find("11 cells"), std::string::npos) << err.str();
+  for (const bool stale : {false, true}) {
+    SCOPED_TRACE(stale ? "a side file of another design file" : "the side file");
+    ScratchDir run;
+    testing::copy_inputs(testing::example_dir(), run.path());
+    fs::copy_file(in.output, run.path() / "DESIGN.DAT", fs::copy_options::overwrite_existing);
+    std::string side = testing::read_bytes(maps::land_classes_path(in.output.string()));
+    if (stale) side.replace(side.find("552375.00"), 9, "552625.00");  // record 2 moved east
+    write_text(run.path() / "DESIGN.DAT.classes", side);
+    const std::vector<std::string> args{"lysim",     "--yes", "--cells", "all", "--threads",
+                                        "1",         "--quiet", run.path().string(), "--maps"};
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::istringstream console_in;
+    std::ostringstream out, err;
+    EXPECT_EQ(lysim_main(static_cast<int>(argv.size()), argv.data(), console_in, out, err, false),
+              kExitDone)
+        << err.str();
+    EXPECT_EQ(out.str().find("consistent"), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find("11 cells"), std::string::npos) << err.str();
+    const std::string nc = "NETCDF:\"" + (run.path() / "maps" / "lysim_maps.nc").string() + "\":";
+    GDALAllRegister();
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    GDALDataset* ds = GDALDataset::Open((nc + "land_class").c_str(), GDAL_OF_RASTER);
+    CPLPopErrorHandler();
+    if (stale) {
+      EXPECT_EQ(ds, nullptr);
+      EXPECT_NE(err.str().find("DESIGN.DAT.classes:4: record 2 (x 552625.0"), std::string::npos)
+          << err.str();
+      continue;
+    }
+    ASSERT_NE(ds, nullptr) << err.str();
+    std::vector<double> classes(12);
+    ASSERT_EQ(ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, 4, 3, classes.data(), 4, 3,
+                                             GDT_Float64, 0, 0),
+              CE_None);
+    GDALClose(ds);
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+      const double want = kClasses[i / 4][i % 4];
+      EXPECT_EQ(classes[i], want == 0 ? -9999 : want) << "place " << i;
+    }
+  }
 }
 
 TEST(DesignBuilder, NoCrsTakesTheGivenLatitude) {
