@@ -156,7 +156,7 @@ void write_netcdf(const std::string& path, const MapCollector& c, const MapInfo&
     return std::pair{v, f.var(bounds.c_str(), NC_DOUBLE, {dim, d_bounds})};
   };
   const auto [v_time, v_time_bounds] =
-      time_var("time", d_time, "start of the reported year (climate year)");
+      time_var("time", d_time, "start of the reported (climate) year");
   int v_month = -1, v_month_bounds = -1;
   if (series)
     std::tie(v_month, v_month_bounds) =
@@ -245,7 +245,7 @@ void write_netcdf(const std::string& path, const MapCollector& c, const MapInfo&
         averaged ? "climatology_time: sum within years climatology_time: mean over years" : "",
         over));
     v_sd.push_back(data_var(base + "_sd", {d_y, d_x}, v,
-                            std::string("standard deviation of annual ") + v.long_name,
+                            std::string("std. dev. of annual ") + v.long_name,
                             averaged ? "climatology_time: sum within years "
                                        "climatology_time: standard_deviation over years"
                                      : "",
