@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <ostream>
@@ -62,10 +63,41 @@ std::string area_text(long long cells) {
   return number_text(static_cast<double>(cells) * kCellArea / 1e6) + " km2";
 }
 
+// The part of the lattice the judged cells span, two cells around (all of
+// it when every cell is judged), with the index of each cell in it.
+maps::MapGrid judged_extent(const maps::MapGrid& g, const std::vector<CellVerdict>& v) {
+  long long r0 = g.rows, r1 = -1, c0 = g.columns, c1 = -1;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (!v[i].judged) continue;
+    const long long r = g.index[i] / g.columns, c = g.index[i] % g.columns;
+    r0 = std::min(r0, r);
+    r1 = std::max(r1, r);
+    c0 = std::min(c0, c);
+    c1 = std::max(c1, c);
+  }
+  if (r1 < 0) return g;
+  r0 = std::max(0LL, r0 - 2);
+  c0 = std::max(0LL, c0 - 2);
+  r1 = std::min<long long>(g.rows - 1, r1 + 2);
+  c1 = std::min<long long>(g.columns - 1, c1 + 2);
+  maps::MapGrid part;
+  part.west = g.west + static_cast<double>(c0) * maps::kCellSize;
+  part.north = g.north - static_cast<double>(r0) * maps::kCellSize;
+  part.columns = static_cast<int>(c1 - c0 + 1);
+  part.rows = static_cast<int>(r1 - r0 + 1);
+  for (const std::int64_t k : g.index) {
+    const long long r = k / g.columns - r0, c = k % g.columns - c0;
+    part.index.push_back(r >= 0 && r < part.rows && c >= 0 && c < part.columns
+                             ? r * part.columns + c
+                             : -1);
+  }
+  return part;
+}
+
 void write_page(const std::string& path, const RunMaps& run, const LimitRequest& q,
                 const std::vector<CellVerdict>& v, const std::vector<std::string>& summary) {
   using namespace maps;
-  const MapGrid& g = run.grid();
+  const MapGrid g = judged_extent(run.grid(), v);
   PageLayout L = page_layout(g);
   L.height = std::max(L.height, 700);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, L.width, L.height);
@@ -75,8 +107,9 @@ void write_page(const std::string& path, const RunMaps& run, const LimitRequest&
   cairo_paint(cr);
   std::vector<float> grid(static_cast<std::size_t>(g.size()), kNoData);
   for (std::size_t i = 0; i < v.size(); ++i)
-    grid[static_cast<std::size_t>(g.index[i])] =
-        v[i].judged ? static_cast<float>(ratio(v[i], q)) : kNotJudgedValue;
+    if (g.index[i] >= 0)
+      grid[static_cast<std::size_t>(g.index[i])] =
+          v[i].judged ? static_cast<float>(ratio(v[i], q)) : kNotJudgedValue;
   p.grey(0.05);
   p.font(26, true);
   const std::string what = q.quantity == "leakage" ? "Leakage through the bottom liner"
@@ -274,10 +307,13 @@ void write_limit_check(const LimitRequest& q, std::ostream& out) {
   summary.push_back(std::to_string(failing) + " fail (" + area_text(failing) + ")");
   if (worst < v.size()) {
     const CellVerdict& w = v[worst];
-    summary.push_back("worst: cell " + std::to_string(run.cell_numbers()[worst]) + ", " +
-                      number_text(w.max_mean) + " mm/yr in " + window(w.mean_window));
-    summary.push_back("  (" + number_text(w.max_share * 100) + " % of the precipitation in " +
-                      window(w.share_window) + ")");
+    char text[160];
+    std::snprintf(text, sizeof text, "worst: cell %d, %.1f mm/yr in %s",
+                  run.cell_numbers()[worst], w.max_mean, window(w.mean_window).c_str());
+    summary.push_back(text);
+    std::snprintf(text, sizeof text, "  (%.1f %% of the precipitation in %s)", w.max_share * 100,
+                  window(w.share_window).c_str());
+    summary.push_back(text);
   }
   if (judged < run.cells())
     summary.push_back(std::to_string(run.cells() - judged) + " cells without a liner, not judged");
