@@ -5,7 +5,7 @@
 //
 //   lysim-design land classes of the records of DESIGN.DAT
 //       record      cell           x           y     class
-//            1         1    552125.0   5273125.0         1
+//            1         1   552125.00  5273125.00         1
 //
 // one line per record in the order of the design file: its place (from 1),
 // its cell number, the centre's coordinates as written in the record, and
