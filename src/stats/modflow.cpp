@@ -132,12 +132,14 @@ void write_modflow_recharge(const ModflowRequest& q, std::ostream& err) {
   rate_factor(q.length_units, q.time_units, 1);  // the units, checked before any work
   const RunMaps run(q.run_dir);
   const std::vector<Period> periods = read_periods(q.periods, run);
+  // Stress periods in the order of time (a steady-state first period may
+  // span the ones after it).
   for (std::size_t i = 1; i < periods.size(); ++i)
-    if (periods[i].first <= periods[i - 1].last)
+    if (periods[i].first < periods[i - 1].first)
       throw InputError("--periods " + q.periods + ":" + std::to_string(periods[i].line) +
                        ": stress period " + periods[i].label + " (" + periods[i].span() +
-                       ") does not follow period " + periods[i - 1].label + " (" +
-                       periods[i - 1].span() + "): stress periods follow one another in time");
+                       ") starts before period " + periods[i - 1].label + " (" +
+                       periods[i - 1].span() + "): the stress periods are taken in order");
   const maps::MapGrid& g = run.grid();
   const auto shares = model_cell_shares(m, g);
 
@@ -225,7 +227,7 @@ void write_modflow_recharge(const ModflowRequest& q, std::ostream& err) {
     array.write(text);
     array.close();
     package.write("\nBEGIN PERIOD " + std::to_string(i + 1) + "\n  RECHARGE\n    OPEN/CLOSE '" +
-                  name + "' FACTOR 1.0\nEND PERIOD\n");
+                  q.array_folder + name + "' FACTOR 1.0\nEND PERIOD\n");
     table.line(std::to_string(i + 1) + "," + csv_text(p.label) + "," + p.span().substr(0, 7) +
                "," + p.span().substr(11) + "," + std::to_string(p.days()) + "," + name);
   }

@@ -52,6 +52,9 @@ struct ModflowRequest {
   std::string length_units = "meters";  // meters, feet, centimeters
   std::string time_units = "days";      // seconds, minutes, hours, days, years
   double outside = 0;  // the value (model units) of the parts of model cells no cell covers
+  // Put before the array files' names in the package (MODFLOW opens them
+  // from the folder it runs in), e.g. "rch/".
+  std::string array_folder;
 };
 
 // The rate of a model cell, in model units, from the run's depths (mm over

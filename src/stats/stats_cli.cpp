@@ -80,8 +80,8 @@ int stats_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
       "Writes DIR/recharge.rcha, DIR/recharge_NNN.txt and DIR/periods.csv.\n"
       "\n"
       "Example: a 500 m grid rotated by 15 degrees, recharge per year in m/d:\n"
-      "  lysim-stats modflow runs/region --xorigin 552000 --yorigin 5256000 --angrot 15 \\\n"
-      "      --delr 500 --delc 500 --nrow 30 --ncol 40 --output model/rch");
+      "  lysim-stats modflow runs/region --xorigin 556000 --yorigin 5255500 --angrot 15 \\\n"
+      "      --delr 500 --delc 500 --nrow 30 --ncol 44 --output model/rch");
   modflow->add_option("RUN_DIR", mq.run_dir, kRunHelp)->required();
   modflow->add_option("--xorigin", mq.grid.xorigin, "x of the grid's lower-left corner (m)")
       ->required()
@@ -127,6 +127,11 @@ int stats_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
                    "Recharge of the parts of model cells that no cell of the run covers, in the "
                    "model's units (default 0)")
       ->type_name("RATE");
+  modflow
+      ->add_option("--array-folder", mq.array_folder,
+                   "Folder of the array files as the package names them, relative to the folder "
+                   "MODFLOW runs in (default: none, the files beside the package)")
+      ->type_name("DIR");
   modflow->add_option("--output", mq.output, "The folder written")->required()->type_name("DIR");
 
   LimitRequest lq;
@@ -173,6 +178,7 @@ int stats_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
     err << "lysim-stats: " << e.what() << "\nRun 'lysim-stats --help' for the options.\n";
     return kExitBadCommand;
   }
+  if (!mq.array_folder.empty() && mq.array_folder.back() != '/') mq.array_folder += '/';
   if (mm->count()) lq.limit_mm = limit_mm;
   if (share->count()) lq.limit_share = limit_share;
 
