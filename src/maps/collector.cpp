@@ -102,12 +102,24 @@ std::vector<std::int32_t> MapCollector::layer(CellLayer which) const {
     if (!present_[i]) continue;
     std::int32_t v = kNoDataInt;
     switch (which) {
-      case kLayerCellNumber: v = what_[i * kWhat]; break;
-      case kLayerRecord: v = static_cast<std::int32_t>(i + 1); break;
-      case kLayerSubprofiles: v = what_[i * kWhat + 1]; break;
-      case kLayerLiner: v = what_[i * kWhat + 2]; break;
-      case kLayerBottomType: v = what_[i * kWhat + 3]; break;
-      case kLayerLandClass: v = land_class_.empty() ? kNoDataInt : land_class_[i]; break;
+      case kLayerCellNumber:
+        v = what_[i * kWhat];
+        break;
+      case kLayerRecord:
+        v = static_cast<std::int32_t>(i + 1);
+        break;
+      case kLayerSubprofiles:
+        v = what_[i * kWhat + 1];
+        break;
+      case kLayerLiner:
+        v = what_[i * kWhat + 2];
+        break;
+      case kLayerBottomType:
+        v = what_[i * kWhat + 3];
+        break;
+      case kLayerLandClass:
+        v = land_class_.empty() ? kNoDataInt : land_class_[i];
+        break;
     }
     out[static_cast<std::size_t>(grid_.index[i])] = v;
   }

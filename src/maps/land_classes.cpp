@@ -18,8 +18,7 @@ const layout::Layout& record_layout() {
   return L;
 }
 constexpr const char* kTitle = "lysim-design land classes of the records of ";
-constexpr const char* kColumns =
-    "    record      cell           x           y     class";
+constexpr const char* kColumns = "    record      cell           x           y     class";
 
 std::string metres(double v) {
   char b[32];
@@ -52,8 +51,10 @@ LandClasses read_land_classes(const std::string& design_path, const MapGrid& gri
     layout::FileLines in(path, "land classes of lysim-design");
     if (in.at_end() || in.next().rfind(kTitle, 0) != 0 || in.at_end() ||
         in.next().rfind("    record", 0) != 0)
-      throw InputError(path + ":1: not a file of land classes of lysim-design (its first line "
-                       "reads '" + std::string(kTitle) + "...')");
+      throw InputError(path +
+                       ":1: not a file of land classes of lysim-design (its first line "
+                       "reads '" +
+                       std::string(kTitle) + "...')");
     c.classes.reserve(cells);
     for (std::size_t i = 0; i < cells; ++i) {
       if (in.at_end())
@@ -66,9 +67,9 @@ LandClasses read_land_classes(const std::string& design_path, const MapGrid& gri
       // The record's place on the lattice must be the cell's.
       const double col = (r.x - grid.west) / kCellSize - 0.5;
       const double row = (grid.north - r.y) / kCellSize - 0.5;
-      const bool on_place =
-          std::abs(col - std::round(col)) < 1e-3 && std::abs(row - std::round(row)) < 1e-3 &&
-          std::llround(row) * grid.columns + std::llround(col) == grid.index[i];
+      const bool on_place = std::abs(col - std::round(col)) < 1e-3 &&
+                            std::abs(row - std::round(row)) < 1e-3 &&
+                            std::llround(row) * grid.columns + std::llround(col) == grid.index[i];
       if (r.record != static_cast<int>(i + 1) || !on_place)
         throw InputError(path + ":" + std::to_string(in.line_number()) + ": record " +
                          std::to_string(r.record) + " (x " + metres(r.x) + ", y " + metres(r.y) +

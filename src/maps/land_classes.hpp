@@ -33,9 +33,9 @@ std::string land_classes_header(const std::string& design_name);
 std::string land_class_line(const LandClassRecord& r);
 
 struct LandClasses {
-  bool found = false;                  // the side file exists
-  std::vector<std::int32_t> classes;   // per cell of the run, when usable
-  std::string problem;                 // why it is not used; empty: used
+  bool found = false;                 // the side file exists
+  std::vector<std::int32_t> classes;  // per cell of the run, when usable
+  std::string problem;                // why it is not used; empty: used
 };
 
 // The land classes of the cells of the run (the first records of the design

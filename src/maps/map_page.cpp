@@ -220,8 +220,7 @@ void write_map_page(const std::string& path, const MapCollector& c, const MapInf
   if (L.cell_pixels > 0) {
     draw_map(
         p, g, recharge,
-        [&](float v) { return viridis((v - range.low) / (range.high - range.low)); }, L,
-        info.crs);
+        [&](float v) { return viridis((v - range.low) / (range.high - range.low)); }, L, info.crs);
     const double map_w = g.columns * L.cell_pixels, map_h = g.rows * L.cell_pixels;
     draw_colour_bar(p, range, L.map_left + map_w + 30, L.map_top, std::max(map_h, 200.0));
   }

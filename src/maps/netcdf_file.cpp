@@ -60,9 +60,7 @@ class NcFile {
     check(nc_put_att_double(id_, var, name, NC_DOUBLE, 1, &value));
   }
   void fill(int var) { check(nc_put_att_float(id_, var, "_FillValue", NC_FLOAT, 1, &kNoData)); }
-  void fill_int(int var) {
-    check(nc_put_att_int(id_, var, "_FillValue", NC_INT, 1, &kNoDataInt));
-  }
+  void fill_int(int var) { check(nc_put_att_int(id_, var, "_FillValue", NC_INT, 1, &kNoDataInt)); }
   void ints(int var, const char* name, const std::vector<int>& values) {
     check(nc_put_att_int(id_, var, name, NC_INT, values.size(), values.data()));
   }
@@ -259,11 +257,10 @@ void write_netcdf(const std::string& path, const MapCollector& c, const MapInfo&
   if (series) {
     for (int k = 0; k < kSeriesComponents; ++k) {
       const VariableInfo& v = kSeries[k];
-      v_series.push_back(data_var(
-          std::string("monthly_") + v.name, {d_month, d_y, d_x}, v,
-          std::string("monthly ") + v.long_name + ", " +
-              std::to_string(c.climate_year(info.series_year)),
-          "month: sum", lat_lon));
+      v_series.push_back(data_var(std::string("monthly_") + v.name, {d_month, d_y, d_x}, v,
+                                  std::string("monthly ") + v.long_name + ", " +
+                                      std::to_string(c.climate_year(info.series_year)),
+                                  "month: sum", lat_lon));
     }
   }
   // What each cell is.
@@ -277,8 +274,8 @@ void write_netcdf(const std::string& path, const MapCollector& c, const MapInfo&
     f.text(v, "long_name", L.long_name);
     f.text(v, "comment", L.comment);
     if (*L.flag_meanings) {
-      f.ints(v, "flag_values", layer == kLayerLiner ? std::vector<int>{0, 1}
-                                                      : std::vector<int>{1, 2, 3, 4});
+      f.ints(v, "flag_values",
+             layer == kLayerLiner ? std::vector<int>{0, 1} : std::vector<int>{1, 2, 3, 4});
       f.text(v, "flag_meanings", L.flag_meanings);
     } else if (layer == kLayerSubprofiles) {
       f.text(v, "units", "1");

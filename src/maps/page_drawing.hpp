@@ -53,8 +53,7 @@ class Page {
 // ticks in map coordinates (metres, `crs` in the axis titles) and a scale
 // bar below on the right.
 void draw_map(Page& p, const MapGrid& g, const std::vector<float>& values,
-              const std::function<Rgb(float)>& colour, const PageLayout& L,
-              const std::string& crs);
+              const std::function<Rgb(float)>& colour, const PageLayout& L, const std::string& crs);
 
 // Writes the surface as a PNG (InputError naming `path` on a failure) and
 // frees it.

@@ -21,8 +21,7 @@ inline constexpr VariableInfo kQuantities[kMapQuantities] = {
     {"runoff", "surface runoff", "surface runoff", "surface_runoff_amount"},
     {"evapotranspiration", "evapotranspiration", "evapotranspiration",
      "water_evapotranspiration_amount"},
-    {"lateral_drainage", "lateral drainage",
-     "lateral drainage collected from all subprofiles",
+    {"lateral_drainage", "lateral drainage", "lateral drainage collected from all subprofiles",
      "subsurface_runoff_amount"},
     {"recharge", "recharge",
      "water leaving the bottom of the profile (groundwater recharge of a natural soil, leakage "

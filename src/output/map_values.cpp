@@ -1,10 +1,9 @@
 // Values of a cell for the maps: the year's totals of the annual totals file,
 // the water leaving the bottom of the profile, the change of storage, their
 // averages over the averaged years, the monthly totals of the grid series
-// and (on request) of the report's monthly sections, all in millimetres. Each is taken where the file writers take
-// theirs and converted the way a metric report converts it, so a map value
-// and a file value of the same cell and year differ only by the file's
-// rounding.
+// and (on request) of the report's monthly sections, all in millimetres. Each is taken where the
+// file writers take theirs and converted the way a metric report converts it, so a map value and a
+// file value of the same cell and year differ only by the file's rounding.
 #include "output/output.hpp"
 #include "output/report_common.hpp"
 
@@ -85,8 +84,7 @@ void map_values_cell_end(SimulationState& s) {
   m.subprofiles = 0;
   for (int k = 1; k <= kMaxSubprofiles; ++k) m.subprofiles += output::subprofile_exists(s, k);
   m.has_liner = false;
-  for (int l = 1; l <= s.site.layer_count; ++l)
-    m.has_liner = m.has_liner || output::is_liner(s, l);
+  for (int l = 1; l <= s.site.layer_count; ++l) m.has_liner = m.has_liner || output::is_liner(s, l);
   m.bottom_layer_type = s.site.layer_count > 0 ? s.layers.layer_type[s.site.layer_count] : 0;
   const int n = r.year_count - r.average_skip_years;
   for (int q = 1; q <= kMapQuantities; ++q) {

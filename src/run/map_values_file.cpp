@@ -148,11 +148,11 @@ std::unique_ptr<MapValuesFile> MapValuesFile::resume(
   if (std::memcmp(head.data(), kMagicVersion1, kMagicBytes) == 0)
     throw refuse("were kept by an earlier lysim (map values version 1, without what each cell is)");
   if (whole_header && head != header(years, monthly) && head == header(years, !monthly))
-    throw InputError(
-        "cannot resume " + std::string(monthly ? "with" : "without") +
-        " --maps-monthly: the run was started " + (monthly ? "without" : "with") +
-        " it, and the map values of its cells complete were kept so ('" + p + "'); resume " +
-        (monthly ? "without" : "with") + " --maps-monthly, or start the run again");
+    throw InputError("cannot resume " + std::string(monthly ? "with" : "without") +
+                     " --maps-monthly: the run was started " + (monthly ? "without" : "with") +
+                     " it, and the map values of its cells complete were kept so ('" + p +
+                     "'); resume " + (monthly ? "without" : "with") +
+                     " --maps-monthly, or start the run again");
   if (!whole_header || head != header(years, monthly))
     throw refuse("are not map values of this run, or damaged");
   const std::size_t bytes = record_bytes(years, monthly);

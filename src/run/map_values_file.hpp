@@ -5,11 +5,10 @@
 // cell's place in the run, its climate years, the six quantities of every
 // reported year, their means and deviations, the monthly series totals,
 // what the cell is (number, subprofiles, liner, bottom layer) and, with
-// --maps-monthly, the five quantities of every month, as 4-byte numbers in the byte order of the machine (a header says which).
-// The journal records the file's length and a hash of its bytes up to
-// there, as it records the outputs' lengths; a resumed run checks both,
-// cuts the file back and reads it into the maps. It is removed when the run
-// ends normally, like the journal.
+// --maps-monthly, the five quantities of every month, as 4-byte numbers in the byte order of the
+// machine (a header says which). The journal records the file's length and a hash of its bytes up
+// to there, as it records the outputs' lengths; a resumed run checks both, cuts the file back and
+// reads it into the maps. It is removed when the run ends normally, like the journal.
 #include <cstdint>
 #include <functional>
 #include <memory>

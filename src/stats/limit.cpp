@@ -14,8 +14,8 @@
 
 #include "maps/map_files.hpp"
 #include "maps/page_drawing.hpp"
-#include "stats/output_files.hpp"
 #include "state/errors.hpp"
+#include "stats/output_files.hpp"
 
 namespace lysim::stats {
 namespace {
@@ -23,11 +23,11 @@ namespace {
 // The ratio of a cell's worst window to its limits: at most 1 when it holds.
 double ratio(const CellVerdict& v, const LimitRequest& q) {
   double r = 0;
-  if (q.limit_mm) r = std::max(r, *q.limit_mm > 0 ? v.max_mean / *q.limit_mm
-                                                  : (v.max_mean > 0 ? 2.0 : 0.0));
+  if (q.limit_mm)
+    r = std::max(r, *q.limit_mm > 0 ? v.max_mean / *q.limit_mm : (v.max_mean > 0 ? 2.0 : 0.0));
   if (q.limit_share)
-    r = std::max(r, *q.limit_share > 0 ? v.max_share / *q.limit_share
-                                       : (v.max_share > 0 ? 2.0 : 0.0));
+    r = std::max(r,
+                 *q.limit_share > 0 ? v.max_share / *q.limit_share : (v.max_share > 0 ? 2.0 : 0.0));
   return r;
 }
 
@@ -44,7 +44,8 @@ constexpr std::array<Band, 6> kBands{{
     {1.0, "holds: 80 to 100 % of the limit", {0.70, 0.85, 0.55}},
     {1.25, "fails: up to 25 % above the limit", {0.99, 0.75, 0.45}},
     {2.0, "fails: 25 % to twice the limit", {0.93, 0.45, 0.20}},
-    {std::numeric_limits<double>::infinity(), "fails: more than twice the limit",
+    {std::numeric_limits<double>::infinity(),
+     "fails: more than twice the limit",
      {0.65, 0.08, 0.10}},
 }};
 constexpr maps::Rgb kNotJudged{0.93, 0.93, 0.93};
@@ -54,8 +55,8 @@ std::string limit_text(const LimitRequest& q) {
   std::string t;
   if (q.limit_mm) t += "a mean of at most " + number_text(*q.limit_mm) + " mm per year";
   if (q.limit_share)
-    t += std::string(t.empty() ? "" : " and ") + "at most " +
-         number_text(*q.limit_share * 100) + " % of the precipitation";
+    t += std::string(t.empty() ? "" : " and ") + "at most " + number_text(*q.limit_share * 100) +
+         " % of the precipitation";
   return t + " over every " + std::to_string(q.window) + " years";
 }
 
@@ -87,9 +88,8 @@ maps::MapGrid judged_extent(const maps::MapGrid& g, const std::vector<CellVerdic
   part.rows = static_cast<int>(r1 - r0 + 1);
   for (const std::int64_t k : g.index) {
     const long long r = k / g.columns - r0, c = k % g.columns - c0;
-    part.index.push_back(r >= 0 && r < part.rows && c >= 0 && c < part.columns
-                             ? r * part.columns + c
-                             : -1);
+    part.index.push_back(
+        r >= 0 && r < part.rows && c >= 0 && c < part.columns ? r * part.columns + c : -1);
   }
   return part;
 }
@@ -112,8 +112,8 @@ void write_page(const std::string& path, const RunMaps& run, const LimitRequest&
           v[i].judged ? static_cast<float>(ratio(v[i], q)) : kNotJudgedValue;
   p.grey(0.05);
   p.font(26, true);
-  const std::string what = q.quantity == "leakage" ? "Leakage through the bottom liner"
-                                                   : "Mean annual " + q.quantity;
+  const std::string what =
+      q.quantity == "leakage" ? "Leakage through the bottom liner" : "Mean annual " + q.quantity;
   p.text(what + " against the limit", 40, 50);
   p.font(15);
   p.text("Limit: " + limit_text(q), 40, 78);
@@ -234,8 +234,7 @@ std::vector<CellVerdict> judge_cells(const RunMaps& run, const LimitRequest& q) 
 }
 
 void write_limit_check(const LimitRequest& q, std::ostream& out) {
-  if (!q.limit_mm && !q.limit_share)
-    throw InputError("give --limit-mm, --limit-share or both");
+  if (!q.limit_mm && !q.limit_share) throw InputError("give --limit-mm, --limit-share or both");
   if (q.limit_share && (*q.limit_share < 0 || *q.limit_share > 1))
     throw InputError("--limit-share " + number_text(*q.limit_share) +
                      ": expected a share of the precipitation from 0 to 1 (0.1 for 10 %)");
@@ -252,8 +251,9 @@ void write_limit_check(const LimitRequest& q, std::ostream& out) {
 
   // The cells' table and the region's figures.
   OutputFile table((dir / "limit_cells.csv").string());
-  table.line("record,cell_number,x,y,max_mean_mm,mean_window,max_share,share_window,holds,"
-             "excess_mm,excess_share");
+  table.line(
+      "record,cell_number,x,y,max_mean_mm,mean_window,max_share,share_window,holds,"
+      "excess_mm,excess_share");
   long long judged = 0, failing = 0;
   std::size_t worst = v.size();
   for (std::size_t i = 0; i < v.size(); ++i) {
@@ -291,14 +291,13 @@ void write_limit_check(const LimitRequest& q, std::ostream& out) {
     verdict[p] = v[i].holds ? 1.0f : 0.0f;
     excess[p] = static_cast<float>(ratio(v[i], q));
   }
-  maps::write_geotiff_bands((dir / "limit.tif").string(), g,
-                            {{"largest " + std::to_string(q.window) + "-year mean, mm/yr", mean},
-                             {"largest " + std::to_string(q.window) +
-                                  "-year share of the precipitation",
-                              share},
-                             {"limit holds (1) or fails (0)", verdict},
-                             {"worst window over the limit (1: at the limit)", excess}},
-                            run.crs_wkt());
+  maps::write_geotiff_bands(
+      (dir / "limit.tif").string(), g,
+      {{"largest " + std::to_string(q.window) + "-year mean, mm/yr", mean},
+       {"largest " + std::to_string(q.window) + "-year share of the precipitation", share},
+       {"limit holds (1) or fails (0)", verdict},
+       {"worst window over the limit (1: at the limit)", excess}},
+      run.crs_wkt());
 
   std::vector<std::string> summary;
   summary.push_back(std::to_string(judged) + " cells judged (" + area_text(judged) + ")");
@@ -308,8 +307,8 @@ void write_limit_check(const LimitRequest& q, std::ostream& out) {
   if (worst < v.size()) {
     const CellVerdict& w = v[worst];
     char text[160];
-    std::snprintf(text, sizeof text, "worst: cell %d, %.1f mm/yr in %s",
-                  run.cell_numbers()[worst], w.max_mean, window(w.mean_window).c_str());
+    std::snprintf(text, sizeof text, "worst: cell %d, %.1f mm/yr in %s", run.cell_numbers()[worst],
+                  w.max_mean, window(w.mean_window).c_str());
     summary.push_back(text);
     std::snprintf(text, sizeof text, "  (%.1f %% of the precipitation in %s)", w.max_share * 100,
                   window(w.share_window).c_str());
@@ -319,12 +318,11 @@ void write_limit_check(const LimitRequest& q, std::ostream& out) {
     summary.push_back(std::to_string(run.cells() - judged) + " cells without a liner, not judged");
   write_page((dir / "limit_map.png").string(), run, q, v, summary);
 
-  std::string text = "lysim-stats limit: " + q.quantity + " of " + run.path() + "\n  limit: " +
-                     limit_text(q) + "\n  windows: " + std::to_string(q.window) +
-                     " consecutive reported years, " + std::to_string(run.years().front()) +
-                     " to " + std::to_string(run.years().back()) + " (" +
-                     std::to_string(run.years().size() - static_cast<std::size_t>(q.window) + 1) +
-                     " windows)\n";
+  std::string text =
+      "lysim-stats limit: " + q.quantity + " of " + run.path() + "\n  limit: " + limit_text(q) +
+      "\n  windows: " + std::to_string(q.window) + " consecutive reported years, " +
+      std::to_string(run.years().front()) + " to " + std::to_string(run.years().back()) + " (" +
+      std::to_string(run.years().size() - static_cast<std::size_t>(q.window) + 1) + " windows)\n";
   for (const std::string& s : summary) text += "  " + s + "\n";
   OutputFile file((dir / "limit_summary.txt").string());
   file.write(text);

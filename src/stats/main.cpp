@@ -3,4 +3,6 @@
 
 #include "stats/stats_cli.hpp"
 
-int main(int argc, char** argv) { return lysim::stats::stats_main(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+  return lysim::stats::stats_main(argc, argv, std::cout, std::cerr);
+}

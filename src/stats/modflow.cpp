@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <ostream>
 
-#include "stats/output_files.hpp"
 #include "state/errors.hpp"
+#include "stats/output_files.hpp"
 
 #ifndef LYSIM_VERSION
 #define LYSIM_VERSION "unknown"
@@ -25,8 +25,7 @@ Point model_point(const ModelGrid& m, int row, int column, double u, double v) {
           m.yorigin + lx * std::sin(a) + ly * std::cos(a)};
 }
 
-double clipped_area(const std::vector<Point>& polygon, double x0, double y0, double x1,
-                    double y1) {
+double clipped_area(const std::vector<Point>& polygon, double x0, double y0, double x1, double y1) {
   // Sutherland-Hodgman: the polygon clipped by each edge of the square in
   // turn, then its area by the shoelace formula.
   std::vector<Point> in = polygon, out;
@@ -77,8 +76,8 @@ std::vector<std::vector<CellShare>> model_cell_shares(const ModelGrid& m, const 
   std::vector<Point> corners(4);
   for (int r = 1; r <= m.nrow; ++r)
     for (int c = 1; c <= m.ncol; ++c) {
-      corners = {model_point(m, r, c, 0, 0), model_point(m, r, c, 1, 0),
-                 model_point(m, r, c, 1, 1), model_point(m, r, c, 0, 1)};
+      corners = {model_point(m, r, c, 0, 0), model_point(m, r, c, 1, 0), model_point(m, r, c, 1, 1),
+                 model_point(m, r, c, 0, 1)};
       double xmin = corners[0].x, xmax = xmin, ymin = corners[0].y, ymax = ymin;
       for (const Point& p : corners) {
         xmin = std::min(xmin, p.x);
@@ -87,8 +86,8 @@ std::vector<std::vector<CellShare>> model_cell_shares(const ModelGrid& m, const 
         ymax = std::max(ymax, p.y);
       }
       const long long c0 = std::max(0LL, static_cast<long long>(std::floor((xmin - g.west) / s)));
-      const long long c1 =
-          std::min<long long>(g.columns - 1, static_cast<long long>(std::floor((xmax - g.west) / s)));
+      const long long c1 = std::min<long long>(
+          g.columns - 1, static_cast<long long>(std::floor((xmax - g.west) / s)));
       const long long r0 = std::max(0LL, static_cast<long long>(std::floor((g.north - ymax) / s)));
       const long long r1 =
           std::min<long long>(g.rows - 1, static_cast<long long>(std::floor((g.north - ymin) / s)));
@@ -109,20 +108,30 @@ std::vector<std::vector<CellShare>> model_cell_shares(const ModelGrid& m, const 
 
 double rate_factor(const std::string& length_units, const std::string& time_units, int days) {
   double metres = 0;  // model length units in a metre
-  if (length_units == "meters") metres = 1;
-  else if (length_units == "feet") metres = 1 / 0.3048;
-  else if (length_units == "centimeters") metres = 100;
+  if (length_units == "meters")
+    metres = 1;
+  else if (length_units == "feet")
+    metres = 1 / 0.3048;
+  else if (length_units == "centimeters")
+    metres = 100;
   else
-    throw InputError("--length-units " + length_units + ": expected meters, feet or centimeters "
+    throw InputError("--length-units " + length_units +
+                     ": expected meters, feet or centimeters "
                      "(the LENGTH_UNITS of the DIS package)");
   double per_day = 0;  // model time units in a day
-  if (time_units == "seconds") per_day = 86400;
-  else if (time_units == "minutes") per_day = 1440;
-  else if (time_units == "hours") per_day = 24;
-  else if (time_units == "days") per_day = 1;
-  else if (time_units == "years") per_day = 1 / 365.25;
+  if (time_units == "seconds")
+    per_day = 86400;
+  else if (time_units == "minutes")
+    per_day = 1440;
+  else if (time_units == "hours")
+    per_day = 24;
+  else if (time_units == "days")
+    per_day = 1;
+  else if (time_units == "years")
+    per_day = 1 / 365.25;
   else
-    throw InputError("--time-units " + time_units + ": expected seconds, minutes, hours, days or "
+    throw InputError("--time-units " + time_units +
+                     ": expected seconds, minutes, hours, days or "
                      "years (the TIME_UNITS of the TDIS package)");
   return 0.001 * metres / (days * per_day);
 }
@@ -182,15 +191,17 @@ void write_modflow_recharge(const ModflowRequest& q, std::ostream& err) {
   const double cell_area = m.delr * m.delc;
   std::string header =
       "# MODFLOW 6 recharge package, array input, written by lysim-stats " LYSIM_VERSION
-      "\n# recharge of the run " + run.path() +
+      "\n# recharge of the run " +
+      run.path() +
       " (water leaving the bottom of the profiles),\n# area-weighted from its 250 m cells onto " +
       "the model grid: NROW " + std::to_string(m.nrow) + ", NCOL " + std::to_string(m.ncol) +
       ", DELR " + number_text(m.delr) + ", DELC " + number_text(m.delc) + ", XORIGIN " +
       number_text(m.xorigin) + ", YORIGIN " + number_text(m.yorigin) + ", ANGROT " +
       number_text(m.angrot) + "\n# units: " + q.length_units + " per " +
       q.time_units.substr(0, q.time_units.size() - 1) + " (LENGTH_UNITS " + q.length_units +
-      ", TIME_UNITS " + q.time_units + "); parts of model cells no cell of the run covers: " +
-      number_text(q.outside) + "\n# stress periods (PERLEN in days for the TDIS package):\n";
+      ", TIME_UNITS " + q.time_units +
+      "); parts of model cells no cell of the run covers: " + number_text(q.outside) +
+      "\n# stress periods (PERLEN in days for the TDIS package):\n";
   for (std::size_t i = 0; i < periods.size(); ++i)
     header += "#   " + std::to_string(i + 1) + "  " + periods[i].label + "  " + periods[i].span() +
               "  " + std::to_string(periods[i].days()) + "\n";
@@ -208,8 +219,9 @@ void write_modflow_recharge(const ModflowRequest& q, std::ostream& err) {
     std::string text;
     for (int r = 1; r <= m.nrow; ++r) {
       for (int c = 1; c <= m.ncol; ++c) {
-        const auto& here = shares[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(m.ncol) +
-                                  static_cast<std::size_t>(c - 1)];
+        const auto& here =
+            shares[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(m.ncol) +
+                   static_cast<std::size_t>(c - 1)];
         double sum = 0, area = 0;
         for (const CellShare& s : here) {
           sum += s.area * depth[s.cell] * f;
@@ -228,8 +240,8 @@ void write_modflow_recharge(const ModflowRequest& q, std::ostream& err) {
     array.close();
     package.write("\nBEGIN PERIOD " + std::to_string(i + 1) + "\n  RECHARGE\n    OPEN/CLOSE '" +
                   q.array_folder + name + "' FACTOR 1.0\nEND PERIOD\n");
-    table.line(std::to_string(i + 1) + "," + csv_text(p.label) + "," + p.span().substr(0, 7) +
-               "," + p.span().substr(11) + "," + std::to_string(p.days()) + "," + name);
+    table.line(std::to_string(i + 1) + "," + csv_text(p.label) + "," + p.span().substr(0, 7) + "," +
+               p.span().substr(11) + "," + std::to_string(p.days()) + "," + name);
   }
   package.close();
   table.close();

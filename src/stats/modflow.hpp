@@ -41,14 +41,13 @@ std::vector<std::vector<CellShare>> model_cell_shares(const ModelGrid& m, const 
 
 // The area of the intersection of a convex polygon (corners in order) with
 // the axis-aligned square [x0, x1] x [y0, y1].
-double clipped_area(const std::vector<Point>& polygon, double x0, double y0, double x1,
-                    double y1);
+double clipped_area(const std::vector<Point>& polygon, double x0, double y0, double x1, double y1);
 
 struct ModflowRequest {
   std::string run_dir;
   ModelGrid grid;
   std::string periods = "year";
-  std::string output;  // folder
+  std::string output;                   // folder
   std::string length_units = "meters";  // meters, feet, centimeters
   std::string time_units = "days";      // seconds, minutes, hours, days, years
   double outside = 0;  // the value (model units) of the parts of model cells no cell covers

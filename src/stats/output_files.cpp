@@ -32,8 +32,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = mkstemp(tmpl.data());
-  if (fd < 0)
-    throw InputError(path_ + ": cannot be written (" + std::strerror(errno) + ")");
+  if (fd < 0) throw InputError(path_ + ": cannot be written (" + std::strerror(errno) + ")");
   temp_ = tmpl;
   // mkstemp makes the file private; the file gets the usual mode.
   const mode_t mask = umask(0);

@@ -109,7 +109,8 @@ std::vector<Period> read_periods(const std::string& spec, const RunMaps& run) {
       continue;
     }
     bool inside = true;
-    for (MonthIndex y = p.first / 12; y <= p.last / 12; ++y) inside = inside && run.year_position(y) >= 0;
+    for (MonthIndex y = p.first / 12; y <= p.last / 12; ++y)
+      inside = inside && run.year_position(y) >= 0;
     if (!inside) {
       problem(row.line, "period " + p.label + " (" + p.span() + ") lies outside the run's years " +
                             std::to_string(years.front()) + " to " + std::to_string(years.back()));

@@ -16,13 +16,13 @@ inline MonthIndex month_index(int year, int month) {
 }
 
 struct Period {
-  std::string label;          // "2013", "2013-05", or the table's name
-  MonthIndex first = 0;       // first month
-  MonthIndex last = 0;        // last month, included
-  int line = 0;               // of the table, 0 for year and month
+  std::string label;     // "2013", "2013-05", or the table's name
+  MonthIndex first = 0;  // first month
+  MonthIndex last = 0;   // last month, included
+  int line = 0;          // of the table, 0 for year and month
   bool whole_years() const { return first % 12 == 0 && last % 12 == 11; }
-  int days() const;            // calendar days
-  std::string span() const;    // "2013-01 to 2013-12"
+  int days() const;          // calendar days
+  std::string span() const;  // "2013-01 to 2013-12"
 };
 
 // `spec`: "year", "month" or a CSV table with the columns period, start and

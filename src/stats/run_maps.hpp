@@ -32,9 +32,9 @@ class RunMaps {
   RunMaps(const RunMaps&) = delete;
   RunMaps& operator=(const RunMaps&) = delete;
 
-  const std::string& path() const { return path_; }  // of the NetCDF file
-  const maps::MapGrid& grid() const { return grid_; }  // index: the run's cells, in order
-  const std::string& crs_wkt() const { return crs_wkt_; }  // empty: none
+  const std::string& path() const { return path_; }         // of the NetCDF file
+  const maps::MapGrid& grid() const { return grid_; }       // index: the run's cells, in order
+  const std::string& crs_wkt() const { return crs_wkt_; }   // empty: none
   const std::vector<int>& years() const { return years_; }  // climate years reported
   // The index of a climate year in years(), or -1.
   int year_position(long long year) const;

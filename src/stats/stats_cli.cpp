@@ -44,8 +44,9 @@ int stats_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
 
   ZoneRequest zq;
   CLI::App* zones = app.add_subcommand(
-      "zones", "Per zone, period and quantity: cells, area, mean, minimum, maximum and standard "
-               "deviation of the cells' values (mm per period), as CSV");
+      "zones",
+      "Per zone, period and quantity: cells, area, mean, minimum, maximum and standard "
+      "deviation of the cells' values (mm per period), as CSV");
   zones->footer(
       "The zones come from a raster in any format GDAL reads, resampled onto the cells by\n"
       "nearest value (reprojected from its coordinate system into the maps'), or from a\n"
@@ -56,8 +57,8 @@ int stats_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
       "Example: recharge of two lake basins per month (a run with --maps-monthly):\n"
       "  lysim-stats zones runs/region --zones basins.tif --periods month --output basins.csv");
   zones->add_option("RUN_DIR", zq.run_dir, kRunHelp)->required();
-  auto* raster = zones->add_option("--zones", zq.raster, "Raster of integer zone codes")
-                     ->type_name("RASTER");
+  auto* raster =
+      zones->add_option("--zones", zq.raster, "Raster of integer zone codes")->type_name("RASTER");
   auto* layer = zones
                     ->add_option("--zone-layer", zq.layer,
                                  "A per-cell layer of the maps as the zones: land_class, liner, "
@@ -68,9 +69,10 @@ int stats_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
   zones->add_option("--output", zq.output, "The CSV file written")->required()->type_name("FILE");
 
   ModflowRequest mq;
-  CLI::App* modflow = app.add_subcommand(
-      "modflow", "Recharge per stress period on a MODFLOW 6 model grid: an RCHA package "
-                 "(READASARRAYS) with one array file per stress period");
+  CLI::App* modflow =
+      app.add_subcommand("modflow",
+                         "Recharge per stress period on a MODFLOW 6 model grid: an RCHA package "
+                         "(READASARRAYS) with one array file per stress period");
   modflow->footer(
       "The model grid in the terms of the DIS package, in the coordinates of the run's cells:\n"
       "(xorigin, yorigin) is its lower-left corner, angrot its counter-clockwise rotation\n"
@@ -111,8 +113,9 @@ int stats_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
       ->required()
       ->type_name("N")
       ->check(CLI::Range(1, 100000).description(""));
-  modflow->add_option("--periods", mq.periods, std::string(kPeriodsHelp) +
-                                                   "; the stress periods, in order")
+  modflow
+      ->add_option("--periods", mq.periods,
+                   std::string(kPeriodsHelp) + "; the stress periods, in order")
       ->type_name("year|month|FILE");
   modflow
       ->add_option("--length-units", mq.length_units,
@@ -137,9 +140,10 @@ int stats_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
   LimitRequest lq;
   double limit_mm = 0, limit_share = 0;
   CLI::App* limit = app.add_subcommand(
-      "limit", "Per cell the largest mean of a quantity over a moving window of years against a "
-               "limit in mm per year and/or as a share of precipitation; a map page and a "
-               "region summary");
+      "limit",
+      "Per cell the largest mean of a quantity over a moving window of years against a "
+      "limit in mm per year and/or as a share of precipitation; a map page and a "
+      "region summary");
   limit->footer(
       "Windows: N consecutive reported years (the warm-up year is not reported); the mean of a\n"
       "window is the sum of its yearly totals over N, its share that sum over the sum of the\n"

@@ -14,9 +14,9 @@
 #include <set>
 
 #include "maps/collector.hpp"
+#include "state/errors.hpp"
 #include "stats/output_files.hpp"
 #include "stats/periods.hpp"
-#include "state/errors.hpp"
 
 namespace lysim::stats {
 namespace {
@@ -60,8 +60,10 @@ CellZones raster_zones(const RunMaps& run, const std::string& raster) {
   const bool run_has_crs = !run.crs_wkt().empty();
   if (run_has_crs) run_srs.importFromWkt(run.crs_wkt().c_str());
   if (run_has_crs && !src_srs)
-    throw InputError(what + ": has no coordinate system, so where its zones lie is unknown; the "
-                     "maps of the run are in " + srs_name(run_srs) +
+    throw InputError(what +
+                     ": has no coordinate system, so where its zones lie is unknown; the "
+                     "maps of the run are in " +
+                     srs_name(run_srs) +
                      ": give the raster its own (gdal_edit.py -a_srs EPSG:...)");
   if (!run_has_crs && src_srs)
     throw InputError(what + ": is in " + srs_name(*src_srs) + ", but the maps of the run (" +
@@ -224,8 +226,8 @@ void write_zone_statistics(const ZoneRequest& q, std::ostream& err) {
                            kQuantityNames[quantities[k]] + "," + std::to_string(s.n) + "," +
                            number_text(static_cast<double>(s.n) * kCellArea);
         if (s.n > 0)
-          line += "," + number_text(s.mean) + "," + number_text(s.min) + "," +
-                  number_text(s.max) + "," + number_text(s.sd);
+          line += "," + number_text(s.mean) + "," + number_text(s.min) + "," + number_text(s.max) +
+                  "," + number_text(s.sd);
         else
           line += ",,,,";
         out.line(line);

@@ -14,10 +14,10 @@ namespace lysim::stats {
 
 struct ZoneRequest {
   std::string run_dir;
-  std::string raster;      // zones from a raster (any GDAL format), or
-  std::string layer;       // from a per-cell layer of the maps (e.g. land_class)
+  std::string raster;  // zones from a raster (any GDAL format), or
+  std::string layer;   // from a per-cell layer of the maps (e.g. land_class)
   std::string periods = "year";
-  std::string output;      // the CSV file
+  std::string output;  // the CSV file
 };
 
 // The zone of every cell of the run (nullopt: in no zone), and every zone

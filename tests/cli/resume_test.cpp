@@ -301,8 +301,8 @@ std::map<std::string, std::string> maps_of(const fs::path& dir) {
 const std::map<std::string, std::string>& uninterrupted_maps(bool monthly = false) {
   auto run = [](bool with_months) {
     Folder f;
-    std::vector<std::string> args = {"--cells", std::to_string(kCells), "--threads", "1",
-                                     "--crs",   "EPSG:32610"};
+    std::vector<std::string> args = {"--cells",   std::to_string(kCells), "--threads", "1", "--crs",
+                                     "EPSG:32610"};
     for (const std::string& o : maps_options(f, with_months)) args.push_back(o);
     EXPECT_EQ(f.run(args), 0);
     EXPECT_TRUE(outputs_of(f.path()) == uninterrupted());

@@ -25,19 +25,14 @@ namespace {
 
 // The standard names the maps use, with their canonical units (CF table).
 const std::map<std::string, std::string> kCanonical{
-    {"precipitation_amount", "kg m-2"},
-    {"surface_runoff_amount", "kg m-2"},
-    {"subsurface_runoff_amount", "kg m-2"},
-    {"water_evapotranspiration_amount", "kg m-2"},
-    {"transpiration_amount", "kg m-2"},
-    {"time", "s"},
-    {"latitude", "degrees_north"},
-    {"longitude", "degrees_east"},
-    {"projection_x_coordinate", "m"},
-    {"projection_y_coordinate", "m"},
+    {"precipitation_amount", "kg m-2"},     {"surface_runoff_amount", "kg m-2"},
+    {"subsurface_runoff_amount", "kg m-2"}, {"water_evapotranspiration_amount", "kg m-2"},
+    {"transpiration_amount", "kg m-2"},     {"time", "s"},
+    {"latitude", "degrees_north"},          {"longitude", "degrees_east"},
+    {"projection_x_coordinate", "m"},       {"projection_y_coordinate", "m"},
 };
-const std::set<std::string> kMethods{"point",  "sum",    "maximum", "median", "mid_range", "minimum",
-                                     "mean",   "mode",   "range",   "standard_deviation",
+const std::set<std::string> kMethods{"point",   "sum",  "maximum", "median", "mid_range",
+                                     "minimum", "mean", "mode",    "range",  "standard_deviation",
                                      "variance"};
 constexpr std::size_t kLongNameMax = 40;  // a plot's label: the name and [units]
 
@@ -51,7 +46,9 @@ struct Var {
 
 class NcFile {
  public:
-  explicit NcFile(const std::string& path) { EXPECT_EQ(nc_open(path.c_str(), NC_NOWRITE, &id_), NC_NOERR); }
+  explicit NcFile(const std::string& path) {
+    EXPECT_EQ(nc_open(path.c_str(), NC_NOWRITE, &id_), NC_NOERR);
+  }
   ~NcFile() { nc_close(id_); }
   NcFile(const NcFile&) = delete;
   NcFile& operator=(const NcFile&) = delete;
@@ -192,10 +189,12 @@ std::vector<std::string> cf_problems(const std::string& path) {
           p.push_back(where + "cell_methods '" + m + "' malformed");
           break;
         }
-        const bool known =
-            std::find(v.dims.begin(), v.dims.end(), n) != v.dims.end() || scalar_coordinates.count(n);
-        if (!known) p.push_back(where + "cell_methods name " + n + ", neither a dimension nor a "
-                                "scalar coordinate");
+        const bool known = std::find(v.dims.begin(), v.dims.end(), n) != v.dims.end() ||
+                           scalar_coordinates.count(n);
+        if (!known)
+          p.push_back(where + "cell_methods name " + n +
+                      ", neither a dimension nor a "
+                      "scalar coordinate");
         if (!kMethods.count(w[i + 1])) p.push_back(where + "cell method " + w[i + 1] + " unknown");
         i += 2;
         if (i + 1 < w.size() && (w[i] == "within" || w[i] == "over")) {

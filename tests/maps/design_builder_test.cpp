@@ -302,8 +302,9 @@ TEST(DesignBuilder, RunOnTheWrittenFileGoesThroughWithoutErrorAndMapsItsClasses)
     std::string side = testing::read_bytes(maps::land_classes_path(in.output.string()));
     if (stale) side.replace(side.find("552375.00"), 9, "552625.00");  // record 2 moved east
     write_text(run.path() / "DESIGN.DAT.classes", side);
-    const std::vector<std::string> args{"lysim",     "--yes", "--cells", "all", "--threads",
-                                        "1",         "--quiet", run.path().string(), "--maps"};
+    const std::vector<std::string> args{"lysim",     "--yes", "--cells", "all",
+                                        "--threads", "1",     "--quiet", run.path().string(),
+                                        "--maps"};
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
     std::istringstream console_in;
@@ -326,8 +327,8 @@ TEST(DesignBuilder, RunOnTheWrittenFileGoesThroughWithoutErrorAndMapsItsClasses)
     }
     ASSERT_NE(ds, nullptr) << err.str();
     std::vector<double> classes(12);
-    ASSERT_EQ(ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, 4, 3, classes.data(), 4, 3,
-                                             GDT_Float64, 0, 0),
+    ASSERT_EQ(ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, 4, 3, classes.data(), 4, 3, GDT_Float64,
+                                             0, 0),
               CE_None);
     GDALClose(ds);
     for (std::size_t i = 0; i < classes.size(); ++i) {

@@ -29,9 +29,8 @@ namespace {
 
 constexpr int kCells = 40, kColumns = 8;
 constexpr double kWest = 550000, kNorth = 5273250;
-const std::array<std::string, 6> kNames{"precipitation",      "runoff",
-                                        "evapotranspiration", "lateral_drainage",
-                                        "recharge",           "storage_change"};
+const std::array<std::string, 6> kNames{"precipitation",    "runoff",   "evapotranspiration",
+                                        "lateral_drainage", "recharge", "storage_change"};
 
 // ---- the run's text files, read on their own ----
 
@@ -40,8 +39,7 @@ const std::array<std::string, 6> kNames{"precipitation",      "runoff",
 // storage F13.3), report monthly section (P 1 decimal, R and ET 2,
 // drainage and percolation 3); lateral drainage is the sum of up to four
 // printed lines.
-constexpr std::array<double, 6> kAnnualHalf{0.0005, 0.0005, 0.0005, 4 * 0.00005, 0.0000005,
-                                            0.0005};
+constexpr std::array<double, 6> kAnnualHalf{0.0005, 0.0005, 0.0005, 4 * 0.00005, 0.0000005, 0.0005};
 constexpr std::array<double, 5> kMonthlyHalf{0.05, 0.005, 0.005, 4 * 0.0005, 0.0005};
 
 struct TextValues {
@@ -99,8 +97,8 @@ TextValues read_text_files(const fs::path& dir) {
       continue;
     }
     if (line.find("ANNUAL TOTALS FOR YEAR") != std::string::npos) {
-      year = &t.annual[static_cast<std::size_t>(cell - 1)][static_cast<std::size_t>(year_seen++ %
-                                                                                    3)];
+      year =
+          &t.annual[static_cast<std::size_t>(cell - 1)][static_cast<std::size_t>(year_seen++ % 3)];
       (*year)[3] = 0;
       in_section = annual;
       continue;
@@ -111,7 +109,8 @@ TextValues read_text_files(const fs::path& dir) {
         std::getline(in, second);
         const auto a = last_numbers(line, 6), b = last_numbers(second, 6);
         for (int m = 0; m < 12; ++m) {
-          const double v = m < 6 ? a[static_cast<std::size_t>(m)] : b[static_cast<std::size_t>(m - 6)];
+          const double v =
+              m < 6 ? a[static_cast<std::size_t>(m)] : b[static_cast<std::size_t>(m - 6)];
           double& to = (*month)[static_cast<std::size_t>(m)][static_cast<std::size_t>(q)];
           to = add ? to + v : v;
         }
@@ -121,7 +120,8 @@ TextValues read_text_files(const fs::path& dir) {
       if (line.rfind(" EVAPOTRANSPIRATION", 0) == 0) row(2, false);
       if (line.rfind(" LATERAL DRAINAGE COLLECTED", 0) == 0) row(3, true);
       if (line.rfind(" PERCOLATION/LEAKAGE THROUGH", 0) == 0) row(4, false);  // the last one stays
-      if (line.find("MONTHLY SUMMARIES") != std::string::npos || line.find("*****") != std::string::npos)
+      if (line.find("MONTHLY SUMMARIES") != std::string::npos ||
+          line.find("*****") != std::string::npos)
         in_section = none;
     }
     if (in_section == annual) {
@@ -227,8 +227,8 @@ void write_zones(const fs::path& p, bool geographic, bool with_crs,
   const double* gt = geographic ? gt_geo : gt_utm;
   const int w = geographic ? static_cast<int>((lon[1] - lon[0]) / 0.0005) + 1 : 50;
   const int h = geographic ? static_cast<int>((lat[0] - lat[1]) / 0.0005) + 1 : 35;
-  GDALDataset* ds =
-      GetGDALDriverManager()->GetDriverByName("GTiff")->Create(p.c_str(), w, h, 1, GDT_Int32, nullptr);
+  GDALDataset* ds = GetGDALDriverManager()->GetDriverByName("GTiff")->Create(p.c_str(), w, h, 1,
+                                                                             GDT_Int32, nullptr);
   ds->SetGeoTransform(const_cast<double*>(gt));
   if (with_crs) ds->SetSpatialRef(geographic ? &wgs : &utm);
   std::vector<std::int32_t> v(static_cast<std::size_t>(w * h));
@@ -275,10 +275,10 @@ Expected expected(const std::vector<double>& v) {
 // Checks every row of a zones CSV against the text files' values: `zone_of`
 // gives each cell's zone (-1: none), `value(cell, period label, quantity)`
 // the text value and its tolerance.
-void check_rows(const std::vector<std::vector<std::string>>& rows,
-                const std::function<int(std::size_t)>& zone_of,
-                const std::function<std::pair<double, double>(std::size_t, const std::string&, int)>&
-                    value) {
+void check_rows(
+    const std::vector<std::vector<std::string>>& rows,
+    const std::function<int(std::size_t)>& zone_of,
+    const std::function<std::pair<double, double>(std::size_t, const std::string&, int)>& value) {
   ASSERT_GT(rows.size(), 1u);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"zone", "period", "quantity", "cells", "area_m2",
                                                "mean", "min", "max", "sd"}));
@@ -287,7 +287,8 @@ void check_rows(const std::vector<std::vector<std::string>>& rows,
     SCOPED_TRACE("row " + std::to_string(r) + ": zone " + row[0] + ", " + row[1] + ", " + row[2]);
     ASSERT_EQ(row.size(), 9u);
     const int zone = std::stoi(row[0]);
-    const int q = static_cast<int>(std::find(kNames.begin(), kNames.end(), row[2]) - kNames.begin());
+    const int q =
+        static_cast<int>(std::find(kNames.begin(), kNames.end(), row[2]) - kNames.begin());
     ASSERT_LT(q, 6);
     std::vector<double> v;
     double tolerance = 0;
@@ -327,7 +328,8 @@ std::pair<double, double> span_value(const TextValues& t, std::size_t cell, int 
     return {sum, tolerance};
   }
   for (int k = y0 * 12 + m0 - 1; k <= y1 * 12 + m1 - 1; ++k) {
-    sum += t.monthly[cell][year(k / 12)][static_cast<std::size_t>(k % 12)][static_cast<std::size_t>(q)];
+    sum += t.monthly[cell][year(k / 12)][static_cast<std::size_t>(k % 12)]
+                    [static_cast<std::size_t>(q)];
     tolerance += kMonthlyHalf[static_cast<std::size_t>(q)];
   }
   return {sum, tolerance};
@@ -360,8 +362,8 @@ TEST_F(Stats, ZonesOfALayerAndOfRastersInTwoCoordinateSystemsByYear) {
   ASSERT_EQ(status_, 0);
   const auto liner = [](std::size_t c) {
     // The landfill cells of the example (all with a liner in their profile).
-    static const std::vector<int> landfill{10, 11, 12, 13, 14, 18, 19, 20, 21, 22,
-                                           26, 27, 28, 29, 30};
+    static const std::vector<int> landfill{10, 11, 12, 13, 14, 18, 19, 20,
+                                           21, 22, 26, 27, 28, 29, 30};
     return std::count(landfill.begin(), landfill.end(), static_cast<int>(c) + 1) > 0 ? 1 : 0;
   };
   const auto by_label = [](std::size_t c, const std::string& label, int q) {
@@ -402,8 +404,8 @@ TEST_F(Stats, ZonesOfALayerAndOfRastersInTwoCoordinateSystemsByYear) {
 TEST_F(Stats, ZonesByMonthAndByATableOfPeriods) {
   ASSERT_EQ(status_, 0);
   const auto liner = [](std::size_t c) {
-    static const std::vector<int> landfill{10, 11, 12, 13, 14, 18, 19, 20, 21, 22,
-                                           26, 27, 28, 29, 30};
+    static const std::vector<int> landfill{10, 11, 12, 13, 14, 18, 19, 20,
+                                           21, 22, 26, 27, 28, 29, 30};
     return std::count(landfill.begin(), landfill.end(), static_cast<int>(c) + 1) > 0 ? 1 : 0;
   };
   {
@@ -420,11 +422,12 @@ TEST_F(Stats, ZonesByMonthAndByATableOfPeriods) {
   }
   {
     SCOPED_TRACE("a table of periods");
-    const std::string table = work_->write(
-        "periods.csv",
-        "period,start,end\nwet,2012-10,2013-03\ny2013,2013,2013-12-31\nsummer,2014-06-01,2014-08-31\n");
-    const std::map<std::string, std::array<int, 4>> spans{
-        {"wet", {2012, 10, 2013, 3}}, {"y2013", {2013, 1, 2013, 12}}, {"summer", {2014, 6, 2014, 8}}};
+    const std::string table = work_->write("periods.csv",
+                                           "period,start,end\nwet,2012-10,2013-03\ny2013,2013,2013-"
+                                           "12-31\nsummer,2014-06-01,2014-08-31\n");
+    const std::map<std::string, std::array<int, 4>> spans{{"wet", {2012, 10, 2013, 3}},
+                                                          {"y2013", {2013, 1, 2013, 12}},
+                                                          {"summer", {2014, 6, 2014, 8}}};
     const std::string csv = work_->file("table.csv");
     const Run r =
         stats({"zones", dir(), "--zone-layer", "liner", "--periods", table, "--output", csv});
@@ -721,8 +724,9 @@ TEST_F(Stats, BadInputsAreLocatedErrors) {
         "500", "--nrow", "10", "--ncol", "10", "--output", mf},
        1,
        {"the model grid (lower-left corner x 500000.0, y 5200000.0, 10 rows x 10 columns",
-        "covers no cell of the run", "its cells lie within x 550000.0 to 552000.0, y 5272000.0 to "
-                                     "5273250.0"}},
+        "covers no cell of the run",
+        "its cells lie within x 550000.0 to 552000.0, y 5272000.0 to "
+        "5273250.0"}},
       {"unknown length units",
        {"modflow", dir(), "--xorigin", "550000", "--yorigin", "5272000", "--delr", "500", "--delc",
         "500", "--nrow", "1", "--ncol", "1", "--length-units", "miles", "--output", mf},
