@@ -23,6 +23,7 @@
 #include "stats/output_files.hpp"
 #include "stats/stats_cli.hpp"
 #include "support/case_files.hpp"
+#include "support/report_text.hpp"
 
 namespace lysim::testing {
 namespace {
@@ -80,11 +81,9 @@ TextValues read_text_files(const fs::path& dir) {
   }
   std::ifstream in(dir / "REPORT.OUT");
   std::string line;
-  int cell = 0, year_seen = 0;
-  enum { none, monthly, annual } in_section = none;
+  int cell = 0;
+  bool in_months = false;
   std::array<std::array<double, 5>, 12>* month = nullptr;
-  std::array<double, 6>* year = nullptr;
-  std::vector<std::array<double, 12>> percolation;
   while (std::getline(in, line)) {
     if (line.find("MONTHLY TOTALS (MM) FOR YEAR") != std::string::npos) {
       if (std::stoi(line.substr(line.find("YEAR") + 4)) == t.years.front()) ++cell;
@@ -92,18 +91,10 @@ TextValues read_text_files(const fs::path& dir) {
       m.emplace_back();
       month = &m.back();
       for (auto& mm : *month) mm.fill(0);
-      percolation.clear();
-      in_section = monthly;
+      in_months = true;
       continue;
     }
-    if (line.find("ANNUAL TOTALS FOR YEAR") != std::string::npos) {
-      year =
-          &t.annual[static_cast<std::size_t>(cell - 1)][static_cast<std::size_t>(year_seen++ % 3)];
-      (*year)[3] = 0;
-      in_section = annual;
-      continue;
-    }
-    if (in_section == monthly) {
+    if (in_months) {
       auto row = [&](int q, bool add) {
         std::string second;
         std::getline(in, second);
@@ -122,24 +113,18 @@ TextValues read_text_files(const fs::path& dir) {
       if (line.rfind(" PERCOLATION/LEAKAGE THROUGH", 0) == 0) row(4, false);  // the last one stays
       if (line.find("MONTHLY SUMMARIES") != std::string::npos ||
           line.find("*****") != std::string::npos)
-        in_section = none;
+        in_months = false;
     }
-    if (in_section == annual) {
-      auto number_after = [&](const std::string& label, int skip) {
-        std::istringstream f(line.substr(line.find(label) + label.size()));
-        double v = 0;
-        for (int i = 0; i <= skip; ++i) f >> v;
-        return v;
-      };
-      if (line.find("DRAINAGE COLLECTED FROM LAYER") != std::string::npos)
-        (*year)[3] += number_after("LAYER", 1);
-      if (line.find("PERC./LEAKAGE THROUGH LAYER") != std::string::npos)
-        (*year)[4] = number_after("LAYER", 1);
-      if (line.find("CHANGE IN WATER STORAGE") != std::string::npos) {
-        (*year)[5] = number_after("STORAGE", 0);
-        in_section = none;
-      }
-    }
+  }
+  // Lateral drainage, the last percolation line and the change of storage
+  // from the report's annual sections, cell by cell and year by year.
+  const std::vector<ReportYear> years = report_years(dir / "REPORT.OUT");
+  EXPECT_EQ(years.size(), static_cast<std::size_t>(kCells) * 3);
+  for (std::size_t i = 0; i < years.size() && i < std::size_t{kCells} * 3; ++i) {
+    auto& y = t.annual[i / 3][i % 3];
+    y[3] = years[i].drainage;
+    y[4] = years[i].bottom;
+    y[5] = years[i].storage;
   }
   return t;
 }
@@ -344,6 +329,14 @@ std::pair<double, double> label_value(const TextValues& t, std::size_t cell,
   return span_value(t, cell, y, m, y, m, q);
 }
 
+// The zone of --zone-layer liner: 1 at the landfill cells of the example
+// (all with a liner in their profile), 0 elsewhere.
+int liner_zone(std::size_t c) {
+  static const std::vector<int> landfill{10, 11, 12, 13, 14, 18, 19, 20,
+                                         21, 22, 26, 27, 28, 29, 30};
+  return std::count(landfill.begin(), landfill.end(), static_cast<int>(c) + 1) > 0 ? 1 : 0;
+}
+
 TEST_F(Stats, TheTextFilesHoldEveryCellYearAndMonth) {
   ASSERT_EQ(status_, 0);
   ASSERT_EQ(text().years, (std::vector<int>{2012, 2013, 2014}));
@@ -360,12 +353,7 @@ TEST_F(Stats, TheTextFilesHoldEveryCellYearAndMonth) {
 
 TEST_F(Stats, ZonesOfALayerAndOfRastersInTwoCoordinateSystemsByYear) {
   ASSERT_EQ(status_, 0);
-  const auto liner = [](std::size_t c) {
-    // The landfill cells of the example (all with a liner in their profile).
-    static const std::vector<int> landfill{10, 11, 12, 13, 14, 18, 19, 20,
-                                           21, 22, 26, 27, 28, 29, 30};
-    return std::count(landfill.begin(), landfill.end(), static_cast<int>(c) + 1) > 0 ? 1 : 0;
-  };
+  const auto liner = liner_zone;
   const auto by_label = [](std::size_t c, const std::string& label, int q) {
     return label_value(text(), c, label, q);
   };
@@ -403,11 +391,7 @@ TEST_F(Stats, ZonesOfALayerAndOfRastersInTwoCoordinateSystemsByYear) {
 
 TEST_F(Stats, ZonesByMonthAndByATableOfPeriods) {
   ASSERT_EQ(status_, 0);
-  const auto liner = [](std::size_t c) {
-    static const std::vector<int> landfill{10, 11, 12, 13, 14, 18, 19, 20,
-                                           21, 22, 26, 27, 28, 29, 30};
-    return std::count(landfill.begin(), landfill.end(), static_cast<int>(c) + 1) > 0 ? 1 : 0;
-  };
+  const auto liner = liner_zone;
   {
     SCOPED_TRACE("--periods month");
     const std::string csv = work_->file("months.csv");
