@@ -17,8 +17,8 @@
 #include <set>
 #include <sstream>
 
-#include "cli/program.hpp"
 #include "support/case_files.hpp"
+#include "support/maps_run.hpp"
 
 namespace lysim::testing {
 namespace {
@@ -240,16 +240,8 @@ class CfAttributes : public ::testing::TestWithParam<bool> {
     if (!d) {
       d = std::make_unique<ScratchDir>();
       copy_inputs(example_dir(), d->path());
-      ProgramOptions o;
-      o.dir = d->path().string();
-      o.answers.go = 1;
-      o.all_cells = true;
-      o.maps = true;
-      o.maps_monthly = true;
-      if (crs) o.crs = "EPSG:32610";
-      std::istringstream in;
-      std::ostringstream out, err;
-      EXPECT_EQ(run_program(o, in, out, err), 0) << err.str();
+      std::string err;
+      EXPECT_EQ(run_with_maps(d->path(), {true, crs ? "EPSG:32610" : ""}, &err), 0) << err;
     }
     return (d->path() / "maps" / "lysim_maps.nc").string();
   }

@@ -27,6 +27,7 @@
 #include "maps/map_grid.hpp"
 #include "state/errors.hpp"
 #include "support/case_files.hpp"
+#include "support/maps_run.hpp"
 #include "support/report_text.hpp"
 
 namespace lysim::testing {
@@ -79,16 +80,7 @@ class ExampleMaps : public ::testing::Test {
     work_ = new ScratchDir;
     copy_inputs(example_dir(), work_->path());
     cells_ = copy_design(work_->path() / "DESIGN.DAT", kRemoved);
-    ProgramOptions o;
-    o.dir = work_->path().string();
-    o.answers.go = 1;
-    o.all_cells = true;
-    o.threads = 2;
-    o.maps = true;
-    o.crs = "EPSG:32610";
-    std::istringstream in;
-    std::ostringstream out, err;
-    status_ = run_program(o, in, out, err);
+    status_ = run_with_maps(work_->path(), {false, "EPSG:32610"});
   }
   static void TearDownTestSuite() { delete work_; }
   static fs::path maps() { return work_->path() / "maps"; }

@@ -18,11 +18,11 @@
 #include <numeric>
 #include <sstream>
 
-#include "cli/program.hpp"
 #include "stats/modflow.hpp"
 #include "stats/output_files.hpp"
 #include "stats/stats_cli.hpp"
 #include "support/case_files.hpp"
+#include "support/maps_run.hpp"
 #include "support/report_text.hpp"
 
 namespace lysim::testing {
@@ -136,17 +136,7 @@ class Stats : public ::testing::Test {
   static void SetUpTestSuite() {
     work_ = new ScratchDir;
     copy_inputs(example_dir(), work_->path());
-    ProgramOptions o;
-    o.dir = work_->path().string();
-    o.answers.go = 1;
-    o.all_cells = true;
-    o.threads = 2;
-    o.maps = true;
-    o.maps_monthly = true;
-    o.crs = "EPSG:32610";
-    std::istringstream in;
-    std::ostringstream out, err;
-    status_ = run_program(o, in, out, err);
+    status_ = run_with_maps(work_->path(), {true, "EPSG:32610"});
     text_ = new TextValues(read_text_files(work_->path()));
   }
   static void TearDownTestSuite() {
@@ -661,16 +651,8 @@ TEST_F(Stats, BadInputsAreLocatedErrors) {
   // A run without the monthly values of every year.
   ScratchDir plain;
   copy_inputs(example_dir(), plain.path());
-  {
-    ProgramOptions o;
-    o.dir = plain.path().string();
-    o.answers.go = 1;
-    o.answers.cells = 2;
-    o.maps = true;
-    std::istringstream in;
-    std::ostringstream out, err;
-    ASSERT_EQ(run_program(o, in, out, err), 0) << err.str();
-  }
+  std::string plain_err;
+  ASSERT_EQ(run_with_maps(plain.path(), {false, "", 1, 2}, &plain_err), 0) << plain_err;
   const std::string csv = work_->file("bad.csv");
   const std::string mf = work_->file("bad_mf");
   struct Case {
