@@ -67,6 +67,11 @@ int stats_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
   raster->excludes(layer);
   zones->add_option("--periods", zq.periods, kPeriodsHelp)->type_name("year|month|FILE");
   zones->add_option("--output", zq.output, "The CSV file written")->required()->type_name("FILE");
+  zones
+      ->add_option("--netcdf", zq.netcdf,
+                   "Also the same statistics as a NetCDF file (zone x period, per quantity its "
+                   "mean, min, max and sd)")
+      ->type_name("FILE");
 
   ModflowRequest mq;
   CLI::App* modflow =

@@ -184,25 +184,22 @@ void write_zone_statistics(const ZoneRequest& q, std::ostream& err) {
         << number_text(static_cast<double>(outside) * kCellArea) << " m2) lie in no zone of the "
         << z.source << " (no-data or beyond it) and are in no row\n";
 
-  CsvWriter out(q.output);
-  out.line("zone,period,quantity,cells,area_m2,mean,min,max,sd");
-  // Values per period and quantity, then the rows zone by zone.
-  struct Stats {
-    std::size_t n = 0;
-    double mean = 0, min = 0, max = 0, sd = 0;
-  };
-  std::vector<int> quantities;
+  // Values per period and quantity, then the statistics of each zone.
+  ZoneTable t;
+  t.source = run.path();
+  t.periods = periods;
   for (int k = 0; k < kQuantityCount; ++k)
-    if (quantity_fits(k, periods)) quantities.push_back(k);
-  // stats[zone][period][quantity]
-  std::map<long long, std::vector<std::vector<Stats>>> stats;
-  for (const auto& [code, cells] : members)
-    stats[code].assign(periods.size(), std::vector<Stats>(quantities.size()));
+    if (quantity_fits(k, periods)) t.quantities.push_back(k);
+  for (const auto& [code, cells] : members) {
+    t.codes.push_back(code);
+    t.stats.emplace_back(periods.size(), std::vector<ZoneStats>(t.quantities.size()));
+  }
   for (std::size_t p = 0; p < periods.size(); ++p)
-    for (std::size_t k = 0; k < quantities.size(); ++k) {
-      const std::vector<double> v = period_values(run, quantities[k], periods[p]);
+    for (std::size_t k = 0; k < t.quantities.size(); ++k) {
+      const std::vector<double> v = period_values(run, t.quantities[k], periods[p]);
+      std::size_t row = 0;
       for (const auto& [code, cells] : members) {
-        Stats& s = stats[code][p][k];
+        ZoneStats& s = t.stats[row++][p][k];
         s.n = cells.size();
         if (cells.empty()) continue;
         double sum = 0;
@@ -218,12 +215,15 @@ void write_zone_statistics(const ZoneRequest& q, std::ostream& err) {
         s.sd = cells.size() > 1 ? std::sqrt(dev / static_cast<double>(cells.size() - 1)) : 0.0;
       }
     }
-  for (const auto& [code, rows] : stats)
+
+  CsvWriter out(q.output);
+  out.line("zone,period,quantity,cells,area_m2,mean,min,max,sd");
+  for (std::size_t r = 0; r < t.codes.size(); ++r)
     for (std::size_t p = 0; p < periods.size(); ++p)
-      for (std::size_t k = 0; k < quantities.size(); ++k) {
-        const Stats& s = rows[p][k];
-        std::string line = std::to_string(code) + "," + csv_text(periods[p].label) + "," +
-                           kQuantityNames[quantities[k]] + "," + std::to_string(s.n) + "," +
+      for (std::size_t k = 0; k < t.quantities.size(); ++k) {
+        const ZoneStats& s = t.stats[r][p][k];
+        std::string line = std::to_string(t.codes[r]) + "," + csv_text(periods[p].label) + "," +
+                           kQuantityNames[t.quantities[k]] + "," + std::to_string(s.n) + "," +
                            number_text(static_cast<double>(s.n) * kCellArea);
         if (s.n > 0)
           line += "," + number_text(s.mean) + "," + number_text(s.min) + "," + number_text(s.max) +
@@ -232,6 +232,7 @@ void write_zone_statistics(const ZoneRequest& q, std::ostream& err) {
           line += ",,,,";
         out.line(line);
       }
+  if (!q.netcdf.empty()) write_zone_netcdf(q.netcdf, t);
   out.close();
 }
 

@@ -7,6 +7,7 @@
 // precision.
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
+#include <netcdf.h>
 #include <ogr_spatialref.h>
 
 #include <algorithm>
@@ -402,12 +403,29 @@ TEST_F(Stats, ZonesByMonthAndByATableOfPeriods) {
     const std::map<std::string, std::array<int, 4>> spans{{"wet", {2012, 10, 2013, 3}},
                                                           {"y2013", {2013, 1, 2013, 12}},
                                                           {"summer", {2014, 6, 2014, 8}}};
-    const std::string csv = work_->file("table.csv");
-    const Run r =
-        stats({"zones", dir(), "--zone-layer", "liner", "--periods", table, "--output", csv});
+    const std::string csv = work_->file("table.csv"), nc = work_->file("table.nc");
+    const Run r = stats({"zones", dir(), "--zone-layer", "liner", "--periods", table, "--output",
+                         csv, "--netcdf", nc});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto rows = read_csv(csv);
     EXPECT_EQ(rows.size(), 1u + 2 * 3 * 5);
+    // The NetCDF file holds the CSV's numbers, zone by period.
+    int id = -1;
+    ASSERT_EQ(nc_open(nc.c_str(), NC_NOWRITE, &id), NC_NOERR);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      const std::size_t zone = rows[i][0] == "0" ? 0 : 1;
+      const std::size_t period = rows[i][1] == "wet" ? 0 : rows[i][1] == "y2013" ? 1 : 2;
+      for (const auto& [stat, column] : {std::pair{"mean", 5}, {"min", 6}, {"max", 7}, {"sd", 8}}) {
+        int v = 0;
+        ASSERT_EQ(nc_inq_varid(id, (rows[i][2] + "_" + stat).c_str(), &v), NC_NOERR);
+        const std::size_t at[2] = {zone, period};
+        double x = 0;
+        ASSERT_EQ(nc_get_var1_double(id, v, at, &x), NC_NOERR);
+        EXPECT_NEAR(x, std::stod(rows[i][static_cast<std::size_t>(column)]), 1e-8 * std::abs(x))
+            << rows[i][2] << "_" << stat;
+      }
+    }
+    nc_close(id);
     check_rows(rows, liner, [&](std::size_t c, const std::string& label, int q) {
       const auto& s = spans.at(label);
       return span_value(text(), c, s[0], s[1], s[2], s[3], q);
