@@ -63,14 +63,14 @@ int Period::days() const {
 
 std::string Period::span() const { return month_text(first) + " to " + month_text(last); }
 
-std::vector<Period> read_periods(const std::string& spec, const RunMaps& run) {
+std::vector<Period> read_periods(const std::string& choice, const RunMaps& run) {
   const std::vector<int>& years = run.years();
   std::vector<Period> out;
-  if (spec == "year") {
+  if (choice == "year") {
     for (int y : years) out.push_back({std::to_string(y), month_index(y, 1), month_index(y, 12)});
     return out;
   }
-  if (spec == "month") {
+  if (choice == "month") {
     if (!run.has_monthly())
       throw InputError("--periods month: " + run.path() +
                        " holds no monthly values; run lysim with --maps-monthly");
@@ -79,11 +79,11 @@ std::vector<Period> read_periods(const std::string& spec, const RunMaps& run) {
         out.push_back({month_text(month_index(y, m)), month_index(y, m), month_index(y, m)});
     return out;
   }
-  const design::CsvTable t = design::read_csv(spec, "periods table", {"period", "start", "end"});
+  const design::CsvTable t = design::read_csv(choice, "periods table", {"period", "start", "end"});
   const int c_period = t.column("period"), c_start = t.column("start"), c_end = t.column("end");
   std::string errors;
   auto problem = [&](int line, const std::string& what) {
-    errors += "\n  " + spec + ":" + std::to_string(line) + ": " + what;
+    errors += "\n  " + choice + ":" + std::to_string(line) + ": " + what;
   };
   for (const auto& row : t.rows) {
     Period p;
@@ -125,7 +125,7 @@ std::vector<Period> read_periods(const std::string& spec, const RunMaps& run) {
     out.push_back(p);
   }
   if (out.empty() && errors.empty()) problem(1, "no period");
-  if (!errors.empty()) throw InputError("periods table " + spec + ":" + errors);
+  if (!errors.empty()) throw InputError("periods table " + choice + ":" + errors);
   return out;
 }
 

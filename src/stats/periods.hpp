@@ -25,13 +25,13 @@ struct Period {
   std::string span() const;  // "2013-01 to 2013-12"
 };
 
-// `spec`: "year", "month" or a CSV table with the columns period, start and
+// `choice`: "year", "month" or a CSV table with the columns period, start and
 // end (start and end: YYYY, YYYY-MM or YYYY-MM-DD; a start on the first day
 // of a month, an end on the last; end included). Throws InputError naming
 // the table's line for a period outside the run's years (or one needing
 // monthly values the maps do not hold), a malformed date or an end before
 // its start.
-std::vector<Period> read_periods(const std::string& spec, const RunMaps& run);
+std::vector<Period> read_periods(const std::string& choice, const RunMaps& run);
 
 // The value of quantity q of every cell over a period, in mm: the sum of its
 // years' values when it spans whole calendar years, else of its months'.
