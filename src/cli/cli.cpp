@@ -98,8 +98,9 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
   app.add_option("--journal-interval", journal_seconds)->check(CLI::NonNegativeNumber)->group("");
   auto* maps = app.add_option("--maps", o.maps_dir,
                               "Also write maps of the run into DIR (default: maps/ in the working "
-                              "folder): a CF NetCDF file, GeoTIFFs of the multi-year means and a "
-                              "PNG page of mean annual recharge. Write --maps=DIR, or put --maps "
+                              "folder): a CF NetCDF file, GeoTIFFs of the multi-year means and of "
+                              "what each cell is, and a PNG page of mean annual recharge. Write "
+                              "--maps=DIR, or put --maps "
                               "after the working folder")
                    ->expected(0, 1)
                    ->type_name("[DIR]");
