@@ -119,6 +119,14 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
             }
           },
           "", "CRS"));
+  app.add_option("--maps-max-cells", o.maps_max_cells,
+                 "Largest lattice of the maps, in 250 m places (default " +
+                     std::to_string(maps::kDefaultMaxMapPlaces) +
+                     "): cells far apart make a lattice that takes memory and time "
+                     "whatever the number of cells")
+      ->type_name("N")
+      ->needs(maps)
+      ->check(CLI::PositiveNumber);
 
   try {
     app.parse(argc, argv);

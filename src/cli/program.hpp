@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/run_parameters.hpp"
+#include "maps/map_grid.hpp"
 #include "run/report_selection.hpp"
 #include "run/run_files.hpp"
 #include "run/run_grid.hpp"
@@ -38,6 +39,8 @@ struct ProgramOptions {
   bool maps = false;     // write the maps at the end of the run
   std::string maps_dir;  // where; empty: maps/ in the working folder
   std::string crs;       // coordinate system of the cells' coordinates; empty: none
+  // The largest lattice of the maps, in places (see maps::kDefaultMaxMapPlaces).
+  std::int64_t maps_max_cells = maps::kDefaultMaxMapPlaces;
 };
 
 // Reads OUTPARAM.DAT in `dir`, talks to the user on `in`/`out`, runs every

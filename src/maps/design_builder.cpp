@@ -20,6 +20,7 @@
 #include "input/design_fields.hpp"
 #include "input/input.hpp"
 #include "layout/layout.hpp"
+#include "maps/count_text.hpp"
 #include "maps/design_raster.hpp"
 #include "maps/design_text.hpp"
 #include "maps/tables.hpp"
@@ -262,12 +263,7 @@ class TempFile {
   std::FILE* file_ = nullptr;
 };
 
-std::string count_text(long long n) {
-  std::string s = std::to_string(n);
-  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3)
-    s.insert(static_cast<std::size_t>(i), ",");
-  return s;
-}
+std::string count_text(long long n) { return maps::grouped_thousands(n); }
 
 std::string cells_text(long long n) { return count_text(n) + (n == 1 ? " cell" : " cells"); }
 

@@ -13,6 +13,8 @@ namespace lysim::maps {
 void write_geotiff(const std::string& path, const MapGrid& g, const std::vector<float>& values,
                    const std::string& crs, const std::string& description) {
   GDALAllRegister();
+  // GDAL's messages go into the InputError, not onto standard error.
+  CPLErrorHandlerPusher quiet(CPLQuietErrorHandler);
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
   if (!driver) throw InputError("maps: GDAL has no GeoTIFF driver");
   CPLStringList options;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "maps/count_text.hpp"
 #include "maps/map_files.hpp"
 #include "state/errors.hpp"
 
@@ -63,16 +64,6 @@ std::string number(double v, double step) {
   std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
   std::string s = buf;
   return s == "-0" ? "0" : s;
-}
-
-// 6,144
-std::string grouped_thousands(long long v) {
-  std::string digits = std::to_string(v), out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
 }
 
 // Thousands separated by thin gaps: 5 273 000.

@@ -22,8 +22,9 @@ class NcFile {
   explicit NcFile(std::string path) : path_(std::move(path)) {
     check(nc_create(path_.c_str(), NC_CLOBBER | NC_NETCDF4, &id_));
   }
+  // A file left open by a failure is abandoned (it is removed).
   ~NcFile() {
-    if (id_ >= 0) nc_close(id_);
+    if (id_ >= 0) nc_abort(id_);
   }
   NcFile(const NcFile&) = delete;
   NcFile& operator=(const NcFile&) = delete;
@@ -245,6 +246,7 @@ void write_netcdf(const std::string& path, const MapCollector& c, const MapInfo&
   const std::size_t count2[2] = {static_cast<std::size_t>(g.rows),
                                  static_cast<std::size_t>(g.columns)};
   auto put3 = [&](int var, int index, const std::vector<float>& slice) {
+    stop_point(info);
     const std::size_t start[3] = {static_cast<std::size_t>(index), 0, 0};
     const std::size_t count[3] = {1, count2[0], count2[1]};
     f.check(nc_put_vara_float(id, var, start, count, slice.data()));
@@ -252,6 +254,7 @@ void write_netcdf(const std::string& path, const MapCollector& c, const MapInfo&
   for (int q = 1; q <= kMapQuantities; ++q) {
     const std::size_t i = static_cast<std::size_t>(q - 1);
     for (int y = 1; y <= years; ++y) put3(v_annual[i], y - 1, c.annual(y, q));
+    stop_point(info);
     f.check(nc_put_vara_float(id, v_mean[i], start2, count2, c.mean(q).data()));
     f.check(nc_put_vara_float(id, v_sd[i], start2, count2, c.sd(q).data()));
   }
