@@ -5,19 +5,12 @@
 #include <ogr_spatialref.h>
 #include <ogr_srs_api.h>
 
+#include "maps/gdal_errors.hpp"
 #include "maps/map_files.hpp"
 #include "state/errors.hpp"
 
 namespace lysim::maps {
 namespace {
-
-// GDAL reports parsing failures on stderr unless told otherwise.
-struct QuietGdal {
-  QuietGdal() { CPLPushErrorHandler(CPLQuietErrorHandler); }
-  ~QuietGdal() { CPLPopErrorHandler(); }
-  QuietGdal(const QuietGdal&) = delete;
-  QuietGdal& operator=(const QuietGdal&) = delete;
-};
 
 std::string parse(const std::string& text, OGRSpatialReference& srs) {
   QuietGdal quiet;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "maps/crs.hpp"
+#include "maps/gdal_errors.hpp"
 #include "maps/map_files.hpp"
 #include "state/errors.hpp"
 
@@ -14,7 +15,7 @@ void write_geotiff(const std::string& path, const MapGrid& g, const std::vector<
                    const std::string& crs, const std::string& description) {
   GDALAllRegister();
   // GDAL's messages go into the InputError, not onto standard error.
-  CPLErrorHandlerPusher quiet(CPLQuietErrorHandler);
+  QuietGdal quiet;
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
   if (!driver) throw InputError("maps: GDAL has no GeoTIFF driver");
   CPLStringList options;

@@ -409,6 +409,66 @@ TEST(DesignBuilder, BadInputsAreLocatedAndLeaveTheFileAsItWas) {
   }
 }
 
+// Every file under `dir` (relative path -> bytes).
+std::map<std::string, std::string> files_of(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file() || e.is_symlink())
+      files[fs::relative(e.path(), dir).string()] = testing::read_bytes(e.path());
+  return files;
+}
+
+// An --output that is one of the inputs, however it is named, is refused
+// before anything is written, naming both options; every file stays as it
+// was. (The output is written to a temporary file and renamed over the
+// input, so the input would be lost, not only changed.)
+TEST(DesignBuilder, AnOutputThatIsAnInputIsRefused) {
+  struct Case {
+    const char* output;  // in the input folder
+    const char* input;   // the option named in the message, as given
+    const char* prepare = "";
+  };
+  const Case cases[] = {
+      {"site.txt", "--site "},
+      {"./profiles.csv", "--profiles "},
+      {"out/../surface.csv", "--surface "},
+      {"classes.tif", "--classes "},
+      {"cn.tif", "--override curve_number="},
+      {"link-to-site.txt", "--site ", "symlink"},
+      {"hard-link-to-profiles.csv", "--profiles ", "hard link"},
+      {"classes.prj", "a file of the raster of --classes ", "ascii grid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    Inputs in;
+    std::vector<std::string> args = in.args();  // writes the tables
+    const std::string prepare = c.prepare;
+    if (prepare == "symlink") fs::create_symlink("site.txt", in.path("link-to-site.txt"));
+    if (prepare == "hard link")
+      fs::create_hard_link(in.path("profiles.csv"), in.path("hard-link-to-profiles.csv"));
+    if (prepare == "ascii grid") {  // a class raster whose coordinate system is a side file
+      GDALDataset* tif = GDALDataset::Open(in.path("classes.tif").c_str(), GDAL_OF_RASTER);
+      ASSERT_NE(tif, nullptr);
+      GDALDataset* asc = GetGDALDriverManager()->GetDriverByName("AAIGrid")->CreateCopy(
+          in.path("classes.asc").c_str(), tif, FALSE, nullptr, nullptr, nullptr);
+      ASSERT_NE(asc, nullptr);
+      GDALClose(asc);
+      GDALClose(tif);
+      ASSERT_TRUE(fs::exists(in.path("classes.prj")));
+      args[2] = in.path("classes.asc").string();
+    }
+    args.back() = (in.dir.path() / c.output).string();
+    const auto before = files_of(in.dir.path());
+    const Result r = run_design(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("lysim-design: --output " + args.back() + " is "), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(c.input + in.dir.path().string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("would replace an input"), std::string::npos) << r.err;
+    EXPECT_TRUE(files_of(in.dir.path()) == before);
+  }
+}
+
 TEST(DesignBuilder, BadCommandLinesExitWithTwo) {
   const std::vector<std::vector<std::string>> cases{
       {"lysim-design"},
