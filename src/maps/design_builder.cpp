@@ -94,15 +94,15 @@ std::string table_place(const Problem& p, const DesignRequest& q, int cls, const
   if (p.layer > 0) {
     const LayerRow& l = profile.layers[static_cast<std::size_t>(p.layer - 1)];
     std::string at =
-        q.profiles + ":" + std::to_string(l.line) + ": " + c + ", layer " + std::to_string(p.layer);
+        table_line(q.profiles, l.line) + ": " + c + ", layer " + std::to_string(p.layer);
     if (p.field != nullptr) at += ", " + std::string(column_of_field(*p.field));
     return at;
   }
-  if (p.field == nullptr) return q.profiles + ":" + std::to_string(profile.first_line) + ": " + c;
+  if (p.field == nullptr) return table_line(q.profiles, profile.first_line) + ": " + c;
   const std::string_view column = column_of_field(*p.field);
   if (const auto it = site.line.find(column); it != site.line.end())
     return q.site + ":" + std::to_string(it->second) + ": " + std::string(column);
-  return q.surface + ":" + std::to_string(surface.line) + ": " + c + ", " + std::string(column);
+  return table_line(q.surface, surface.line) + ": " + c + ", " + std::string(column);
 }
 
 // Every class of the tables through the record's own checks (fields' ranges,
