@@ -126,20 +126,18 @@ std::vector<std::pair<int, std::string>> read_lines(const std::string& path,
 
 // ---- the rows of a table -----------------------------------------------------
 
-bool is_spreadsheet(const std::string& path) {
-  const std::string e = fs::path(path).extension().string();
-  auto is = [&](std::string_view x) {
-    return e.size() == x.size() && std::equal(e.begin(), e.end(), x.begin(), [](char a, char b) {
-             return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
-  };
-  return is(".xlsx") || is(".ods") || is(".xls");
-}
-
+// The extension of `path` in capitals, without its point: XLSX, ODS and XLS
+// are also the names of GDAL's drivers of those workbooks.
 std::string driver_of(const std::string& path) {
   std::string e = fs::path(path).extension().string();
+  if (!e.empty()) e.erase(0, 1);
   for (char& c : e) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return e.substr(1);  // XLSX, ODS, XLS: GDAL's names of the drivers
+  return e;
+}
+
+bool is_spreadsheet(const std::string& path) {
+  const std::string d = driver_of(path);
+  return d == "XLSX" || d == "ODS" || d == "XLS";
 }
 
 // A row as it stands in the file, its cells trimmed of blanks: the line
@@ -157,16 +155,18 @@ struct SourceTable {
 // A configuration option of GDAL set while the object lives.
 class GdalOption {
  public:
-  GdalOption(const char* name, const char* value) : name_(name) {
-    if (const char* v = CPLGetThreadLocalConfigOption(name, nullptr)) before_ = v;
-    CPLSetThreadLocalConfigOption(name, value);
+  GdalOption(std::string name, const char* value) : name_(std::move(name)) {
+    if (const char* v = CPLGetThreadLocalConfigOption(name_.c_str(), nullptr)) before_ = v;
+    CPLSetThreadLocalConfigOption(name_.c_str(), value);
   }
-  ~GdalOption() { CPLSetThreadLocalConfigOption(name_, before_ ? before_->c_str() : nullptr); }
+  ~GdalOption() {
+    CPLSetThreadLocalConfigOption(name_.c_str(), before_ ? before_->c_str() : nullptr);
+  }
   GdalOption(const GdalOption&) = delete;
   GdalOption& operator=(const GdalOption&) = delete;
 
  private:
-  const char* name_;
+  std::string name_;
   std::optional<std::string> before_;
 };
 
@@ -183,8 +183,8 @@ SourceTable read_sheet(const std::string& path, std::string_view role) {
                      " driver to read it; save the table as .csv" +
                      (driver == "XLS" ? ", .xlsx or .ods" : ""));
   maps::QuietGdal quiet;
-  const GdalOption headers(("OGR_" + driver + "_HEADERS").c_str(), "DISABLE");
-  const GdalOption types(("OGR_" + driver + "_FIELD_TYPES").c_str(), "STRING");
+  const GdalOption headers("OGR_" + driver + "_HEADERS", "DISABLE");
+  const GdalOption types("OGR_" + driver + "_FIELD_TYPES", "STRING");
   const char* const drivers[] = {driver.c_str(), nullptr};
   GDALDatasetUniquePtr ds(
       GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers));
