@@ -3,7 +3,6 @@
 // per quantity with its multi-year mean, and a PNG page with the map of
 // mean annual recharge beside the region's mean water balance.
 #include <atomic>
-#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -38,15 +39,14 @@ class StagedFiles {
     for (const auto& [temp, final_path] : files_) {
       // Cut to nothing first: a library that still holds the file open
       // (after a failed write) keeps its blocks until the process ends.
-      if (::truncate(temp.c_str(), 0) != 0) {
-      }
+      [[maybe_unused]] const int cut = ::truncate(temp.c_str(), 0);
       std::error_code ec;
       fs::remove(temp, ec);
     }
   }
 
   // A temporary file beside `final_path`, with the mode a new file gets.
-  const std::string& add(const std::string& final_path) {
+  std::string add(const std::string& final_path) {
     const fs::path p(final_path);
     std::string temp = (p.parent_path() / ("." + p.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(temp.data());
@@ -64,8 +64,9 @@ class StagedFiles {
   // Puts every file on the disk, then renames each into place.
   void commit(const std::string& dir) {
     for (const auto& [temp, final_path] : files_) {
+      // A file system that cannot synchronise (EINVAL) has nothing to wait for.
       const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0 || ::fsync(fd) != 0) {
+      if (fd < 0 || (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)) {
         const std::string why = errno_text();
         if (fd >= 0) ::close(fd);
         throw InputError("maps: writing " + final_path + " failed: " + why);
@@ -104,7 +105,7 @@ namespace {
 // user knows.
 template <class Write>
 void write_staged(StagedFiles& staged, const std::string& final_path, Write&& write) {
-  const std::string& temp = staged.add(final_path);
+  const std::string temp = staged.add(final_path);
   try {
     write(temp);
   } catch (const InputError& e) {
