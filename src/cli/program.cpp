@@ -60,28 +60,11 @@ std::vector<RunOwnFile> own_files(const ProgramOptions& o) {
   if (!o.maps) return own;
   const std::string dir = maps_folder(o);
   own.push_back({dir, "the maps folder"});
-  const maps::MapFiles m = maps::map_files_in(dir);
+  const maps::MapFiles m = maps::map_file_paths(dir);
   own.push_back({m.netcdf, "the NetCDF file of the maps"});
   for (const std::string& tif : m.geotiffs) own.push_back({tif, "a GeoTIFF of the maps"});
   own.push_back({m.png, "the map page"});
   return own;
-}
-
-// Writes the maps of the run and says where they are, on `err` (the
-// console lines of the run stay as they are).
-void write_run_maps(const ProgramOptions& o, const RunParameters& p, const RunFiles& files,
-                    const maps::MapCollector& collector, std::ostream& err) {
-  maps::MapInfo info;
-  info.crs = o.crs;
-  info.station = station_title(files);
-  info.average_skip_years = p.average_skip_years;
-  info.series_year = p.series_year;
-  info.source = std::string("lysim ") + LYSIM_VERSION;
-  const maps::MapFiles f = maps::write_maps(maps_folder(o), collector, info);
-  err << "maps: " << f.netcdf << ", " << f.geotiffs.size() << " GeoTIFFs and " << f.png << '\n';
-  if (o.crs.empty())
-    err << "maps: no --crs given: the grids carry no coordinate system (x and y are the cells' "
-           "coordinates as in the design file)\n";
 }
 
 // What the checks of the inputs before the run found that does not stop it.
@@ -155,9 +138,14 @@ std::optional<JournalState> journal_found(const ProgramOptions& o, std::ostream&
 void tell_of_stopped_run(const JournalState& j, const ProgramOptions& o, std::ostream& out,
                          std::ostream& err) {
   std::ostream& to = o.answers.go ? err : out;
-  to << "lysim: this folder holds a run stopped after " << j.cells_complete << " of "
-     << j.cells_total << " cells; going on replaces its files (to finish it instead: lysim "
-     << "--resume" << folder_argument(o.dir) << ")\n";
+  if (j.map_values && j.cells_complete == j.cells_total)
+    to << "lysim: this folder holds a run of " << j.cells_total
+       << " cells, complete but for its maps; going on replaces its files (to write just its "
+       << "maps instead: lysim --resume" << folder_argument(o.dir) << " --maps)\n";
+  else
+    to << "lysim: this folder holds a run stopped after " << j.cells_complete << " of "
+       << j.cells_total << " cells; going on replaces its files (to finish it instead: lysim "
+       << "--resume" << folder_argument(o.dir) << ")\n";
   to.flush();
 }
 
@@ -190,6 +178,43 @@ std::optional<NumberRanges> chosen_records_of(const JournalState& stopped) {
   for (const auto& [name, value] : stopped.fingerprint.items)
     if (name == kChosenRecords) return NumberRanges::parse(value, "record");
   return std::nullopt;
+}
+
+// Writes the maps of the run and says where they are, on `err` (the
+// console lines of the run stay as they are). Returns the exit status: the
+// maps are written last, while the journal and the map values are still
+// kept, so that maps that could not be written (a full disk) or whose
+// writing was stopped are written by a resume, which runs no cell again.
+int write_run_maps(const ProgramOptions& o, const RunParameters& p, const RunFiles& files,
+                   const maps::MapCollector& collector, std::ostream& err) {
+  maps::MapInfo info;
+  info.crs = o.crs;
+  info.station = station_title(files);
+  info.average_skip_years = p.average_skip_years;
+  info.series_year = p.series_year;
+  info.source = std::string("lysim ") + LYSIM_VERSION;
+  info.stop = &StopSignals::requested();
+  const std::string resume = "lysim --resume" + folder_argument(o.dir) + " --maps" +
+                             (o.maps_dir.empty() ? "" : "=" + o.maps_dir);
+  try {
+    const maps::MapFiles f = maps::write_maps(maps_folder(o), collector, info);
+    err << "maps: " << f.netcdf << ", " << f.geotiffs.size() << " GeoTIFFs and " << f.png << '\n';
+  } catch (const InputError& e) {
+    const std::string kept = "the output files hold every cell; the maps ";
+    if (const int sig = StopSignals::requested().load()) {
+      err << "lysim: stopped by " << signal_name(sig) << " while writing the maps: " << kept
+          << "were neither written nor replaced; to write them: " << resume << '\n';
+      return 128 + sig;
+    }
+    err << "lysim: " << e.what() << '\n'
+        << "lysim: " << kept << "were neither written nor replaced (no part of a map is left); "
+        << "once the cause is removed, " << resume << " writes them\n";
+    return kExitBadInput;
+  }
+  if (o.crs.empty())
+    err << "maps: no --crs given: the grids carry no coordinate system (x and y are the cells' "
+           "coordinates as in the design file)\n";
+  return 0;
 }
 
 }  // namespace
@@ -259,7 +284,14 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
     std::optional<maps::MapCollector> collector;
     if (o.maps && p.cell_count > 0) {
       maps::load_map_writers();
-      collector.emplace(maps::read_map_grid(files->design_path, p.cell_count, chosen));
+      if (const std::string problem = maps::map_folder_problem(maps_folder(o)); !problem.empty())
+        throw InputError(problem);
+      maps::LatticeLimit limit;
+      limit.max_places = o.maps_max_cells;
+      limit.years = p.year_count;
+      limit.series = p.series_year >= 1 && p.series_year <= p.year_count;
+      limit.monthly = o.maps_monthly;
+      collector.emplace(maps::read_map_grid(files->design_path, p.cell_count, limit, chosen));
       // The land classes of a design file built by lysim-design, if its
       // side file is there.
       const maps::LandClasses classes =
@@ -370,13 +402,17 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
           << "resume with --resume (lysim --resume" << folder_argument(o.dir) << ")\n";
       return 128 + sig;
     }
+    if (collector) {
+      // The journal says that every cell is complete before the maps are
+      // written: a resume then only writes the maps.
+      journal->record(complete, &watch);
+      journal.reset();
+      map_values.reset();
+      if (const int status = write_run_maps(o, p, *files, *collector, err)) return status;
+    }
     journal.reset();
     remove_journal(o.dir);
-    if (map_values) {
-      map_values.reset();
-      MapValuesFile::remove(o.dir);
-    }
-    if (collector) write_run_maps(o, p, *files, *collector, err);
+    if (collector) MapValuesFile::remove(o.dir);
     if (o.summary) {
       SummaryNotes notes;
       notes.warnings = checks.warning_count;

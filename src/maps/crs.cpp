@@ -7,19 +7,12 @@
 
 #include <memory>
 
+#include "maps/gdal_errors.hpp"
 #include "maps/map_files.hpp"
 #include "state/errors.hpp"
 
 namespace lysim::maps {
 namespace {
-
-// GDAL reports parsing failures on stderr unless told otherwise.
-struct QuietGdal {
-  QuietGdal() { CPLPushErrorHandler(CPLQuietErrorHandler); }
-  ~QuietGdal() { CPLPopErrorHandler(); }
-  QuietGdal(const QuietGdal&) = delete;
-  QuietGdal& operator=(const QuietGdal&) = delete;
-};
 
 std::string parse(const std::string& text, OGRSpatialReference& srs) {
   QuietGdal quiet;

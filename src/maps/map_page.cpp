@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "maps/count_text.hpp"
 #include "maps/map_files.hpp"
 #include "maps/page_drawing.hpp"
 #include "state/errors.hpp"
