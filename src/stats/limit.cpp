@@ -10,8 +10,6 @@
 #include <limits>
 #include <ostream>
 
-#include <ogr_spatialref.h>
-
 #include "maps/map_files.hpp"
 #include "maps/page_drawing.hpp"
 #include "state/errors.hpp"
@@ -121,14 +119,7 @@ void write_page(const std::string& path, const RunMaps& run, const LimitRequest&
              std::to_string(run.years().front()) + "\u2013" + std::to_string(run.years().back()) +
              "; the worst window of each cell",
          40, 100);
-  std::string crs;
-  if (!run.crs_wkt().empty()) {
-    OGRSpatialReference s;
-    s.importFromWkt(run.crs_wkt().c_str());
-    const char* a = s.GetAuthorityName(nullptr);
-    const char* c = s.GetAuthorityCode(nullptr);
-    crs = a && c ? std::string(a) + ":" + c : (s.GetName() ? s.GetName() : "");
-  }
+  const std::string crs = run.crs_label();
   if (L.cell_pixels > 0)
     draw_map(
         p, g, grid,
