@@ -40,7 +40,7 @@ void draw_balance(Page& p, const MapCollector& c, double left, double top, doubl
   chart.title = "Mean annual water balance of the region";
   chart.subtitle = "mean of all cells, mm/yr, " + years;
   for (const Bar& b : bars)
-    chart.groups.push_back({b.label, {c.region_mean(b.quantity)}, {b.colour}});
+    chart.groups.push_back({b.label, {c.region_mean(b.quantity)}, {b.colour}, {}});
   draw_bar_chart(p, chart, left, top, right, bottom);
 }
 

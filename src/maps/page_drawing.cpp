@@ -304,10 +304,13 @@ void draw_colour_bar(Page& p, const ColourScale& scale, double x, double top, do
 void draw_bar_chart(Page& p, const BarChart& chart, double left, double top, double right,
                     double bottom) {
   double lo = 0, hi = 0;
+  auto spread = [](const BarChart::Group& g, std::size_t j) {
+    return j < g.spreads.size() ? g.spreads[j] : 0.0;
+  };
   for (const BarChart::Group& g : chart.groups)
-    for (double v : g.values) {
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
+    for (std::size_t j = 0; j < g.values.size(); ++j) {
+      lo = std::min(lo, g.values[j] - spread(g, j));
+      hi = std::max(hi, g.values[j] + spread(g, j));
     }
   if (!(hi > lo)) hi = lo + 1;
   const double step = nice_step((hi - lo) / 4);
@@ -361,11 +364,18 @@ void draw_bar_chart(Page& p, const BarChart& chart, double left, double top, dou
     p.font(13);
     for (std::size_t j = 0; j < g.values.size(); ++j) {
       const double v = g.values[j], middle = y0 + h * (static_cast<double>(j) + 0.5) + 5;
+      const double d = spread(g, j);
+      if (d > 0) {
+        const double a = X(v - d), b = X(v + d), m = middle - 5;
+        p.line(a, m, b, m, 1.2);
+        p.line(a, m - h / 4, a, m + h / 4, 1.2);
+        p.line(b, m - h / 4, b, m + h / 4, 1.2);
+      }
       const std::string value = number(v, 1);
       if (v >= 0)
-        p.text(value, X(v) + 6, middle);
+        p.text(value, X(v + d) + 6, middle);
       else
-        p.text(value, X(v) - 6, middle, 1);
+        p.text(value, X(v - d) - 6, middle, 1);
     }
   }
   p.grey(0.2);

@@ -85,13 +85,16 @@ Rgb diverging(double t);
 void draw_colour_bar(Page& p, const ColourScale& scale, double x, double top, double height);
 
 // A horizontal bar chart: per group (a label on the left) one bar per
-// series, each with its value written beside it, on a common axis with a
-// line at 0; the legend names the series when there are several.
+// series, each with its value written beside it (and a whisker of its
+// spread, when given), on a common axis with a line at 0; the legend names
+// the series when there are several.
 struct BarChart {
   struct Group {
     std::string label;
     std::vector<double> values;  // one per series
     std::vector<Rgb> colours;    // one per series
+    // A whisker of +- spread about each value; empty: none.
+    std::vector<double> spreads;
   };
   std::string title, subtitle;
   std::string unit = "mm/yr";

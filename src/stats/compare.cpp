@@ -125,7 +125,8 @@ void write_page(const std::string& path, const RunMaps& base, const RunMaps& sce
     chart.groups.push_back(
         {label,
          {region.base[static_cast<std::size_t>(k)], region.scenario[static_cast<std::size_t>(k)]},
-         {pale(colours[static_cast<std::size_t>(k)]), colours[static_cast<std::size_t>(k)]}});
+         {pale(colours[static_cast<std::size_t>(k)]), colours[static_cast<std::size_t>(k)]},
+         {}});
   }
   const double body = std::max(g.rows * L.cell_pixels, 440.0);
   draw_bar_chart(p, chart, 1080, L.map_top + 10, L.width - 30, L.map_top + body + 20);

@@ -1,0 +1,150 @@
+#pragma once
+// The members of an ensemble, run: every member is the run with its values,
+// and a member's cell is that cell's record with the member's values
+// written into its columns, simulated exactly as a plain run of a design
+// file holding those values would simulate it. Members write none of the
+// run's text files; only the cell's map values are kept, and of them only
+// what the statistics need.
+//
+// The interface the run layer fills is narrow: MemberSimulator runs one
+// member of one cell on a state of its own (no file, no lock), and
+// run_members hands out every pair of a cell and a member, cells read once
+// in the order of the design file, and gives each cell's members back in
+// cell order. Here it runs them on threads of this process; a worker pool
+// shared with the grid run, and processes of lysim-mpi, fill the same two
+// calls.
+#include <array>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ensemble/parameters.hpp"
+#include "input/input.hpp"
+#include "layout/layout.hpp"
+#include "state/run_parameters.hpp"
+#include "state/simulation_state.hpp"
+
+namespace lysim::ensemble {
+
+// A record's lines as the design file holds them, served from the first
+// line again at each read, with the file's name and line numbers: a
+// problem of a member's record is located where a design file holding the
+// member's values would have it.
+class RecordText final : public layout::LineSource {
+ public:
+  RecordText() = default;
+  // The next record of `design`: its first line and as many continuation
+  // lines as its layer count gives.
+  static RecordText read(layout::LineSource& design);
+
+  std::string_view next(std::string_view what = {}) override;
+  bool at_end() override { return next_ >= lines_.size(); }
+  int line_number() const override { return before_ + static_cast<int>(next_); }
+  const std::string& name() const override { return name_; }
+  void rewind() { next_ = 0; }
+  std::vector<std::string>& lines() { return lines_; }
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  std::string name_;
+  int before_ = 0;  // the file's line before the record
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+};
+
+// A change of one field of a cell's record: `number` is the field's new
+// value, or a multiplier of the value the record holds.
+struct FieldChange {
+  const design::Field* field = nullptr;
+  int layer = 0;  // 1..20 for a layer field
+  Kind kind = Kind::value;
+  double number = 0;
+};
+
+// The value a change gives a field that holds `read` (32-bit, as the
+// record's reader keeps it): the number, or read x number, rounded once
+// to 32 bits. The record's text then holds it as a design file would
+// (design::real_field_text), which may round it again to what ten columns
+// hold.
+float changed_value(const FieldChange& c, float read);
+
+// Writes the changes into the record's lines: each field's ten columns
+// hold the changed value of the value `read` holds, as design::write_record
+// writes a value (a line shorter than the field is filled with blanks).
+void write_changes(std::vector<std::string>& lines, const design::Record& read,
+                   std::span<const FieldChange> changes);
+
+// A cell of the run as the ensemble needs it, read once: its place in the
+// run (from 1), the number of its record in the design file, the record's
+// text and values, and the parameters (indices into the table) that apply
+// to it.
+struct EnsembleCell {
+  int cell = 0, record = 0;
+  RecordText text;
+  design::Record read;
+  std::vector<int> parameters;
+};
+
+// What the statistics keep of a member's cell.
+struct MemberCell {
+  std::array<float, kMapQuantities> mean{};  // multi-year means, mm/yr (as the maps' _mean)
+  float window_max = 0;                      // largest window mean of the limit quantity, mm/yr
+  bool liner = false;                        // a layer of the profile is a liner
+  int first_year = 0, last_year = 0;         // the climate years reported
+};
+
+// The numbers of every member: numbers[m][k] is member m's number of
+// parameter k (a value or a multiplier, as the parameter's kind).
+struct MemberPlan {
+  const std::vector<Parameter>* parameters = nullptr;
+  std::vector<std::vector<double>> numbers;
+  int limit_quantity = -1;  // kMapPrecipitation..kMapStorageChange; -1: no limit
+  int window = 0;           // years of the limit's window
+  int members() const { return static_cast<int>(numbers.size()); }
+};
+
+// One member of one cell at a time, on a state of its own.
+class MemberSimulator {
+ public:
+  // `p` collects the map values (collect_map_values); `p` and `climate` are
+  // kept by the caller.
+  MemberSimulator(const RunParameters& p, const ClimateData& climate);
+  ~MemberSimulator();
+  MemberSimulator(const MemberSimulator&) = delete;
+  MemberSimulator& operator=(const MemberSimulator&) = delete;
+
+  // The map values of `cell` run with `changes` written into its record.
+  // A record that does not pass the checks with the changes throws
+  // InputError naming it, its line and field.
+  const CellMapValues& simulate(const EnsembleCell& cell, std::span<const FieldChange> changes);
+  // What the statistics keep of them.
+  MemberCell reduce(const CellMapValues& v, const MemberPlan& plan) const;
+
+ private:
+  std::unique_ptr<SimulationState> s_;
+  RecordText edited_;
+};
+
+// The changes member `member` makes to `cell`.
+std::vector<FieldChange> member_changes(const EnsembleCell& cell, const MemberPlan& plan,
+                                        int member);
+
+// The next cell of the run, in order (false: none left); called on the
+// calling thread.
+using NextCell = std::function<bool(EnsembleCell& cell)>;
+// A cell with all its members, in cell order, on the calling thread:
+// members[m] is member m's.
+using CellDone = std::function<void(const EnsembleCell& cell, std::vector<MemberCell>& members)>;
+
+// Every member of every cell, on `threads` workers (1: on the calling
+// thread). A cell to which no parameter applies is the same in every
+// member: it is run once. At most 2 x threads + 2 cells are read and not
+// yet done at any time. The first failing pair in cell and member order
+// stops the run (no further pair is started) and its error is thrown here,
+// whatever the number of threads, with the member named.
+void run_members(const RunParameters& p, const ClimateData& climate, const MemberPlan& plan,
+                 int threads, const NextCell& next, const CellDone& done);
+
+}  // namespace lysim::ensemble
