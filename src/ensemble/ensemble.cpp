@@ -264,24 +264,17 @@ void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err
   const NextCell next = [&](EnsembleCell& cell) {
     if (place == p.cell_count) return false;
     ++place;
-    cell.cell = place;
-    cell.record = chosen ? chosen->at(place) : place;
-    cell.text = RecordText::read(*design);
-    const DesignRecordRead r = read_design_record(cell.text);
-    if (!r.problems.empty())
-      throw InputError(r.problems.front() +
-                       "; the record passed the check before the members, so the soil and design "
-                       "file was changed since");
-    cell.text.rewind();
-    cell.read = r.record;
-    cell.parameters.clear();
-    for (int j = 0; j < k; ++j) {
-      const Parameter& x = table.parameters[static_cast<std::size_t>(j)];
-      if (!x.land_class || classes.classes[static_cast<std::size_t>(place - 1)] == *x.land_class)
-        cell.parameters.push_back(j);
+    try {
+      cell = read_ensemble_cell(
+          *design, place, chosen ? chosen->at(place) : place, table.parameters,
+          classes.classes.empty() ? 0 : classes.classes[static_cast<std::size_t>(place - 1)]);
+    } catch (const InputError& e) {
+      throw InputError(std::string(e.what()) +
+                       "; the record passed the check before the members, so the soil and "
+                       "design file was changed since");
     }
     info.records.push_back(cell.record);
-    info.cell_numbers.push_back(r.record.cell_number);
+    info.cell_numbers.push_back(cell.read.cell_number);
     return true;
   };
   const CellDone done = [&](const EnsembleCell& cell, std::vector<MemberCell>& members) {

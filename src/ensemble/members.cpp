@@ -34,6 +34,22 @@ std::string_view RecordText::next(std::string_view what) {
   throw InputError(m + "expected a line, found the end of the file");
 }
 
+EnsembleCell read_ensemble_cell(layout::LineSource& design, int place, int record,
+                                const std::vector<Parameter>& parameters, int land_class) {
+  EnsembleCell cell;
+  cell.cell = place;
+  cell.record = record;
+  cell.text = RecordText::read(design);
+  const DesignRecordRead r = read_design_record(cell.text);
+  if (!r.problems.empty()) throw InputError(r.problems.front());
+  cell.text.rewind();
+  cell.read = r.record;
+  for (std::size_t k = 0; k < parameters.size(); ++k)
+    if (!parameters[k].land_class || *parameters[k].land_class == land_class)
+      cell.parameters.push_back(static_cast<int>(k));
+  return cell;
+}
+
 float changed_value(const FieldChange& c, float read) {
   return c.kind == Kind::value ? static_cast<float>(c.number)
                                : static_cast<float>(static_cast<double>(read) * c.number);

@@ -87,6 +87,13 @@ struct EnsembleCell {
   std::vector<int> parameters;
 };
 
+// Reads the next record of `design` as cell `place` of the run (record
+// number `record`), with the parameters that apply to it: those for every
+// cell and those of its land class `land_class` (0: none). A record that
+// does not pass the checks throws InputError.
+EnsembleCell read_ensemble_cell(layout::LineSource& design, int place, int record,
+                                const std::vector<Parameter>& parameters, int land_class);
+
 // What the statistics keep of a member's cell.
 struct MemberCell {
   std::array<float, kMapQuantities> mean{};  // multi-year means, mm/yr (as the maps' _mean)
