@@ -219,7 +219,19 @@ struct StepConstants {
 struct DrainageMemo {
   Table<SegmentPowMemo, kMaxSegments> seg;
   Table<SlopeMemo, kMaxLayers> slope;
-  StepConstants step;  // of the subprofile being drained
+  // The constants of every subprofile's segments (their ranges do not
+  // overlap), formed for the step of constants_dt[k] days; dt of the
+  // subprofile being drained.
+  StepConstants step;
+  Table<double, kMaxSubprofiles> constants_dt = [] {
+    Table<double, kMaxSubprofiles> t;
+    t.fill(std::bit_cast<double>(kNoOperandBits));  // none formed yet
+    return t;
+  }();
+  // The day's inputs per step of the subprofile being drained: its
+  // evapotranspiration, subsurface inflow and recirculated inflow per
+  // segment, inches.
+  Table<double, kMaxSegments> step_extraction, step_sub_inflow, step_recirc;
 };
 
 // The top seven segments that divide the evaporative zone.

@@ -6,6 +6,8 @@
 // seg_water_d is the mid-step value. boundary_flow_d[i] is the water crossing
 // the top of segment i during the step (inches per step).
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "subsurface/drainage_step.hpp"
 #include "subsurface/subsurface.hpp"
@@ -16,6 +18,8 @@ void PROFIL(SimulationState& s, double& excess_out, int first, int last) {
   Segments& g = s.segs;
   double E = 0;  // overflow pushed up from the segment below
   for (int m = last; m >= first; --m) {
+    // the step ends: its change and mid-step water start the next one
+    // (nothing below reads segment m again)
     const double w = g.seg_water_d[m] + E + g.seg_change_d[m] / 2;  // end-of-step water
     const double E0 = std::max(E, 0.0);
     E = w - g.seg_sat_storage_d[m];
@@ -31,6 +35,8 @@ void PROFIL(SimulationState& s, double& excess_out, int first, int last) {
       g.seg_change_d[m] += E0;  // keeps what the segment below refused
       g.seg_water_d[m] = g.seg_start_water_d[m] + (g.seg_prev_change_d[m] + g.seg_change_d[m]) / 2;
     }
+    g.seg_prev_change_d[m] = g.seg_change_d[m];
+    g.seg_start_water_d[m] = g.seg_water_d[m];
   }
   excess_out = E;
 }
@@ -69,7 +75,10 @@ void DRAIN(SimulationState& s, float inflow, double& lateral_drainage, double& p
   const double dt = 1.0 / steps;
   const double step_inflow = dt * inflow;
 
-  StepTable extraction, sub_inflow, recirc;
+  DrainageMemo& memo = s.drain_memo;
+  StepTable& extraction = memo.step_extraction;
+  StepTable& sub_inflow = memo.step_sub_inflow;
+  StepTable& recirc = memo.step_recirc;
   for (int i = first; i <= B; ++i) {
     g.seg_start_water_d[i] = g.seg_water_d[i];
     extraction[i] = dt * g.seg_et_extraction[i];
@@ -77,8 +86,14 @@ void DRAIN(SimulationState& s, float inflow, double& lateral_drainage, double& p
     recirc[i] = dt * g.seg_recirc_in[i];
   }
 
-  StepConstants& constants = s.drain_memo.step;  // of these segments over the day's steps
-  step_constants(g, dt, first, L, constants);
+  // The constants of these segments over the day's steps: the same every
+  // day of the cell while the step is.
+  StepConstants& constants = memo.step;
+  if (std::bit_cast<std::uint64_t>(dt) != std::bit_cast<std::uint64_t>(memo.constants_dt[k])) {
+    step_constants(g, dt, first, L, constants);
+    memo.constants_dt[k] = dt;
+  }
+  constants.dt = dt;
 
   excess = 0;
   double carried = 0;  // excess of the previous step, offered again
@@ -119,11 +134,6 @@ void DRAIN(SimulationState& s, float inflow, double& lateral_drainage, double& p
       excess = static_cast<float>(carried);
       percolation += bf[B + 1];
       lateral_drainage = 0;
-    }
-
-    for (int i = first; i <= L; ++i) {
-      g.seg_prev_change_d[i] = g.seg_change_d[i];
-      g.seg_start_water_d[i] = g.seg_water_d[i];
     }
 
     if (liner != LinerKind::None) liner_head += H * dt;
