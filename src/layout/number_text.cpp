@@ -193,11 +193,12 @@ char* put_digits(char* end, std::uint64_t n, int count) {
 }
 
 // The fixed text of n / 10^d with the given sign (n below 2^64, d <= 19)
-// appended right-justified in w columns, as fit_fixed and right make it:
-// [-]I.DDD (I. for d = 0), the zero before the point dropped when the text
-// would not fit otherwise. False, and nothing appended, when it does not fit
-// w.
-bool append_scaled(std::string& out, bool negative, std::uint64_t n, int d, int w) {
+// appended right-justified in w columns, as fit_fixed and right make it,
+// then `trailing` blanks: [-]I.DDD (I. for d = 0), the zero before the point
+// dropped when the text would not fit otherwise. False, and nothing
+// appended, when it does not fit w.
+bool append_scaled(std::string& out, bool negative, std::uint64_t n, int d, int w,
+                   int trailing = 0) {
   const std::uint64_t unit = kPow10[static_cast<std::size_t>(d)];
   const std::uint64_t whole = n / unit;
   int whole_digits = digit_count(whole);
@@ -207,8 +208,8 @@ bool append_scaled(std::string& out, bool negative, std::uint64_t n, int d, int 
     --len;
   }
   if (len > w) return false;
-  out.append(static_cast<std::size_t>(w), ' ');
-  char* p = out.data() + out.size();
+  out.append(static_cast<std::size_t>(w + trailing), ' ');
+  char* p = out.data() + out.size() - trailing;
   if (d == 0) {
     *--p = '.';
   } else {
@@ -378,16 +379,16 @@ void put_gen(std::string& out, double v, int w, int d) {
   int n;
   int k = 0;  // digits before the point
   U128 digits;
+  // the fixed form of n / 10^decimals in w - 4 columns and 4 blanks
+  const auto fixed_form = [&](std::uint64_t scaled_value, int decimals) {
+    if (!append_scaled(out, std::signbit(v), scaled_value, decimals, w - 4, 4)) put_stars(out, w);
+  };
   if (v == 0.0) {
+    if (d - 1 <= kMaxExactDecimals) return fixed_form(0, d - 1);
     n = fixed_text(b, v, w - 4, d - 1);
   } else if (rounded_significant(v, d, k, digits)) {
     if (k < 0 || k > d) return put_exp(out, v, w, d);
-    if ((digits >> 64) == 0) {
-      if (!append_scaled(out, std::signbit(v), static_cast<std::uint64_t>(digits), d - k, w - 4))
-        return put_stars(out, w);
-      out.append(4, ' ');
-      return;
-    }
+    if ((digits >> 64) == 0) return fixed_form(static_cast<std::uint64_t>(digits), d - k);
     n = fit_fixed(b, scaled_text(b, std::signbit(v), digits, d - k), w - 4, d - k);
   } else {
     char e[96];
