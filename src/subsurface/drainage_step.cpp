@@ -116,12 +116,19 @@ void AVROUT(SimulationState& s, const StepTable& extraction, const StepTable& su
             int k, double p, double q) {
   StepConstants sc;
   step_constants(s.segs, dt, F, L, sc);
-  AVROUT(s, sc, extraction, sub_inflow, recirc, liner, lateral, F, L, B, k, p, q);
+  route_flows(s, sc, extraction, sub_inflow, recirc, liner, lateral, F, L, B, k, p, q);
+  // The flows after the limits fix every segment's change and mid-step water.
+  Segments& g = s.segs;
+  for (int i = F; i <= L; ++i) {
+    g.seg_change_d[i] = segment_change(g.boundary_flow_d[i], g.boundary_flow_d[i + 1], extraction,
+                                       sub_inflow, recirc, i);
+    g.seg_water_d[i] = mid_step_water(g, i, g.seg_change_d[i]);
+  }
 }
 
-void AVROUT(SimulationState& s, const StepConstants& sc, const StepTable& extraction,
-            const StepTable& sub_inflow, const StepTable& recirc, LinerKind liner, bool lateral,
-            int F, int L, int B, int k, double p, double q) {
+void route_flows(SimulationState& s, const StepConstants& sc, const StepTable& extraction,
+                 const StepTable& sub_inflow, const StepTable& recirc, LinerKind liner,
+                 bool lateral, int F, int L, int B, int k, double p, double q) {
   Segments& g = s.segs;
   auto& bf = g.boundary_flow_d;
   const int drain_layer = k <= kMaxLiners ? s.sub.subprofile_drain_layer[k] : 0;
@@ -225,7 +232,6 @@ void AVROUT(SimulationState& s, const StepConstants& sc, const StepTable& extrac
           }
           if (X > W3) X = W3;
           if (X < W2) X = W2;
-          g.seg_water_d[i] = X;
           O = 2 * (start - X) + prev + bf[i] + recirc[i] + sub_inflow[i] - extraction[i];
         }
       }
@@ -251,12 +257,6 @@ void AVROUT(SimulationState& s, const StepConstants& sc, const StepTable& extrac
       }
     }
     bf[i + 1] = O;
-  }
-
-  // The flows after the limits fix every segment's change and mid-step water.
-  for (int i = F; i <= L; ++i) {
-    g.seg_change_d[i] = bf[i] + sub_inflow[i] + recirc[i] - bf[i + 1] - extraction[i];
-    g.seg_water_d[i] = g.seg_start_water_d[i] + (g.seg_prev_change_d[i] + g.seg_change_d[i]) / 2;
   }
 }
 
