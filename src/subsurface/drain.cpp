@@ -47,9 +47,11 @@ namespace {
 // from the flows, then PROFIL's saturation, bottom up. The flow out of the
 // bottom of segment m is the one route_flows gave, before the overflow of
 // segment m + 1 reduced it.
-void end_step(SimulationState& s, const StepTable& extraction, const StepTable& sub_inflow,
-              const StepTable& recirc, double& excess_out, int first, int last) {
+void end_step(SimulationState& s, double& excess_out, int first, int last) {
   Segments& g = s.segs;
+  const StepTable& extraction = s.drain_memo.step_extraction;
+  const StepTable& sub_inflow = s.drain_memo.step_sub_inflow;
+  const StepTable& recirc = s.drain_memo.step_recirc;
   double flow_out = g.boundary_flow_d[last + 1];
   double E = 0;
   for (int m = last; m >= first; --m) {
@@ -152,15 +154,15 @@ void DRAIN(SimulationState& s, float inflow, double& lateral_drainage, double& p
       }
     }
 
-    route_flows(s, constants, extraction, sub_inflow, recirc, liner, lateral, first, L, B, k, p, q);
+    route_flows(s, liner, lateral, first, L, B, k, p, q);
 
     if (liner != LinerKind::None) {
       percolation += bf[B + 1];
       lateral_drainage += bf[L + 1] - bf[B + 1] + sub_inflow[B];
-      end_step(s, extraction, sub_inflow, recirc, carried, first, L);
+      end_step(s, carried, first, L);
       excess = static_cast<float>(carried);
     } else {
-      end_step(s, extraction, sub_inflow, recirc, carried, first, B);
+      end_step(s, carried, first, B);
       excess = static_cast<float>(carried);
       percolation += bf[B + 1];
       lateral_drainage = 0;

@@ -114,9 +114,13 @@ void step_constants(const Segments& g, double dt, int first, int last, StepConst
 void AVROUT(SimulationState& s, const StepTable& extraction, const StepTable& sub_inflow,
             const StepTable& recirc, double dt, LinerKind liner, bool lateral, int F, int L, int B,
             int k, double p, double q) {
-  StepConstants sc;
-  step_constants(s.segs, dt, F, L, sc);
-  route_flows(s, sc, extraction, sub_inflow, recirc, liner, lateral, F, L, B, k, p, q);
+  DrainageMemo& memo = s.drain_memo;
+  step_constants(s.segs, dt, F, L, memo.step);
+  memo.constants_dt.fill(std::bit_cast<double>(kNoOperandBits));  // not a whole day's
+  memo.step_extraction = extraction;
+  memo.step_sub_inflow = sub_inflow;
+  memo.step_recirc = recirc;
+  route_flows(s, liner, lateral, F, L, B, k, p, q);
   // The flows after the limits fix every segment's change and mid-step water.
   Segments& g = s.segs;
   for (int i = F; i <= L; ++i) {
@@ -126,9 +130,13 @@ void AVROUT(SimulationState& s, const StepTable& extraction, const StepTable& su
   }
 }
 
-void route_flows(SimulationState& s, const StepConstants& sc, const StepTable& extraction,
-                 const StepTable& sub_inflow, const StepTable& recirc, LinerKind liner,
-                 bool lateral, int F, int L, int B, int k, double p, double q) {
+void route_flows(SimulationState& s, LinerKind liner, bool lateral, int F, int L, int B, int k,
+                 double p, double q) {
+  // The day's constants and inputs, at fixed places in the state.
+  const StepConstants& sc = s.drain_memo.step;
+  const StepTable& extraction = s.drain_memo.step_extraction;
+  const StepTable& sub_inflow = s.drain_memo.step_sub_inflow;
+  const StepTable& recirc = s.drain_memo.step_recirc;
   Segments& g = s.segs;
   auto& bf = g.boundary_flow_d;
   const int drain_layer = k <= kMaxLiners ? s.sub.subprofile_drain_layer[k] : 0;

@@ -27,11 +27,13 @@ void AVROUT(SimulationState& s, const StepTable& extraction, const StepTable& su
             const StepTable& recirc, double dt, LinerKind liner, bool lateral, int F, int L, int B,
             int k, double p, double q);
 // The flows of AVROUT alone (boundary_flow_d), with the constants of
-// segments F..L formed beforehand (DRAIN forms them once for the cell's
-// steps, and the changes and mid-step water with the end of the step).
-void route_flows(SimulationState& s, const StepConstants& sc, const StepTable& extraction,
-                 const StepTable& sub_inflow, const StepTable& recirc, LinerKind liner,
-                 bool lateral, int F, int L, int B, int k, double p, double q);
+// segments F..L and the step's inputs formed beforehand in s.drain_memo
+// (step, step_extraction, step_sub_inflow, step_recirc): DRAIN forms them
+// once a day, and the changes and mid-step water with the end of the step.
+// Read from the state rather than passed, so that one base address serves
+// every table of the step's arithmetic.
+void route_flows(SimulationState& s, LinerKind liner, bool lateral, int F, int L, int B, int k,
+                 double p, double q);
 
 // The change of segment i over a step from the water crossing its top
 // (flow_in) and its bottom (flow_out), inches.
