@@ -93,7 +93,9 @@ if ((callgrind)); then
     prepare "$profile" "$dir"
     cells=10
     [ "$profile" = drainage ] && cells=1
-    out=${TMPDIR:-/tmp}/lysim-callgrind.$profile.out  # kept for callgrind_annotate
+    # kept for callgrind_annotate; the process id keeps runs of other
+    # worktrees on the same machine apart
+    out=${TMPDIR:-/tmp}/lysim-callgrind.$profile.$$.out
     args=()
     ((options)) && args=(--quiet --threads 1)
     (cd "$dir" && printf '1\n%s\n' "$cells" |
