@@ -30,11 +30,8 @@ data=$root/bench/data
 years=$(sed -n 21p "$data/OUTPARAM.DAT" | tr -d ' ')
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/lysim-paired.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
-median() { printf '%s\n' "$@" | sort -g | sed -n "$((($# + 1) / 2))p"; }
-records() {
-  awk '{ if (skip > 0) { skip--; next } n++; skip = int((substr($0,111,10)+0-1)/6) } END { print n }' "$1"
-}
+# shellcheck source=bench/common.sh
+. "$root/bench/common.sh"
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 echo "paired runs on $(nproc) cores: old ${programs[0]}, new ${programs[1]}"

@@ -64,13 +64,8 @@ if ! "$lysim" --help 2>/dev/null | grep -q -- --report; then
 fi
 years=$(sed -n 21p "$data/OUTPARAM.DAT" | tr -d ' ')
 
-calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
-
-# Records of a design file: a record takes one line per six layers (layer
-# count in columns 111-120).
-records() {
-  awk '{ if (skip > 0) { skip--; next } n++; skip = int((substr($0,111,10)+0-1)/6) } END { print n }' "$1"
-}
+# shellcheck source=bench/common.sh
+. "$root/bench/common.sh"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/lysim-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT

@@ -20,11 +20,14 @@
 # Rates are medians of several runs (-r REPEAT, default 3). Each figure also
 # comes as a rate per CPU second (user + system): that one changes little
 # while other work loads the machine; the wall-clock rates mean something on
-# a quiet machine only (the load is printed with each figure).
+# a quiet machine only (the load is printed with each figure). The writing
+# figures are always the wall clock's: one thread writing waits for the
+# files, which its CPU seconds do not show.
 #
 #   bench/scaling.sh               measure, print the table rows (wall clock)
 #   bench/scaling.sh --cpu         the rates per CPU second in the value
-#                                  column instead (a busy machine)
+#                                  column instead (a busy machine; not
+#                                  for the writing)
 #   bench/scaling.sh --doc         also write them into docs/cluster.md and
 #                                  recompute the tables derived from them
 #                                  (bench/scaling_model.py)
@@ -58,11 +61,8 @@ data=$root/bench/data
 region=$root/examples/seattle-region
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/lysim-scaling.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
-median() { printf '%s\n' "$@" | sort -g | sed -n "$((($# + 1) / 2))p"; }
-records() {
-  awk '{ if (skip > 0) { skip--; next } n++; skip = int((substr($0,111,10)+0-1)/6) } END { print n }' "$1"
-}
+# shellcheck source=bench/common.sh
+. "$root/bench/common.sh"
 
 # A run folder: profile (example, drainage or region) in DIR.
 prepare() {
@@ -138,16 +138,22 @@ rows+=("$(row annual_bytes "$(fmt "$(calc "$(size "$dir/ANNUAL.OUT") / $cells / 
 rows+=("$(row cell_bytes "$(fmt "$(calc "$(size "$dir"/S[0-9][0-9]_*.OUT "$dir/console") / $cells")" 0)" \
   "bytes of the twelve series files and the console a cell, whatever the years" "light profile")")
 
-# The ordered writing alone.
+# The ordered writing alone: medians of REPEAT runs.
 prepare example "$dir"
-"$build/lysim-writer-bench" "$dir" 2000 >"$scratch/writer"
-cat "$scratch/writer" >&2
+for ((i = 0; i < repeat; i++)); do
+  "$build/lysim-writer-bench" "$dir" 2000 >"$scratch/writer.$i"
+  cat "$scratch/writer.$i" >&2
+done
 for report in all none; do
-  line=$(grep "report $report" "$scratch/writer")
-  mbs=$(sed 's/.*: *\([0-9.]*\) MB\/s.*/\1/' <<<"$line")
-  cpu_mbs=$(sed 's/.*; *\([0-9.]*\) MB and.*/\1/' <<<"$line")
-  rows+=("$(row "writer_${report}" "$(fmt "$(pick "$mbs" "$cpu_mbs")" 0)" "MB/s of ordered writing, --report $report" \
-    "$kind, lysim-writer-bench into the page cache; wall $(fmt "$mbs" 0), per CPU second $(fmt "$cpu_mbs" 0); $(load)")")
+  walls=() cpus=()
+  for ((i = 0; i < repeat; i++)); do
+    line=$(grep "report $report" "$scratch/writer.$i")
+    walls+=("$(sed 's/.*: *\([0-9.]*\) MB\/s.*/\1/' <<<"$line")")
+    cpus+=("$(sed 's/.*; *\([0-9.]*\) MB and.*/\1/' <<<"$line")")
+  done
+  mbs=$(median "${walls[@]}") cpu_mbs=$(median "${cpus[@]}")
+  rows+=("$(row "writer_${report}" "$(fmt "$mbs" 0)" "MB/s of ordered writing, --report $report" \
+    "wall clock, lysim-writer-bench into the page cache; wall $(fmt "$mbs" 0), per CPU second $(fmt "$cpu_mbs" 0); $(load)")")
 done
 
 # The checks before the first cell, per design record. The first cell's
