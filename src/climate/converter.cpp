@@ -21,6 +21,7 @@
 #include "climate/cell_places.hpp"
 #include "climate/locate.hpp"
 #include "climate/station_text.hpp"
+#include "climate/store_format.hpp"
 #include "climate/store_writer.hpp"
 #include "climate/units.hpp"
 #include "state/errors.hpp"
@@ -29,6 +30,9 @@ namespace lysim::climate {
 namespace {
 
 namespace fs = std::filesystem;
+
+// What the libraries (GDAL, PROJ, HDF5, netCDF, udunits) take, about.
+constexpr std::size_t kLibraryBytes = std::size_t{96} << 20;
 
 // Bytes of a station-day in the scratch file and in a block: precipitation
 // (int32), temperature and solar radiation (int16).
@@ -333,9 +337,16 @@ ConvertSummary convert(const ConvertRequest& q) {
   cleanup.add(cells_part);
   Scratch scratch(dir);
 
-  // Working memory: what is left of --memory after the cells.
-  const std::size_t fixed_bytes = cells.size() * (sizeof(CellPlace) + sizeof(std::uint32_t));
-  const std::size_t working = q.memory > fixed_bytes ? q.memory - fixed_bytes : q.memory / 4 + 1;
+  // Working memory: what is left of --memory after the cells, the
+  // stations, the libraries and their caches (the chunk cache of each input
+  // file open: two an input where a slab spans two files).
+  const std::size_t fixed_bytes =
+      kLibraryBytes + 2 * n_inputs * kInputChunkCache +
+      cells.size() * (sizeof(CellPlace) + sizeof(std::uint32_t)) +
+      n_stations * (sizeof(StoreStation) + 3 * store::kTitleLength + 64);
+  // A tenth of the rest is left to the allocator and the libraries' buffers.
+  const std::size_t working =
+      q.memory > fixed_bytes ? (q.memory - fixed_bytes) / 10 * 9 : q.memory / 4 + 1;
 
   // Pass 1: slabs of days, every grid cell used.
   std::size_t per_day = n_stations * kDayBytes;
@@ -422,7 +433,10 @@ ConvertSummary convert(const ConvertRequest& q) {
     scratch.write(stemp.data(), stemp.size() * 2, base + 4 * n_stations * k);
     scratch.write(ssolar.data(), ssolar.size() * 2, base + 6 * n_stations * k);
   }
-  for (Used& u : used) std::vector<double>().swap(u.values);
+  for (Used& u : used) {
+    std::vector<double>().swap(u.values);
+    u.input->finish();
+  }
   std::vector<std::int32_t>().swap(sp);
   std::vector<std::int16_t>().swap(stemp);
   std::vector<std::int16_t>().swap(ssolar);

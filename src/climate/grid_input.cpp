@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -155,6 +157,36 @@ std::string wgs84_wkt() {
   return s;
 }
 
+// Value i of a buffer of values of netCDF type t.
+double raw_value(const unsigned char* p, std::size_t i, nc_type t) {
+  auto as = [&](auto v) {
+    std::memcpy(&v, p + i * sizeof v, sizeof v);
+    return static_cast<double>(v);
+  };
+  switch (t) {
+    case NC_BYTE:
+      return as(std::int8_t{});
+    case NC_UBYTE:
+      return as(std::uint8_t{});
+    case NC_SHORT:
+      return as(std::int16_t{});
+    case NC_USHORT:
+      return as(std::uint16_t{});
+    case NC_INT:
+      return as(std::int32_t{});
+    case NC_UINT:
+      return as(std::uint32_t{});
+    case NC_INT64:
+      return as(std::int64_t{});
+    case NC_UINT64:
+      return as(std::uint64_t{});
+    case NC_FLOAT:
+      return as(float{});
+    default:
+      return as(double{});
+  }
+}
+
 }  // namespace
 
 bool split_files_variable(const std::string& text, std::string& files, std::string& variable) {
@@ -223,6 +255,8 @@ struct GridInput::File {
   std::vector<double> missing;  // packed values that mean missing
   bool missing_fill = false;    // missing[0] is the _FillValue (or the default fill)
   int unsigned_bits = 0;        // _Unsigned: 8, 16 or 32 bits read as unsigned
+  nc_type type = NC_DOUBLE;     // of the values in the file
+  std::size_t type_size = 8;
   std::unique_ptr<UnitConversion> conversion;
 
   ~File() { close(); }
@@ -241,6 +275,7 @@ struct GridInput::File {
       close();
       throw InputError(path + ": variable " + variable + ": " + nc_strerror(s));
     }
+    nc_set_var_chunk_cache(id, var, kInputChunkCache, 1009, 0.75f);
   }
 };
 
@@ -480,6 +515,12 @@ GridInput::GridInput(const InputSpec& spec, const UnitSystem& units) : spec_(spe
     // Packing, missing values, units.
     nc_type type = NC_NAT;
     nc_inq_vartype(id, var, &type);
+    if (type == NC_CHAR || type == NC_STRING || type > NC_STRING ||
+        nc_inq_type(id, type, nullptr, &f->type_size) != NC_NOERR) {
+      p.add(where + ": values that are not numbers");
+      continue;
+    }
+    f->type = type;
     if (auto s = number_attribute(id, var, "scale_factor"); !s.empty()) f->scale = s[0];
     if (auto o = number_attribute(id, var, "add_offset"); !o.empty()) f->offset = o[0];
     const std::string uns = lower(text_attribute(id, var, "_Unsigned"));
@@ -640,9 +681,16 @@ void GridInput::use_cells(std::vector<long long> cells) {
   }
 }
 
+void GridInput::finish() {
+  for (auto& f : files_) f->close();
+  std::vector<unsigned char>().swap(buffer_);
+}
+
 std::size_t GridInput::bytes_per_day() const {
   if (cells_.empty()) return 0;
-  return static_cast<std::size_t>((y1_ - y0_ + 1) * (x1_ - x0_ + 1)) * sizeof(double);
+  std::size_t size = 1;
+  for (const auto& f : files_) size = std::max(size, f->type_size);
+  return static_cast<std::size_t>((y1_ - y0_ + 1) * (x1_ - x0_ + 1)) * size;
 }
 
 void GridInput::read(long long first, int count, std::span<double> out,
@@ -691,8 +739,10 @@ void GridInput::read(long long first, int count, std::span<double> out,
       if (f.roles[i] == Role::X) sx = stride;
       stride *= extent[i];
     }
-    buffer_.resize(stride);
-    const int s = nc_get_vara_double(f.id, f.var, start.data(), extent.data(), buffer_.data());
+    // The values as the file holds them (no conversion buffer in the
+    // library), unpacked here.
+    buffer_.resize(stride * f.type_size);
+    const int s = nc_get_vara(f.id, f.var, start.data(), extent.data(), buffer_.data());
     if (s != NC_NOERR)
       throw InputError(f.path + ": variable " + spec_.variable + ": the values of " +
                        date_text(d0) + " to " + date_text(d1) +
@@ -703,8 +753,9 @@ void GridInput::read(long long first, int count, std::span<double> out,
       const std::size_t base =
           static_cast<std::size_t>(iy - y0_) * sy + static_cast<std::size_t>(ix - x0_) * sx;
       double* o = out.data() + c * static_cast<std::size_t>(count) + day0;
+      for (std::size_t t = 0; t < k; ++t) o[t] = raw_value(buffer_.data(), base + t * st, f.type);
       for (std::size_t t = 0; t < k; ++t) {
-        double raw = buffer_[base + t * st];
+        double raw = o[t];
         const char* what = nullptr;
         if (std::isnan(raw)) what = "NaN";
         for (std::size_t m = 0; m < f.missing.size() && !what; ++m)

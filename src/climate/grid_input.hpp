@@ -13,6 +13,10 @@
 
 namespace lysim::climate {
 
+// The chunk cache of a file being read (netCDF's default), a chunk being
+// decompressed once however the days of a slab cut it.
+inline constexpr std::size_t kInputChunkCache = std::size_t{16} << 20;
+
 // A variable named on the command line, FILES:VAR.
 struct InputSpec {
   std::string option;  // "--precipitation"
@@ -98,6 +102,8 @@ class GridInput {
             const std::function<void(const ValuePlace&)>& missing);
   // Bytes read() needs per day besides `out`.
   std::size_t bytes_per_day() const;
+  // Closes the files and frees what reading took.
+  void finish();
 
  private:
   struct File;
@@ -107,7 +113,7 @@ class GridInput {
   std::string crs_;
   std::vector<long long> cells_;
   long y0_ = 0, y1_ = -1, x0_ = 0, x1_ = -1;  // box of the cells used
-  std::vector<double> buffer_;
+  std::vector<unsigned char> buffer_;         // values as read
 };
 
 }  // namespace lysim::climate

@@ -1,32 +1,28 @@
 // Quantised values and the text of the three climate files of a station.
 #include "climate/station_text.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 namespace lysim::climate {
 namespace {
 
-constexpr std::int64_t pow10(int k) {
-  std::int64_t p = 1;
-  for (int i = 0; i < k; ++i) p *= 10;
+constexpr std::array<std::int64_t, 19> kPow10 = [] {
+  std::array<std::int64_t, 19> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
   return p;
-}
+}();
+constexpr std::int64_t pow10(int k) { return kPow10[static_cast<std::size_t>(k)]; }
 
-// The text of r / 10^d with d decimals, the zero before the point only when
-// there is room for it in `width`.
-std::string fixed_text(std::int64_t r, int d, int width) {
-  const bool negative = r < 0;
-  std::string digits = std::to_string(negative ? -r : r);
-  if (d > 0 && static_cast<int>(digits.size()) < d)
-    digits.insert(0, static_cast<std::size_t>(d) - digits.size(), '0');
-  const std::size_t int_digits = digits.size() - static_cast<std::size_t>(d);
-  std::string t = negative ? "-" : "";
-  t += digits.substr(0, int_digits);
-  t += '.';
-  t += digits.substr(int_digits);
-  if (int_digits == 0 && static_cast<int>(t.size()) < width) t.insert(negative ? 1 : 0, 1, '0');
-  return t;
+// The columns r / 10^d takes with d decimals, without the optional zero
+// before the point.
+int columns(std::int64_t r, int d) {
+  std::uint64_t a = r < 0 ? 0 - static_cast<std::uint64_t>(r) : static_cast<std::uint64_t>(r);
+  int digits = 1;
+  for (; a >= 10; a /= 10) ++digits;
+  return (r < 0 ? 1 : 0) + std::max(digits - d, 0) + 1 + d;
 }
 
 // The decimals field f writes q with: the most that fit, of those that
@@ -35,9 +31,33 @@ int written_decimals(std::int64_t q, Field f) {
   for (int d = f.decimals; d >= 0; --d) {
     const std::int64_t p = pow10(f.decimals - d);
     if (q % p != 0) return -1;
-    if (static_cast<int>(fixed_text(q / p, d, f.width).size()) <= f.width) return d;
+    if (columns(q / p, d) <= f.width) return d;
   }
   return -1;
+}
+
+// Writes quantised value q as field f writes it into the f.width columns at
+// `at`; returns the column after them, or nullptr when it does not fit.
+char* put_field(char* at, std::int64_t q, Field f) {
+  int d = f.decimals;
+  const std::int64_t whole = pow10(f.decimals);
+  // Nearly every value fits with all its decimals.
+  if (!(q >= 0 ? q < pow10(f.width - 1) : -q < pow10(f.width - 2))) d = written_decimals(q, f);
+  if (d < 0) return nullptr;
+  const std::int64_t r = d == f.decimals ? q : q / (whole / pow10(d));
+  // Built from the right: the decimals, the point, the whole part (a zero
+  // when it is none and there is room), the sign; blanks before.
+  char* const end = at + f.width;
+  char* p = end;
+  std::uint64_t a = r < 0 ? 0 - static_cast<std::uint64_t>(r) : static_cast<std::uint64_t>(r);
+  for (int i = 0; i < d; ++i, a /= 10) *--p = static_cast<char>('0' + a % 10);
+  *--p = '.';
+  const int sign = r < 0 ? 1 : 0;
+  if (a == 0 && (end - p) + sign < f.width) *--p = '0';
+  for (; a > 0; a /= 10) *--p = static_cast<char>('0' + a % 10);
+  if (sign) *--p = '-';
+  while (p > at) *--p = ' ';
+  return end;
 }
 
 // num / den rounded to the nearest whole number, a half away from zero.
@@ -59,17 +79,20 @@ int month_of(int doy, bool leap) {
   return 12;
 }
 
-void append_checked(std::string& out, std::int64_t q, Field f) {
-  if (!append_field(out, q, f))
-    throw std::logic_error("climate text: value " + std::to_string(q) + " does not fit F" +
-                           std::to_string(f.width) + "." + std::to_string(f.decimals));
+[[noreturn]] void does_not_fit(std::int64_t q, Field f) {
+  throw std::logic_error("climate text: value " + std::to_string(q) + " does not fit F" +
+                         std::to_string(f.width) + "." + std::to_string(f.decimals));
 }
 
-void append_int(std::string& out, long long v, int width) {
+void append_checked(std::string& out, std::int64_t q, Field f) {
+  if (!append_field(out, q, f)) does_not_fit(q, f);
+}
+
+// An integer right-aligned in `width` columns at `at` (it fits).
+char* put_int(char* at, long long v, int width) {
   const std::string t = std::to_string(v);
-  if (static_cast<int>(t.size()) < width)
-    out.append(static_cast<std::size_t>(width) - t.size(), ' ');
-  out += t;
+  char* p = std::fill_n(at, std::max(width - static_cast<int>(t.size()), 0), ' ');
+  return std::copy(t.begin(), t.end(), p);
 }
 
 std::string header(const std::string& title, std::span<const std::int64_t> values) {
@@ -87,13 +110,18 @@ template <class T>
 void append_blocks(std::string& out, const StationSeries& s, std::span<const T> values,
                    int year_width, Field f) {
   std::size_t day = 0;
+  std::array<char, 128> text{};  // one line
   for (int y = s.first_year; y < s.first_year + s.years; ++y) {
     const int n = days_in_year(y);
     for (int line = 0; line < 37; ++line) {
-      append_int(out, y, year_width);
-      for (int k = 10 * line; k < 10 * line + 10 && k < n; ++k)
-        append_checked(out, values[day + static_cast<std::size_t>(k)], f);
-      out += '\n';
+      char* p = put_int(text.data(), y, year_width);
+      for (int k = 10 * line; k < 10 * line + 10 && k < n; ++k) {
+        const std::int64_t q = values[day + static_cast<std::size_t>(k)];
+        p = put_field(p, q, f);
+        if (!p) does_not_fit(q, f);
+      }
+      *p++ = '\n';
+      out.append(text.data(), p);
     }
     day += static_cast<std::size_t>(n);
   }
@@ -103,6 +131,10 @@ void append_blocks(std::string& out, const StationSeries& s, std::span<const T> 
 
 std::optional<std::int64_t> quantise(double v, Field f) {
   if (!std::isfinite(v) || std::abs(v) >= 1e12) return std::nullopt;
+  // Nearly every value: all decimals, a digit fewer than the field's width
+  // (the point takes one column; a minus sign one more).
+  const std::int64_t r = std::llround(v * static_cast<double>(pow10(f.decimals)));
+  if (r >= 0 ? r < pow10(f.width - 1) : -r < pow10(f.width - 2)) return r;
   for (int d = f.decimals; d >= 0; --d) {
     const std::int64_t p = pow10(f.decimals - d);
     const std::int64_t q = std::llround(v * static_cast<double>(pow10(d))) * p;
@@ -121,11 +153,10 @@ std::optional<std::int64_t> quantise_ratio(std::int64_t num, std::int64_t den, F
 }
 
 bool append_field(std::string& out, std::int64_t q, Field f) {
-  const int d = written_decimals(q, f);
-  if (d < 0) return false;
-  const std::string t = fixed_text(q / pow10(f.decimals - d), d, f.width);
-  out.append(static_cast<std::size_t>(f.width) - t.size(), ' ');
-  out += t;
+  char text[32];
+  char* end = put_field(text, q, f);
+  if (!end) return false;
+  out.append(text, end);
   return true;
 }
 
@@ -159,6 +190,13 @@ void compute_normals(StationSeries& s) {
 
 StationTexts station_texts(const StationSeries& s) {
   StationTexts t;
+  // 37 lines a year of the year field and ten fields, after the header.
+  const auto size = [&](int year_width, Field f) {
+    return static_cast<std::size_t>(200 + 37 * s.years * (year_width + 10 * f.width + 1));
+  };
+  t.precipitation.reserve(size(10, kPrecipField));
+  t.temperature.reserve(size(5, kTemperatureField));
+  t.solar.reserve(size(5, kSolarField));
   t.precipitation = header(s.precipitation_title, s.precipitation_normals);
   append_blocks(t.precipitation, s, s.precipitation, 10, kPrecipField);
   t.temperature = header(s.temperature_title, s.temperature_normals);

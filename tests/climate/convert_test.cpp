@@ -53,6 +53,21 @@ TEST(Convert, StationsAreTheGridCellsTheCellsLieIn) {
   expect_same(r.texts(2), expected_texts(2, 3));
 }
 
+// Precipitation packed in int16 steps of 0.01 mm a day, in kg m-2 s-1.
+TEST(Convert, PackedValuesAreUnpackedAndConverted) {
+  Conversion c;
+  ForcingVariable& pr = c.forcing.variables[0];
+  pr.type = NC_SHORT;
+  pr.units = "kg m-2 s-1";
+  pr.scale = 0.01 / 86400;
+  pr.value = [](std::size_t t, std::size_t y, std::size_t x) {
+    return std::round(base_precipitation(t, y, x) * 100);
+  };
+  ASSERT_EQ(c.run(), 0) << c.err;
+  const std::vector<StationTexts> t = store_texts(c.output() + "/climate.nc");
+  expect_same(t[1], expected_texts(0, 1));
+}
+
 // The mean of the daily minimum and maximum; the files of one variable
 // split by year with a pattern, each with its own time units.
 TEST(Convert, MinimumAndMaximumTemperatureAndFilesByYear) {
