@@ -18,7 +18,7 @@ The pattern: a relief h rising from 40 m in the west to 500 m in the east
 (the foothills), h = 40 + 460 e^1.5 with e = 0 at the west edge and 1 at the
 east edge of the grid, and from it, for a grid cell and day, from the
 station's values P (mm), T (deg C) and R (MJ/m2):
-  precipitation  P (0.85 + 0.5 h / 500)        (about 0.89 P to 1.35 P)
+  precipitation  P (0.85 + 0.5 h / 500)        (about 0.89 P to 1.33 P)
   temperature    T - 6.5 (h - 40) / 1000       (lapse rate 6.5 deg C per km)
   solar          R (1 - 0.06 h / 500)          (more cloud on the uplands)
 each rounded to the packed resolution below.

@@ -520,6 +520,9 @@ std::string summary_text(const ConvertSummary& s) {
                   ", years " + std::to_string(s.first_year) + "-" + std::to_string(s.last_year) +
                   "\n";
   for (const std::string& n : s.notes) t += "  " + n + "\n";
+  t += "  read in " + std::to_string(s.slabs) + " slab" + (s.slabs == 1 ? "" : "s") +
+       " of days, written in " + std::to_string(s.batches) + " block" +
+       (s.batches == 1 ? "" : "s") + " of stations\n";
   t += "wrote " + s.store + " and " + s.assignment + "\n";
   return t;
 }
