@@ -29,9 +29,9 @@ std::string files_variable_problem(const std::string& t) {
   return {};
 }
 
-InputSpec spec(const std::string& option, const std::string& role, Quantity q,
-               const std::string& text) {
-  InputSpec s;
+InputRequest request_of(const std::string& option, const std::string& role, Quantity q,
+                        const std::string& text) {
+  InputRequest s;
   s.option = option;
   s.role = role;
   s.quantity = q;
@@ -119,21 +119,14 @@ int climate_main(int argc, const char* const* argv, std::ostream& out, std::ostr
   auto* o_crs =
       app.add_option("--crs", q.crs, "Coordinate system of the cells' coordinates, e.g. EPSG:32610")
           ->type_name("CRS");
-  auto* o_p = app.add_option("--precipitation", precipitation, "Daily precipitation")
-                  ->type_name("FILES:VAR")
-                  ->check(check);
-  auto* o_t = app.add_option("--temperature", temperature, "Daily mean air temperature")
-                  ->type_name("FILES:VAR")
-                  ->check(check);
-  auto* o_tmin = app.add_option("--tmin", tmin, "Daily minimum air temperature (with --tmax)")
-                     ->type_name("FILES:VAR")
-                     ->check(check);
-  auto* o_tmax = app.add_option("--tmax", tmax, "Daily maximum air temperature (with --tmin)")
-                     ->type_name("FILES:VAR")
-                     ->check(check);
-  auto* o_solar = app.add_option("--solar", solar, "Daily shortwave (solar) radiation")
-                      ->type_name("FILES:VAR")
-                      ->check(check);
+  auto files = [&](const char* name, std::string& target, const char* help) {
+    return app.add_option(name, target, help)->type_name("FILES:VAR")->check(check);
+  };
+  auto* o_p = files("--precipitation", precipitation, "Daily precipitation");
+  auto* o_t = files("--temperature", temperature, "Daily mean air temperature");
+  auto* o_tmin = files("--tmin", tmin, "Daily minimum air temperature (with --tmax)");
+  auto* o_tmax = files("--tmax", tmax, "Daily maximum air temperature (with --tmin)");
+  auto* o_solar = files("--solar", solar, "Daily shortwave (solar) radiation");
   auto* o_output = app.add_option("--output", q.output,
                                   "Folder of climate.nc and climate-cells.csv (made if missing)")
                        ->type_name("DIR");
@@ -171,7 +164,7 @@ int climate_main(int argc, const char* const* argv, std::ostream& out, std::ostr
   if (*o_station) {
     try {
       write_station_files(station_files[0], station_files[1], station_files[2], out);
-    } catch (const InputError& e) {
+    } catch (const std::exception& e) {
       err << "lysim-climate: " << e.what() << "\n";
       return kExitBadInput;
     }
@@ -188,21 +181,22 @@ int climate_main(int argc, const char* const* argv, std::ostream& out, std::ostr
                        years + "'");
   q.memory = static_cast<std::size_t>(memory_mb * 1024 * 1024);
   q.precipitation =
-      spec("--precipitation", "precipitation", Quantity::Precipitation, precipitation);
+      request_of("--precipitation", "precipitation", Quantity::Precipitation, precipitation);
   q.min_max = static_cast<bool>(*o_tmin);
   if (q.min_max) {
-    q.minimum = spec("--tmin", "minimum temperature", Quantity::Temperature, tmin);
-    q.maximum = spec("--tmax", "maximum temperature", Quantity::Temperature, tmax);
+    q.minimum = request_of("--tmin", "minimum temperature", Quantity::Temperature, tmin);
+    q.maximum = request_of("--tmax", "maximum temperature", Quantity::Temperature, tmax);
   } else {
-    q.temperature = spec("--temperature", "mean temperature", Quantity::Temperature, temperature);
+    q.temperature =
+        request_of("--temperature", "mean temperature", Quantity::Temperature, temperature);
   }
-  q.solar = spec("--solar", "solar radiation", Quantity::Solar, solar);
+  q.solar = request_of("--solar", "solar radiation", Quantity::Solar, solar);
   q.history = std::string("lysim-climate ") + LYSIM_VERSION + ":";
   for (int i = 1; i < argc; ++i) q.history += std::string(" ") + argv[i];
 
   try {
     out << summary_text(convert(q));
-  } catch (const InputError& e) {
+  } catch (const std::exception& e) {  // bad input, or a file system failure
     err << "lysim-climate: " << e.what() << "\nNothing written.\n";
     return kExitBadInput;
   }

@@ -158,17 +158,17 @@ ConvertSummary convert(const ConvertRequest& q) {
   // The inputs, in the order of the files' quantities: precipitation,
   // temperature (or its minimum and maximum), solar radiation.
   UnitSystem units;
-  std::vector<const InputSpec*> specs{&q.precipitation};
+  std::vector<const InputRequest*> requests{&q.precipitation};
   if (q.min_max) {
-    specs.push_back(&q.minimum);
-    specs.push_back(&q.maximum);
+    requests.push_back(&q.minimum);
+    requests.push_back(&q.maximum);
   } else {
-    specs.push_back(&q.temperature);
+    requests.push_back(&q.temperature);
   }
-  specs.push_back(&q.solar);
+  requests.push_back(&q.solar);
   std::vector<std::unique_ptr<GridInput>> inputs;
   std::string problems;
-  for (const InputSpec* s : specs) {
+  for (const InputRequest* s : requests) {
     try {
       inputs.push_back(std::make_unique<GridInput>(*s, units));
     } catch (const InputError& e) {
@@ -242,7 +242,7 @@ ConvertSummary convert(const ConvertRequest& q) {
     if (!outside.empty())
       p.add(outside.text(std::to_string(outside.count()) + " of the " +
                          std::to_string(cells.size()) + " cells of " + q.design +
-                         " are not covered by the grid of " + specs[i]->option + " " +
+                         " are not covered by the grid of " + requests[i]->option + " " +
                          inputs[i]->where() + " (cells' coordinates in " + q.crs + ")"));
   }
   if (!p.empty()) throw InputError(p.text("the grid"));
@@ -289,7 +289,7 @@ ConvertSummary convert(const ConvertRequest& q) {
     inputs[i]->use_cells(u.cells);
     const long nx = static_cast<long>(inputs[i]->x().centre.size());
     const long ny = static_cast<long>(inputs[i]->y().centre.size());
-    summary.notes.push_back(specs[i]->role + ": " + inputs[i]->where() + ", " +
+    summary.notes.push_back(requests[i]->role + ": " + inputs[i]->where() + ", " +
                             inputs[i]->units_description() + "; " + std::to_string(u.cells.size()) +
                             " of its " + std::to_string(nx * ny) + " grid cells used");
   }
@@ -368,7 +368,7 @@ ConvertSummary convert(const ConvertRequest& q) {
     const Used& u = used[i];
     const long nx = static_cast<long>(u.input->x().centre.size());
     const CellPlace& c = cells[u.first_cell[slot]];
-    return u.input->spec().variable + " in " + u.input->file_of(day) + ", " + date_text(day) +
+    return u.input->request().variable + " in " + u.input->file_of(day) + ", " + date_text(day) +
            ", grid cell " + grid_cell_text(u.cells[slot], nx, u.centres[slot]) + " (cell " +
            std::to_string(c.number) + ", line " + std::to_string(c.line) + " of " + q.design + ")";
   };
@@ -380,7 +380,7 @@ ConvertSummary convert(const ConvertRequest& q) {
       u.input->read(slab.first, slab.days, u.values, [&](const ValuePlace& v) {
         const long nx = static_cast<long>(u.input->x().centre.size());
         const CellPlace& c = cells[u.first_cell[v.cell]];
-        bad.add(*v.file + ": variable " + u.input->spec().variable + ", " + date_text(v.day) +
+        bad.add(*v.file + ": variable " + u.input->request().variable + ", " + date_text(v.day) +
                 " (time index " + std::to_string(v.time_index) + "), grid cell " +
                 grid_cell_text(u.cells[v.cell], nx, u.centres[v.cell]) + ", used by cell " +
                 std::to_string(c.number) + " (line " + std::to_string(c.line) + " of " + q.design +
@@ -446,7 +446,7 @@ ConvertSummary convert(const ConvertRequest& q) {
   std::vector<std::pair<std::string, std::string>> attributes;
   std::string source;
   for (std::size_t i = 0; i < n_inputs; ++i)
-    source += (source.empty() ? "" : "; ") + specs[i]->role + ": " + inputs[i]->where();
+    source += (source.empty() ? "" : "; ") + requests[i]->role + ": " + inputs[i]->where();
   attributes.emplace_back("source", source);
   attributes.emplace_back("history", q.history);
   {

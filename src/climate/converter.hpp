@@ -17,11 +17,11 @@ struct ConvertRequest {
   std::string design;  // the soil and design file
   std::string crs;     // of its coordinates
   std::string output;  // folder of climate.nc and climate-cells.csv
-  InputSpec precipitation, temperature, solar;
+  InputRequest precipitation, temperature, solar;
   // Daily minimum and maximum temperature in place of the mean (their mean
   // is taken) when min_max is set.
   bool min_max = false;
-  InputSpec minimum, maximum;
+  InputRequest minimum, maximum;
   int first_year = 0, last_year = 0;             // 0: every whole year of the data
   std::size_t memory = std::size_t{1024} << 20;  // bytes of working memory, about
   std::string history;                           // program and command line

@@ -1,11 +1,8 @@
 // Gridded CF NetCDF input: files, time axis, grid, packing, units.
 #include "climate/grid_input.hpp"
 
-#include <cpl_error.h>
-#include <gdal.h>
 #include <glob.h>
 #include <netcdf.h>
-#include <ogr_spatialref.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +15,7 @@
 #include <optional>
 #include <sstream>
 
+#include "climate/locate.hpp"
 #include "state/errors.hpp"
 
 namespace lysim::climate {
@@ -113,48 +111,6 @@ std::optional<Role> axis_role(int id, int var, const std::string& dim_name) {
       name == "lat" || name == "latitude" || name == "rlat")
     return Role::Y;
   return std::nullopt;
-}
-
-struct QuietGdal {
-  QuietGdal() { CPLPushErrorHandler(CPLQuietErrorHandler); }
-  ~QuietGdal() { CPLPopErrorHandler(); }
-  QuietGdal(const QuietGdal&) = delete;
-  QuietGdal& operator=(const QuietGdal&) = delete;
-};
-
-// The coordinate system of a variable with a grid_mapping, as GDAL's
-// netCDF driver reads it (crs_wkt, or the CF grid mapping parameters).
-std::string gdal_crs(const std::string& path, const std::string& variable) {
-  static const bool registered = [] {
-    GDALAllRegister();
-    return true;
-  }();
-  (void)registered;
-  QuietGdal quiet;
-  const std::string name = "NETCDF:\"" + path + "\":" + variable;
-  GDALDatasetH ds =
-      GDALOpenEx(name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
-  if (!ds) return {};
-  std::string wkt;
-  if (OGRSpatialReferenceH srs = GDALGetSpatialRef(ds)) {
-    char* text = nullptr;
-    const char* options[] = {"FORMAT=WKT2_2019", nullptr};
-    if (OSRExportToWktEx(srs, &text, options) == OGRERR_NONE && text) wkt = text;
-    CPLFree(text);
-  }
-  GDALClose(ds);
-  return wkt;
-}
-
-std::string wgs84_wkt() {
-  OGRSpatialReference srs;
-  srs.importFromEPSG(4326);
-  char* text = nullptr;
-  const char* options[] = {"FORMAT=WKT2_2019", nullptr};
-  srs.exportToWkt(&text, options);
-  std::string s = text ? text : "";
-  CPLFree(text);
-  return s;
 }
 
 // Value i of a buffer of values of netCDF type t.
@@ -349,19 +305,20 @@ std::optional<GridAxis> read_axis(int id, int var, const std::string& name,
 
 }  // namespace
 
-GridInput::GridInput(const InputSpec& spec, const UnitSystem& units) : spec_(spec) {
+GridInput::GridInput(const InputRequest& request, const UnitSystem& units) : request_(request) {
   Problems p;
-  const std::string heading = spec.option + " " + spec.pattern + ":" + spec.variable;
-  const std::vector<std::string> paths = expand(spec.pattern);
-  if (paths.empty()) throw InputError(heading + ": no file matches the pattern " + spec.pattern);
+  const std::string heading = request.option + " " + request.pattern + ":" + request.variable;
+  const std::vector<std::string> paths = expand(request.pattern);
+  if (paths.empty()) throw InputError(heading + ": no file matches the pattern " + request.pattern);
   std::string grid_file;  // the file the grid was read from
   for (const std::string& path : paths) {
     auto f = std::make_unique<File>();
     f->path = path;
-    const std::string where = path + ": variable " + spec.variable;
+    const std::string where = path + ": variable " + request.variable;
     try {
-      if (!std::filesystem::exists(path)) throw InputError(path + ": no such file");
-      f->open(spec.variable);
+      std::error_code ec;
+      if (!std::filesystem::exists(path, ec)) throw InputError(path + ": no such file");
+      f->open(request.variable);
     } catch (const InputError& e) {
       p.add(e.what());
       continue;
@@ -435,13 +392,13 @@ GridInput::GridInput(const InputSpec& spec, const UnitSystem& units) : spec_(spe
       y_ = std::move(*ya);
       const std::string mapping = text_attribute(id, var, "grid_mapping");
       if (!mapping.empty()) {
-        crs_ = gdal_crs(path, spec.variable);
+        crs_ = file_crs(path, request.variable);
         if (crs_.empty())
           p.add(where + ": grid_mapping '" + mapping +
                 "' is not a coordinate system GDAL can read from the file");
       } else if (x_.longitude && is_latitude(text_attribute(id, yvar, "standard_name"),
                                              text_attribute(id, yvar, "units"))) {
-        crs_ = wgs84_wkt();  // latitude and longitude without a grid mapping: WGS 84
+        crs_ = wgs84_crs();  // latitude and longitude without a grid mapping
       } else {
         p.add(where +
               ": x and y coordinates without a grid_mapping: the grid's coordinate "
@@ -567,23 +524,25 @@ GridInput::GridInput(const InputSpec& spec, const UnitSystem& units) : spec_(spe
       for (double& m : f->missing) m = static_cast<double>(static_cast<float>(m));
     const std::string u = text_attribute(id, var, "units");
     if (u.empty()) {
-      p.add(where + ": no units attribute (the " + spec.role + " must say its units, e.g. " +
-            (spec.quantity == Quantity::Precipitation ? "'kg m-2 s-1' or 'mm/day'"
-             : spec.quantity == Quantity::Temperature ? "'K' or 'degC'"
-                                                      : "'W m-2' or 'MJ m-2 day-1'") +
+      p.add(where + ": no units attribute (the " + request.role + " must say its units, e.g. " +
+            (request.quantity == Quantity::Precipitation ? "'kg m-2 s-1' or 'mm/day'"
+             : request.quantity == Quantity::Temperature ? "'K' or 'degC'"
+                                                         : "'W m-2' or 'MJ m-2 day-1'") +
             ")");
       continue;
     }
     try {
-      f->conversion = units.conversion(spec.quantity, u);
+      f->conversion = units.conversion(request.quantity, u);
     } catch (const InputError& e) {
-      p.add(where + ": " + e.what() + " (the " + spec.role + " is taken in " +
-            file_unit(spec.quantity) + ")");
+      p.add(where + ": " + e.what() + " (the " + request.role + " is taken in " +
+            file_unit(request.quantity) + ")");
       continue;
     }
     f->close();
     files_.push_back(std::move(f));
   }
+  if (!files_.empty() && first_day() > last_day())
+    p.add(request.pattern + ": variable " + request.variable + ": no file holds a day");
   if (!p.empty()) throw InputError(p.text(heading));
 
   // The files in the order of their days; two holding the same day are
@@ -604,7 +563,7 @@ GridInput::GridInput(const InputSpec& spec, const UnitSystem& units) : spec_(spe
 GridInput::~GridInput() = default;
 
 std::string GridInput::where() const {
-  std::string s = spec_.variable + " in " + files_.front()->path;
+  std::string s = request_.variable + " in " + files_.front()->path;
   if (files_.size() > 1)
     s +=
         " and " + std::to_string(files_.size() - 1) + " more file" + (files_.size() > 2 ? "s" : "");
@@ -650,7 +609,7 @@ void GridInput::check_days(long long from, long long to, Problems& p) const {
     }
     if (f->first_day > to) break;
     if (f->first_day > next) {
-      p.add(spec_.option + " " + spec_.variable + ": no file holds " + date_text(next) +
+      p.add(request_.option + " " + request_.variable + ": no file holds " + date_text(next) +
             (f->first_day - 1 > next ? " to " + date_text(f->first_day - 1) : "") + " (" +
             (before ? "after " + before->path + ", " : "") + "before " + f->path + ")");
     }
@@ -659,7 +618,7 @@ void GridInput::check_days(long long from, long long to, Problems& p) const {
     if (next > to) return;
   }
   if (next <= to)
-    p.add(spec_.option + " " + spec_.variable + ": no file holds " + date_text(next) +
+    p.add(request_.option + " " + request_.variable + ": no file holds " + date_text(next) +
           (to > next ? " to " + date_text(to) : "") +
           (before
                ? " (the last file, " + before->path + ", ends on " +
@@ -710,7 +669,7 @@ void GridInput::read(long long first, int count, std::span<double> out,
     if (f.first_day > last) break;
     const long long d0 = std::max(first, f.first_day), d1 = std::min(last, f_last);
     const std::size_t k = static_cast<std::size_t>(d1 - d0 + 1);
-    f.open(spec_.variable);
+    f.open(request_.variable);
     const std::size_t nd = f.roles.size();
     std::vector<std::size_t> start(nd, 0), extent(nd, 1);
     for (std::size_t i = 0; i < nd; ++i) {
@@ -744,7 +703,7 @@ void GridInput::read(long long first, int count, std::span<double> out,
     buffer_.resize(stride * f.type_size);
     const int s = nc_get_vara(f.id, f.var, start.data(), extent.data(), buffer_.data());
     if (s != NC_NOERR)
-      throw InputError(f.path + ": variable " + spec_.variable + ": the values of " +
+      throw InputError(f.path + ": variable " + request_.variable + ": the values of " +
                        date_text(d0) + " to " + date_text(d1) +
                        " cannot be read: " + nc_strerror(s));
     const std::size_t day0 = static_cast<std::size_t>(d0 - first);

@@ -18,7 +18,7 @@ namespace lysim::climate {
 inline constexpr std::size_t kInputChunkCache = std::size_t{16} << 20;
 
 // A variable named on the command line, FILES:VAR.
-struct InputSpec {
+struct InputRequest {
   std::string option;  // "--precipitation"
   std::string role;    // "precipitation", "minimum temperature", ...
   Quantity quantity = Quantity::Precipitation;
@@ -66,12 +66,12 @@ class GridInput {
   // from each: the variable's dimensions, grid, time axis, units and
   // packing. Throws InputError listing every problem found (files, variable,
   // units, calendar, time steps), each naming its file.
-  GridInput(const InputSpec& spec, const UnitSystem& units);
+  GridInput(const InputRequest& request, const UnitSystem& units);
   ~GridInput();
   GridInput(const GridInput&) = delete;
   GridInput& operator=(const GridInput&) = delete;
 
-  const InputSpec& spec() const { return spec_; }
+  const InputRequest& request() const { return request_; }
   // "pr in /data/pr_2012.nc and 9 more files".
   std::string where() const;
   std::size_t file_count() const;
@@ -107,7 +107,7 @@ class GridInput {
 
  private:
   struct File;
-  InputSpec spec_;
+  InputRequest request_;
   std::vector<std::unique_ptr<File>> files_;  // in the order of their first day
   GridAxis x_, y_;
   std::string crs_;

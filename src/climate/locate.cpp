@@ -2,6 +2,7 @@
 #include "climate/locate.hpp"
 
 #include <cpl_error.h>
+#include <gdal.h>
 #include <ogr_spatialref.h>
 
 #include <cmath>
@@ -43,6 +44,15 @@ Transform transform(const OGRSpatialReference& from, const OGRSpatialReference& 
   return t;
 }
 
+std::string wkt2(const OGRSpatialReference& srs) {
+  char* wkt = nullptr;
+  const char* options[] = {"FORMAT=WKT2_2019", nullptr};
+  std::string text;
+  if (srs.exportToWkt(&wkt, options) == OGRERR_NONE && wkt) text = wkt;
+  CPLFree(wkt);
+  return text;
+}
+
 std::string num(double v) {
   char b[32];
   std::snprintf(b, sizeof b, "%.7g", v);
@@ -50,6 +60,29 @@ std::string num(double v) {
 }
 
 }  // namespace
+
+std::string file_crs(const std::string& path, const std::string& variable) {
+  static const bool registered = [] {
+    GDALAllRegister();
+    return true;
+  }();
+  (void)registered;
+  QuietGdal quiet;
+  const std::string name = "NETCDF:\"" + path + "\":" + variable;
+  GDALDatasetH ds =
+      GDALOpenEx(name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+  if (!ds) return {};
+  const OGRSpatialReferenceH srs = GDALGetSpatialRef(ds);
+  std::string text = srs ? wkt2(*OGRSpatialReference::FromHandle(srs)) : "";
+  GDALClose(ds);
+  return text;
+}
+
+std::string wgs84_crs() {
+  OGRSpatialReference srs;
+  srs.importFromEPSG(4326);
+  return wkt2(srs);
+}
 
 std::string crs_problem(const std::string& crs) {
   QuietGdal quiet;

@@ -13,6 +13,14 @@
 
 namespace lysim::climate {
 
+// The coordinate system (WKT) of a variable with a grid mapping, as GDAL's
+// netCDF driver reads it (crs_wkt, or the CF grid mapping parameters);
+// empty when it reads none.
+std::string file_crs(const std::string& path, const std::string& variable);
+// WGS 84 (EPSG:4326), the system of latitudes and longitudes without a grid
+// mapping.
+std::string wgs84_crs();
+
 // Empty when `crs` is a coordinate system GDAL knows, else why not.
 std::string crs_problem(const std::string& crs);
 

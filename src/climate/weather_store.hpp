@@ -23,7 +23,13 @@
 // program; it is loaded when the first store is opened and kept to the end
 // of the process. A missing module, or one of another build, throws
 // InputError saying where it was looked for. Every call into the module is
-// made under one lock, so a WeatherStore may be read from several threads.
+// made under one lock, so a WeatherStore may be read from several threads
+// (one at a time); open a store once per process.
+//
+// A read decompresses the station's three chunks and makes its text: about
+// 0.3 ms and 75 kB of text for 10 years (docs/performance.md), so a run
+// keeps the stations its cells under way share rather than reading them
+// for every cell.
 #include <cstddef>
 #include <optional>
 #include <string>
