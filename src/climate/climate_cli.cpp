@@ -106,7 +106,7 @@ int climate_main(int argc, const char* const* argv, std::ostream& out, std::ostr
       "  lysim-climate --design DESIGN.DAT --crs EPSG:32610 --precipitation forcing.nc:pr \\\n"
       "      --temperature forcing.nc:tas --solar forcing.nc:rsds --output climate\n"
       "One station as the three climate files of a single-station run:\n"
-      "  lysim-climate --station-files y3x7 station climate/climate.nc");
+      "  lysim-climate --station-files y3x7 station climate/climate.nc\n");
   app.set_version_flag("--version", std::string("lysim-climate ") + LYSIM_VERSION);
 
   ConvertRequest q;

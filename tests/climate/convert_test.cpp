@@ -354,6 +354,29 @@ TEST(Convert, AFailureLeavesTheEarlierFiles) {
             2);
 }
 
+// The assignment names cells by number: a number used twice, or a record
+// without a readable number and coordinates, stops the conversion.
+TEST(Convert, DesignFilesWhoseCellsCannotBeNamed) {
+  Conversion c;
+  write_forcing(c.forcing_path(), c.forcing);
+  std::string design = design_text(c.cells);
+  design.replace(3 * 121, 10, "         1");  // record 4 numbered 1
+  c.dir.write("DESIGN.DAT", design);
+  EXPECT_EQ(c.run(false), 1);
+  EXPECT_NE(c.err.find("1 cell number is used by two records (the assignment of cells to "
+                       "stations names each cell by its number):\n  cell 1: lines 1 and 4"),
+            std::string::npos)
+      << c.err;
+  design.replace(121 + 10, 10, "   -122.x ");
+  c.dir.write("DESIGN.DAT", design);
+  EXPECT_EQ(c.run(false), 1);
+  EXPECT_NE(c.err.find("1 record without a readable cell number and coordinates:"),
+            std::string::npos)
+      << c.err;
+  EXPECT_NE(c.err.find("DESIGN.DAT:2"), std::string::npos) << c.err;
+  EXPECT_NE(c.err.find("x coordinate"), std::string::npos) << c.err;
+}
+
 TEST(Convert, BadCommandLines) {
   const std::vector<std::vector<std::string>> cases = {
       {"--design", "D", "--precipitation", "f.nc:pr", "--temperature", "f.nc:tas", "--solar",
