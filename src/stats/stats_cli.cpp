@@ -191,11 +191,16 @@ int stats_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
       "DIR/QUANTITY_change.tif (change and relative change of the mean), DIR/compare_map.png and\n"
       "DIR/compare_region.csv.\n"
       "\n"
-      "Example: a warmer climate against today's:\n"
-      "  lysim-stats compare runs/today runs/warmer --output change");
-  compare->add_option("BASE_DIR", cq.base_dir, std::string("The base run: ") + kRunHelp)
+      "Example: the region with its lawns built over against the region as it is:\n"
+      "  lysim-stats compare runs/region runs/built --output change");
+  compare
+      ->add_option("BASE_DIR", cq.base_dir,
+                   "The base run's folder, whose maps lysim wrote (lysim --maps), or its maps "
+                   "folder")
       ->required();
-  compare->add_option("SCENARIO_DIR", cq.scenario_dir, std::string("The scenario run: ") + kRunHelp)
+  compare
+      ->add_option("SCENARIO_DIR", cq.scenario_dir,
+                   "The scenario run's folder, whose maps lysim wrote, or its maps folder")
       ->required();
   compare->add_option("--output", cq.output, "The folder written")->required()->type_name("DIR");
 
