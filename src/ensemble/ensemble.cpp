@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "cli/progress.hpp"
 #include "driver/run_parameters.hpp"
 #include "ensemble/members.hpp"
 #include "ensemble/outputs.hpp"
@@ -26,8 +27,6 @@
 
 namespace lysim::ensemble {
 namespace {
-
-constexpr std::size_t kMaxListed = 100;
 
 // The value `x` as a record holds it: the 32-bit number its ten columns
 // read back as.
@@ -86,14 +85,8 @@ Cells cells_of(const std::string& text, const std::string& design_path) {
 void check_cells(const std::string& design_path, const Cells& cells,
                  const std::vector<Parameter>& params, const std::vector<std::int32_t>& classes,
                  const MemberPlan& plan) {
-  std::vector<std::string> problems;
-  std::size_t unlisted = 0;
-  auto problem = [&](const std::string& m) {
-    if (problems.size() < kMaxListed)
-      problems.push_back(m);
-    else
-      ++unlisted;
-  };
+  ProblemList problems("the parameters do not fit the cells of " + design_path + ":");
+  auto problem = [&](const std::string& m) { problems.add(m); };
   std::vector<int> applied(params.size(), 0);
   const std::unique_ptr<layout::LineSource> design =
       open_design_records(design_path, cells.chosen ? &*cells.chosen : nullptr);
@@ -135,18 +128,7 @@ void check_cells(const std::string& design_path, const Cells& cells,
     if (applied[k] == 0)
       problem(params[k].place + ": " + params[k].name + ": no cell of the run has land class " +
               std::to_string(*params[k].land_class));
-  if (problems.empty()) return;
-  std::string m = "the parameters do not fit the cells of " + design_path + ":";
-  for (const std::string& s : problems) m += "\n  " + s;
-  if (unlisted > 0) m += "\n  (" + std::to_string(unlisted) + " more problems not listed)";
-  throw InputError(m);
-}
-
-std::string duration_text(double seconds) {
-  const long s = std::lround(seconds);
-  char b[32];
-  std::snprintf(b, sizeof b, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
-  return b;
+  problems.throw_if_any();
 }
 
 }  // namespace
@@ -277,10 +259,13 @@ void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err
     info.cell_numbers.push_back(cell.read.cell_number);
     return true;
   };
+  ProgressLine progress(err, q.progress);
   const CellDone done = [&](const EnsembleCell& cell, std::vector<MemberCell>& members) {
     statistics.add(cell.cell, members);
+    progress.update(cell.cell, p.cell_count);
   };
   run_members(p, files->climate, plan, std::max(q.threads, 1), next, done);
+  progress.clear();
 
   info.run_dir = q.run_dir;
   info.parameters_file = q.parameters;
@@ -298,7 +283,7 @@ void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   err << "lysim-ensemble: " << plan.members() << " members x " << p.cell_count << " cells, "
-      << duration_text(seconds) << " on " << std::max(q.threads, 1)
+      << lysim::duration_text(seconds) << " on " << std::max(q.threads, 1)
       << (q.threads > 1 ? " threads\n" : " thread\n");
 }
 

@@ -19,7 +19,8 @@ struct EnsembleRequest {
   std::string crs;     // of the cells' coordinates; empty: none
   std::string cells;   // N or records as lysim --cells takes them; empty: all
   int threads = 1;
-  int levels = 4;  // of a Morris design
+  int levels = 4;         // of a Morris design
+  bool progress = false;  // a progress line on `err` (a terminal)
 };
 
 // Runs the ensemble; the summary goes to `out`, warnings to `err`. Throws

@@ -1,7 +1,10 @@
 // The command line of lysim-ensemble, with CLI11 as lysim's own.
 #include "ensemble/ensemble_cli.hpp"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -88,6 +91,8 @@ int ensemble_main(int argc, const char* const* argv, std::ostream& out, std::ost
       ->type_name("CRS");
   app.add_option("--levels", q.levels, "Levels of each parameter in a Morris design (default 4)")
       ->type_name("P");
+  bool quiet = false;
+  app.add_flag("--quiet", quiet, "No progress line");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -95,6 +100,8 @@ int ensemble_main(int argc, const char* const* argv, std::ostream& out, std::ost
     err << "lysim-ensemble: " << e.what() << "\nRun 'lysim-ensemble --help' for the options.\n";
     return 2;
   }
+  // The progress line, on a terminal only.
+  q.progress = !quiet && &err == &std::cerr && isatty(STDERR_FILENO) == 1;
   try {
     run_ensemble(q, out, err);
   } catch (const InputError& e) {

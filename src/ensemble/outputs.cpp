@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
 #include "maps/collector.hpp"
@@ -197,43 +198,59 @@ void text_lines(maps::Page& p, const std::vector<std::string>& lines, double x, 
   }
 }
 
-std::string crs_label(const std::string& crs) { return crs; }
+// A page of one map: the title lines, the map of `values` (grid slices of
+// `g`) in the colours of `scale` with its colour bar, a swatch of `special`
+// below it when given, and the summary beside it.
+struct Swatch {
+  float value;
+  maps::Rgb colour;
+  std::string label;
+};
+void write_map_page(const fs::path& path, const maps::MapGrid& g, const std::vector<float>& values,
+                    const maps::ColourScale& scale, const std::optional<Swatch>& special,
+                    const std::array<std::string, 3>& title,
+                    const std::vector<std::string>& summary, const std::string& crs) {
+  using namespace maps;
+  PageLayout L = page_layout(g);
+  L.height = std::max(L.height, 200 + 30 * static_cast<int>(summary.size()));
+  PngPage page(L.width, L.height);
+  Page& p = page.page();
+  page.title(title[0], title[1], title[2]);
+  if (L.cell_pixels > 0) {
+    draw_map(
+        p, g, values,
+        [&](float v) { return special && v == special->value ? special->colour : scale.at(v); }, L,
+        crs);
+    const double x = L.map_left + g.columns * L.cell_pixels + 30;
+    const double height = std::max(g.rows * L.cell_pixels, 200.0);
+    draw_colour_bar(p, scale, x, L.map_top, height);
+    if (special) {
+      const double y = L.map_top + height + 70;
+      p.colour(special->colour);
+      p.box(x, y, 24, 16);
+      p.grey(0.2);
+      p.frame(x, y, 24, 16);
+      p.font(13);
+      p.text(special->label, x + 33, y + 13);
+    }
+  }
+  text_lines(p, summary, 1080, L.map_top + 10);
+  page.write(path.string(), "lysim-ensemble");
+}
 
 void write_recharge_page(const fs::path& path, const EnsembleInfo& info,
                          const EnsembleStatistics& s, const std::vector<std::string>& summary) {
-  using namespace maps;
-  const MapGrid& g = info.grid;
-  const PageLayout L = page_layout(g);
-  const int height = std::max(L.height, 200 + 30 * static_cast<int>(summary.size()));
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, L.width, height);
-  cairo_t* cr = cairo_create(surface);
-  Page p(cr);
-  p.grey(1);
-  cairo_paint(cr);
-  p.grey(0.05);
-  p.font(26, true);
-  p.text("Mean annual groundwater recharge: median of " + std::to_string(s.members()) + " members",
-         40, 50);
-  p.font(15);
-  p.text(sampler_text(info) + " of " + info.parameters_file + ", seed " +
-             std::to_string(info.seed) + "; run " + info.run_dir,
-         40, 78);
-  p.text(grouped_thousands(s.cells()) +
-             " cells of 250 m; the 5th and 95th percentiles are in ensemble.nc and "
-             "recharge_percentiles.tif",
-         40, 100);
   const std::vector<float> median =
-      slice(g, s.summaries(), [](const CellSummary& x) { return x.recharge[1]; });
-  const ColourScale scale = robust_scale(median);
-  if (L.cell_pixels > 0) {
-    draw_map(
-        p, g, median, [&](float v) { return scale.at(v); }, L, crs_label(info.crs));
-    draw_colour_bar(p, scale, L.map_left + g.columns * L.cell_pixels + 30, L.map_top,
-                    std::max(g.rows * L.cell_pixels, 200.0));
-  }
-  text_lines(p, summary, 1080, L.map_top + 10);
-  cairo_destroy(cr);
-  write_png(surface, path.string(), "lysim-ensemble");
+      slice(info.grid, s.summaries(), [](const CellSummary& x) { return x.recharge[1]; });
+  write_map_page(
+      path, info.grid, median, maps::robust_scale(median), std::nullopt,
+      {"Mean annual groundwater recharge: median of " + std::to_string(s.members()) + " members",
+       sampler_text(info) + " of " + info.parameters_file + ", seed " + std::to_string(info.seed) +
+           "; run " + info.run_dir,
+       grouped_thousands(s.cells()) +
+           " cells of 250 m; the 5th and 95th percentiles are in ensemble.nc and "
+           "recharge_percentiles.tif"},
+      summary, info.crs);
 }
 
 maps::Rgb heat(double t) {
@@ -244,28 +261,10 @@ maps::Rgb heat(double t) {
 
 void write_exceedance_page(const fs::path& path, const EnsembleInfo& info,
                            const EnsembleStatistics& s, const std::vector<std::string>& summary) {
-  using namespace maps;
   const Limit& l = *s.limit();
   std::vector<bool> judged;
   for (const CellSummary& c : s.summaries()) judged.push_back(c.exceedance.has_value());
-  const MapGrid g = stats::judged_extent(info.grid, judged);
-  PageLayout L = page_layout(g);
-  L.height = std::max(L.height, 200 + 30 * static_cast<int>(summary.size()));
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, L.width, L.height);
-  cairo_t* cr = cairo_create(surface);
-  Page p(cr);
-  p.grey(1);
-  cairo_paint(cr);
-  p.grey(0.05);
-  p.font(26, true);
-  p.text("Probability of exceeding the limit", 40, 50);
-  p.font(15);
-  p.text("The share of " + std::to_string(s.members()) + " members whose largest " +
-             std::to_string(l.years) + "-year mean of " + l.quantity + " is above " +
-             stats::number_text(l.mm) + " mm per year",
-         40, 78);
-  p.text(sampler_text(info) + " of " + info.parameters_file + ", seed " + std::to_string(info.seed),
-         40, 100);
+  const maps::MapGrid g = stats::judged_extent(info.grid, judged);
   constexpr float kNotJudged = -1;
   std::vector<float> grid(static_cast<std::size_t>(g.size()), kNoData);
   for (std::size_t i = 0; i < s.summaries().size(); ++i)
@@ -273,29 +272,18 @@ void write_exceedance_page(const fs::path& path, const EnsembleInfo& info,
       const CellSummary& c = s.summaries()[i];
       grid[static_cast<std::size_t>(g.index[i])] = c.exceedance ? *c.exceedance : kNotJudged;
     }
-  ColourScale scale;
+  maps::ColourScale scale;
   scale.colour = heat;
   scale.unit = "probability";
-  const Rgb not_judged{0.93, 0.93, 0.93};
-  if (L.cell_pixels > 0) {
-    draw_map(
-        p, g, grid, [&](float v) { return v == kNotJudged ? not_judged : scale.at(v); }, L,
-        crs_label(info.crs));
-    draw_colour_bar(p, scale, L.map_left + g.columns * L.cell_pixels + 30, L.map_top,
-                    std::max(g.rows * L.cell_pixels, 200.0));
-  }
-  // The swatch of the cells not judged, below the colour bar's.
-  const double x = L.map_left + g.columns * L.cell_pixels + 30;
-  const double y = L.map_top + std::max(g.rows * L.cell_pixels, 200.0) + 70;
-  p.colour(not_judged);
-  p.box(x, y, 24, 16);
-  p.grey(0.2);
-  p.frame(x, y, 24, 16);
-  p.font(13);
-  p.text(l.leakage() ? "no liner" : "not judged", x + 33, y + 13);
-  text_lines(p, summary, 1080, L.map_top + 10);
-  cairo_destroy(cr);
-  write_png(surface, path.string(), "lysim-ensemble");
+  write_map_page(
+      path, g, grid, scale,
+      Swatch{kNotJudged, {0.93, 0.93, 0.93}, l.leakage() ? "no liner" : "not judged"},
+      {"Probability of exceeding the limit",
+       "The share of " + std::to_string(s.members()) + " members whose largest " +
+           std::to_string(l.years) + "-year mean of " + l.quantity + " is above " +
+           stats::number_text(l.mm) + " mm per year",
+       sampler_text(info) + " of " + info.parameters_file + ", seed " + std::to_string(info.seed)},
+      summary, info.crs);
 }
 
 void write_morris(const fs::path& dir, const EnsembleInfo& info, const EnsembleStatistics& s) {
@@ -328,11 +316,7 @@ void write_morris(const fs::path& dir, const EnsembleInfo& info, const EnsembleS
   using namespace maps;
   const int series = static_cast<int>(effects.size());
   const int height = std::max(420, 200 + static_cast<int>(params.size()) * (30 + 18 * series));
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1600, height);
-  cairo_t* cr = cairo_create(surface);
-  Page p(cr);
-  p.grey(1);
-  cairo_paint(cr);
+  PngPage page(1600, height);
   BarChart chart;
   chart.title = "Morris screening: mean absolute elementary effect on mean annual recharge";
   chart.subtitle = "mm/yr per unit of the parameter's range (0 to 1 over its distribution), " +
@@ -358,9 +342,8 @@ void write_morris(const fs::path& dir, const EnsembleInfo& info, const EnsembleS
     chart.groups.push_back(group);
   }
   if (series == 1) chart.legend.clear();
-  draw_bar_chart(p, chart, 40, 60, 1560, height - 20);
-  cairo_destroy(cr);
-  write_png(surface, (dir / "morris.png").string(), "lysim-ensemble");
+  draw_bar_chart(page.page(), chart, 40, 60, 1560, height - 20);
+  page.write((dir / "morris.png").string(), "lysim-ensemble");
 }
 
 }  // namespace

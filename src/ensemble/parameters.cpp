@@ -16,8 +16,6 @@ namespace {
 
 using stats::number_text;
 
-constexpr std::size_t kMaxListed = 100;
-
 // The standard normal distribution: Phi(z) and its inverse. The inverse
 // starts from P. J. Acklam's rational approximation (relative error below
 // 1.2e-9) and takes one step of Halley's method on Phi, which brings it to
@@ -190,14 +188,8 @@ ParameterTable read_parameters(const std::string& path) {
       path, "parameters table", {"field", "class", "kind", "distribution", "a", "b"}, {"c"});
   ParameterTable out;
   out.file = path;
-  std::vector<std::string> problems;
-  std::size_t unlisted = 0;
-  auto problem = [&](const std::string& m) {
-    if (problems.size() < kMaxListed)
-      problems.push_back(m);
-    else
-      ++unlisted;
-  };
+  ProblemList problems("parameters table " + path + t.how_read + ":");
+  auto problem = [&](const std::string& m) { problems.add(m); };
   const int c_column = t.column("c");
   for (const design::CsvTable::Row& row : t.rows) {
     auto cell = [&](const char* column) -> const std::string& {
@@ -329,12 +321,7 @@ ParameterTable read_parameters(const std::string& path) {
   if (out.parameters.empty() && problems.empty())
     problem(path +
             ": the table varies no field (a row per field: field,class,kind,distribution,a,b)");
-  if (!problems.empty()) {
-    std::string m = "parameters table " + path + t.how_read + ":";
-    for (const std::string& s : problems) m += "\n  " + s;
-    if (unlisted > 0) m += "\n  (" + std::to_string(unlisted) + " more problems not listed)";
-    throw InputError(m);
-  }
+  problems.throw_if_any();
   return out;
 }
 

@@ -62,11 +62,8 @@ PageLayout page_layout(const MapGrid& g) {
 void write_map_page(const std::string& path, const MapCollector& c, const MapInfo& info) {
   const MapGrid& g = c.grid();
   const PageLayout L = page_layout(g);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, L.width, L.height);
-  cairo_t* cr = cairo_create(surface);
-  Page p(cr);
-  p.grey(1);
-  cairo_paint(cr);
+  PngPage page(L.width, L.height);
+  Page& p = page.page();
 
   const int years = std::max(c.years(), 0);
   const int first = std::min(info.average_skip_years, years) + 1;
@@ -76,17 +73,12 @@ void write_map_page(const std::string& path, const MapCollector& c, const MapInf
                           : std::to_string(c.climate_year(first)) + "\u2013" +
                                 std::to_string(c.climate_year(years));
 
-  p.grey(0.05);
-  p.font(26, true);
-  p.text("Mean annual groundwater recharge" + (span.empty() ? "" : ", " + span), 40, 50);
-  p.font(15);
-  std::string sub =
-      "Water leaving the bottom of the soil profile (below a landfill: leakage "
-      "through its bottom liner)";
-  p.text(sub, 40, 78);
   std::string sub2 = grouped_thousands(c.cells()) + " cells of 250 m";
   if (!info.station.empty()) sub2 += "  \u00b7  climate station " + info.station;
-  p.text(sub2, 40, 100);
+  page.title("Mean annual groundwater recharge" + (span.empty() ? "" : ", " + span),
+             "Water leaving the bottom of the soil profile (below a landfill: leakage "
+             "through its bottom liner)",
+             sub2);
 
   const std::vector<float> recharge = c.mean(kMapBottomOutflow);
   const ColourScale range = robust_scale(recharge);
@@ -99,8 +91,7 @@ void write_map_page(const std::string& path, const MapCollector& c, const MapInf
   const double body = std::max(g.rows * L.cell_pixels, kMinBody);
   draw_balance(p, c, 1080, kMapTop + 10, kWidth - 30, kMapTop + body + 20, span);
 
-  cairo_destroy(cr);
-  write_png(surface, path, "maps");
+  page.write(path, "maps");
 }
 
 }  // namespace lysim::maps

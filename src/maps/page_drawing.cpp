@@ -382,6 +382,36 @@ void draw_bar_chart(Page& p, const BarChart& chart, double left, double top, dou
   p.line(X(0), chart_t, X(0), chart_b, 1.2);
 }
 
+PngPage::PngPage(int width, int height)
+    : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)),
+      cr_(cairo_create(surface_)),
+      page_(cr_) {
+  page_.grey(1);
+  cairo_paint(cr_);
+}
+
+PngPage::~PngPage() {
+  if (cr_) cairo_destroy(cr_);
+  if (surface_) cairo_surface_destroy(surface_);
+}
+
+void PngPage::title(const std::string& title, const std::string& line1, const std::string& line2) {
+  page_.grey(0.05);
+  page_.font(26, true);
+  page_.text(title, 40, 50);
+  page_.font(15);
+  if (!line1.empty()) page_.text(line1, 40, 78);
+  if (!line2.empty()) page_.text(line2, 40, 100);
+}
+
+void PngPage::write(const std::string& path, const std::string& who) {
+  cairo_destroy(cr_);
+  cr_ = nullptr;
+  cairo_surface_t* surface = surface_;
+  surface_ = nullptr;
+  write_png(surface, path, who);
+}
+
 void write_png(cairo_surface_t* surface, const std::string& path, const std::string& who) {
   const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
   cairo_surface_destroy(surface);

@@ -105,6 +105,29 @@ struct BarChart {
 void draw_bar_chart(Page& p, const BarChart& chart, double left, double top, double right,
                     double bottom);
 
+// A white page of `width` x `height` pixels to draw on, written as a PNG by
+// write(); what is not written is freed with the page.
+class PngPage {
+ public:
+  PngPage(int width, int height);
+  ~PngPage();
+  PngPage(const PngPage&) = delete;
+  PngPage& operator=(const PngPage&) = delete;
+  Page& page() { return page_; }
+  cairo_t* cr() { return cr_; }
+  // The title at the top left (26 pixels, bold) with up to two lines below
+  // it (15 pixels).
+  void title(const std::string& title, const std::string& line1 = {},
+             const std::string& line2 = {});
+  // InputError naming `path` on a failure (see write_png).
+  void write(const std::string& path, const std::string& who);
+
+ private:
+  cairo_surface_t* surface_;
+  cairo_t* cr_;
+  Page page_;
+};
+
 // Writes the surface as a PNG (InputError naming `path` on a failure) and
 // frees it.
 void write_png(cairo_surface_t* surface, const std::string& path, const std::string& who);

@@ -82,22 +82,14 @@ void write_page(const std::string& path, const RunMaps& base, const RunMaps& sce
   const MapGrid& g = base.grid();
   const PageLayout L = page_layout(g);
   const int height = std::max(L.height, 720);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, L.width, height);
-  cairo_t* cr = cairo_create(surface);
-  Page p(cr);
-  p.grey(1);
-  cairo_paint(cr);
-  p.grey(0.05);
-  p.font(26, true);
-  p.text("Change of mean annual groundwater recharge", 40, 50);
-  p.font(15);
-  p.text(q.scenario_dir + " (" + years_text(scenario.years()) + ") minus " + q.base_dir + " (" +
-             years_text(base.years()) + ")",
-         40, 78);
-  p.text(grouped_thousands(base.cells()) +
-             " cells of 250 m; water leaving the bottom of the soil profile (below a landfill: "
-             "leakage through its bottom liner)",
-         40, 100);
+  PngPage page(L.width, height);
+  Page& p = page.page();
+  page.title("Change of mean annual groundwater recharge",
+             q.scenario_dir + " (" + years_text(scenario.years()) + ") minus " + q.base_dir + " (" +
+                 years_text(base.years()) + ")",
+             grouped_thousands(base.cells()) +
+                 " cells of 250 m; water leaving the bottom of the soil profile (below a "
+                 "landfill: leakage through its bottom liner)");
   const ColourScale scale = symmetric_scale(recharge_change);
   if (L.cell_pixels > 0) {
     draw_map(
@@ -137,8 +129,7 @@ void write_page(const std::string& path, const RunMaps& base, const RunMaps& sce
   p.grey(0.1);
   p.font(15, true);
   p.text(line, 1080, L.map_top + body + 70);
-  cairo_destroy(cr);
-  write_png(surface, path, "lysim-stats");
+  page.write(path, "lysim-stats");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "maps/collector.hpp"
 #include "maps/crs.hpp"
 #include "state/errors.hpp"
+#include "stats/output_files.hpp"
 
 namespace lysim::stats {
 namespace {
@@ -27,15 +28,9 @@ long long days_to(long long year) {
 
 void write_grid_netcdf(const std::string& path, const GridFile& file) {
   const maps::MapGrid& g = file.grid;
-  const std::string temp = path + ".part";
-  int nc = -1;
-  auto check = [&](int status) {
-    if (status == NC_NOERR) return;
-    if (nc >= 0) nc_close(nc);
-    std::remove(temp.c_str());
-    throw InputError(path + ": writing failed: " + nc_strerror(status));
-  };
-  check(nc_create(temp.c_str(), NC_CLOBBER | NC_NETCDF4, &nc));
+  NetcdfOutput out(path);
+  const int nc = out.id();
+  auto check = [&](int status) { out.check(status); };
   auto text = [&](int v, const char* name, const std::string& value) {
     if (!value.empty()) check(nc_put_att_text(nc, v, name, value.size(), value.c_str()));
   };
@@ -189,13 +184,7 @@ void write_grid_netcdf(const std::string& path, const GridFile& file) {
   }
   for (std::size_t k = 0; k < file.layers.size(); ++k)
     check(nc_put_var_int(nc, v_layers[k], file.layers[k].values.data()));
-  const int closed = nc_close(nc);
-  nc = -1;
-  check(closed);
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    throw InputError(path + ": cannot be replaced");
-  }
+  out.close();
 }
 
 }  // namespace lysim::stats

@@ -70,27 +70,19 @@ void write_page(const std::string& path, const RunMaps& run, const LimitRequest&
   const MapGrid g = judged_extent(run.grid(), judged);
   PageLayout L = page_layout(g);
   L.height = std::max(L.height, 700);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, L.width, L.height);
-  cairo_t* cr = cairo_create(surface);
-  Page p(cr);
-  p.grey(1);
-  cairo_paint(cr);
+  PngPage page(L.width, L.height);
+  Page& p = page.page();
   std::vector<float> grid(static_cast<std::size_t>(g.size()), kNoData);
   for (std::size_t i = 0; i < v.size(); ++i)
     if (g.index[i] >= 0)
       grid[static_cast<std::size_t>(g.index[i])] =
           v[i].judged ? static_cast<float>(ratio(v[i], q)) : kNotJudgedValue;
-  p.grey(0.05);
-  p.font(26, true);
   const std::string what =
       q.quantity == "leakage" ? "Leakage through the bottom liner" : "Mean annual " + q.quantity;
-  p.text(what + " against the limit", 40, 50);
-  p.font(15);
-  p.text("Limit: " + limit_text(q), 40, 78);
-  p.text("Moving windows of " + std::to_string(q.window) + " reported years, " +
-             std::to_string(run.years().front()) + "\u2013" + std::to_string(run.years().back()) +
-             "; the worst window of each cell",
-         40, 100);
+  page.title(what + " against the limit", "Limit: " + limit_text(q),
+             "Moving windows of " + std::to_string(q.window) + " reported years, " +
+                 std::to_string(run.years().front()) + "\u2013" +
+                 std::to_string(run.years().back()) + "; the worst window of each cell");
   const std::string crs = run.crs_label();
   if (L.cell_pixels > 0)
     draw_map(
@@ -130,8 +122,7 @@ void write_page(const std::string& path, const RunMaps& run, const LimitRequest&
     p.text(line, x, y);
     y += 21;
   }
-  cairo_destroy(cr);
-  write_png(surface, path, "lysim-stats");
+  page.write(path, "lysim-stats");
 }
 
 }  // namespace

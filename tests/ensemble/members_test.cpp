@@ -21,6 +21,7 @@
 #include "run/run_files.hpp"
 #include "support/case_files.hpp"
 #include "support/maps_run.hpp"
+#include "support/program_main.hpp"
 
 namespace lysim::testing {
 namespace {
@@ -28,20 +29,6 @@ namespace {
 constexpr int kCells = 40, kYears = 3;
 
 // ---- design files written here, without the ensemble's code ----
-
-// The example's records, each as its lines.
-std::vector<std::vector<std::string>> example_records() {
-  std::vector<std::vector<std::string>> records;
-  const std::vector<std::string> lines = example_lines();
-  for (std::size_t i = 0; i < lines.size();) {
-    const int layers = std::stoi(lines[i].substr(110, 10));
-    const std::size_t n = 1 + static_cast<std::size_t>((layers - 1) / 6);
-    records.emplace_back(lines.begin() + static_cast<std::ptrdiff_t>(i),
-                         lines.begin() + static_cast<std::ptrdiff_t>(i + n));
-    i += n;
-  }
-  return records;
-}
 
 // Ten columns that read back as `v`: the first printf form that does.
 std::string ten_columns(float v) {
@@ -74,13 +61,7 @@ void set(std::string& line, std::size_t at, float v) {
 
 // A design file of the example's records, `edit` applied to each.
 std::string design_file(const std::function<void(int cell, std::vector<std::string>&)>& edit) {
-  std::string out;
-  int cell = 0;
-  for (std::vector<std::string> r : example_records()) {
-    edit(++cell, r);
-    for (const std::string& l : r) out += l + "\n";
-  }
-  return out;
+  return edited_example_design(edit);
 }
 
 // ---- the maps of a plain run ----
@@ -138,32 +119,8 @@ bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // ---- lysim-ensemble itself ----
 
-struct Program {
-  int status = -1;
-  std::string out, err;
-};
-Program ensemble_program(std::vector<std::string> args) {
-  args.insert(args.begin(), "lysim-ensemble");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::ostringstream out, err;
-  Program r;
-  r.status = ensemble::ensemble_main(static_cast<int>(argv.size()), argv.data(), out, err);
-  r.out = out.str();
-  r.err = err.str();
-  return r;
-}
-
-std::vector<std::vector<std::string>> csv(const fs::path& p) {
-  std::ifstream in(p);
-  std::vector<std::vector<std::string>> rows;
-  for (std::string line; std::getline(in, line);) {
-    std::vector<std::string> cells;
-    std::stringstream s(line);
-    for (std::string c; std::getline(s, c, ',');) cells.push_back(c);
-    rows.push_back(cells);
-  }
-  return rows;
+ProgramRun ensemble_program(std::vector<std::string> args) {
+  return run_main(ensemble::ensemble_main, "lysim-ensemble", std::move(args));
 }
 
 std::vector<float> grid_variable(const fs::path& file, const char* name) {
@@ -244,7 +201,7 @@ class Ensemble : public ::testing::Test {
   }
   static void TearDownTestSuite() { delete work_; }
   static std::string run_dir() { return (work_->path() / "run").string(); }
-  static Program run(const std::string& out, std::vector<std::string> more) {
+  static ProgramRun run(const std::string& out, std::vector<std::string> more) {
     std::vector<std::string> args{run_dir(), "--parameters", work_->file("p.csv"), "--output",
                                   work_->file(out)};
     args.insert(args.end(), more.begin(), more.end());
@@ -263,8 +220,8 @@ TEST_F(Ensemble, TheSameBytesOnOneAndTwoThreads) {
     std::vector<std::string> one = args, two = args;
     one.insert(one.end(), {"--threads", "1"});
     two.insert(two.end(), {"--threads", "2"});
-    const Program a = run(std::string("one_") + sampler, one);
-    const Program b = run(std::string("two_") + sampler, two);
+    const ProgramRun a = run(std::string("one_") + sampler, one);
+    const ProgramRun b = run(std::string("two_") + sampler, two);
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(a.out.substr(a.out.find('\n')), b.out.substr(b.out.find('\n')));
@@ -282,10 +239,10 @@ TEST_F(Ensemble, TheSameBytesOnOneAndTwoThreads) {
 
 TEST_F(Ensemble, PercentilesExceedanceAndMeansEqualThoseOfPlainRuns) {
   const int members = 6;
-  const Program r = run("stats", {"--sampler", "lhs", "--members", std::to_string(members),
-                                  "--seed", "3", "--limit", "leakage:2:20", "--threads", "2"});
+  const ProgramRun r = run("stats", {"--sampler", "lhs", "--members", std::to_string(members),
+                                     "--seed", "3", "--limit", "leakage:2:20", "--threads", "2"});
   ASSERT_EQ(r.status, 0) << r.err;
-  const auto rows = csv(fs::path(work_->file("stats")) / "members.csv");
+  const auto rows = read_csv_rows(fs::path(work_->file("stats")) / "members.csv");
   ASSERT_EQ(rows.size(), static_cast<std::size_t>(members) + 1);
   EXPECT_EQ(rows[0][1], "curve number");
   EXPECT_EQ(rows[0][2], "layer 1 conductivity");
@@ -404,7 +361,7 @@ TEST_F(Ensemble, ParametersThatDoNotFitTheCellsAreLocatedErrors) {
     if (std::find(c.args.begin(), c.args.end(), "--sampler") == c.args.end())
       args.insert(args.end(), {"--sampler", "lhs"});
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const Program r = ensemble_program(args);
+    const ProgramRun r = ensemble_program(args);
     EXPECT_EQ(r.status, 1);
     for (const std::string& m : c.message) EXPECT_NE(r.err.find(m), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(work_->file("bad"))) << "nothing is written";

@@ -18,6 +18,7 @@
 #include "stats/stats_cli.hpp"
 #include "support/case_files.hpp"
 #include "support/maps_run.hpp"
+#include "support/program_main.hpp"
 
 namespace lysim::testing {
 namespace {
@@ -61,57 +62,27 @@ AnnualFile read_annual(const fs::path& dir) {
   return a;
 }
 
-// Every line of the example's design file, with the curve number of each
-// record (columns 141-150 of its first line) raised by `by`, at most 98.
+// The example's design file with the curve number of each record (columns
+// 141-150 of its first line) raised by `by`, at most 98.
 std::string raised_curve_numbers(double by) {
-  std::string out;
-  const std::vector<std::string> lines = example_lines();
-  for (std::size_t i = 0; i < lines.size();) {
-    std::string first = lines[i];
-    const int layers = std::stoi(first.substr(110, 10));
+  return edited_example_design([by](int, std::vector<std::string>& r) {
     char cn[16];
-    std::snprintf(cn, sizeof cn, "%10.1f", std::min(std::stod(first.substr(140, 10)) + by, 98.0));
-    first.replace(140, 10, cn);
-    out += first + "\n";
-    for (int k = 0; k < (layers - 1) / 6; ++k)
-      out += lines[i + 1 + static_cast<std::size_t>(k)] + "\n";
-    i += 1 + static_cast<std::size_t>((layers - 1) / 6);
-  }
-  return out;
+    std::snprintf(cn, sizeof cn, "%10.1f", std::min(std::stod(r[0].substr(140, 10)) + by, 98.0));
+    r[0].replace(140, 10, cn);
+  });
 }
 
 // The x coordinate (columns 11-20) of every record moved by `dx`.
 std::string moved_east(double dx) {
-  std::string out;
-  const std::vector<std::string> lines = example_lines();
-  for (std::size_t i = 0; i < lines.size();) {
-    std::string first = lines[i];
-    const int layers = std::stoi(first.substr(110, 10));
+  return edited_example_design([dx](int, std::vector<std::string>& r) {
     char x[16];
-    std::snprintf(x, sizeof x, "%10.1f", std::stod(first.substr(10, 10)) + dx);
-    first.replace(10, 10, x);
-    out += first + "\n";
-    for (int k = 0; k < (layers - 1) / 6; ++k)
-      out += lines[i + 1 + static_cast<std::size_t>(k)] + "\n";
-    i += 1 + static_cast<std::size_t>((layers - 1) / 6);
-  }
-  return out;
+    std::snprintf(x, sizeof x, "%10.1f", std::stod(r[0].substr(10, 10)) + dx);
+    r[0].replace(10, 10, x);
+  });
 }
 
-struct StatsRun {
-  int status = -1;
-  std::string out, err;
-};
-StatsRun stats(std::vector<std::string> args) {
-  args.insert(args.begin(), "lysim-stats");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::ostringstream out, err;
-  StatsRun r;
-  r.status = stats::stats_main(static_cast<int>(argv.size()), argv.data(), out, err);
-  r.out = out.str();
-  r.err = err.str();
-  return r;
+ProgramRun stats(std::vector<std::string> args) {
+  return run_main(stats::stats_main, "lysim-stats", std::move(args));
 }
 
 // A run of the example in `dir` with maps, its design file `design` when given.
@@ -163,7 +134,7 @@ class Compare : public ::testing::Test {
 
 TEST_F(Compare, ChangesEqualThoseOfTheAnnualTotalsFiles) {
   const fs::path out = work_->path() / "change";
-  const StatsRun r = stats({"compare", path("base"), path("scenario"), "--output", out.string()});
+  const ProgramRun r = stats({"compare", path("base"), path("scenario"), "--output", out.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   const AnnualFile b = read_annual(work_->path() / "base"),
                    s = read_annual(work_->path() / "scenario");
@@ -246,7 +217,8 @@ TEST_F(Compare, RunsOfOtherCellsLatticesOrCoordinateSystemsAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scenario);
     const fs::path out = work_->path() / (std::string("out_") + c.scenario);
-    const StatsRun r = stats({"compare", path("base"), path(c.scenario), "--output", out.string()});
+    const ProgramRun r =
+        stats({"compare", path("base"), path(c.scenario), "--output", out.string()});
     EXPECT_EQ(r.status, 1);
     for (const std::string& m : c.message) EXPECT_NE(r.err.find(m), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(out)) << "nothing is written";
