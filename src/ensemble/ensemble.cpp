@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -259,6 +260,12 @@ void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err
     info.cell_numbers.push_back(cell.read.cell_number);
     return true;
   };
+  // The output folder, found writable before the members run rather than
+  // after them.
+  stats::make_folder(q.output);
+  {
+    stats::OutputFile probe((std::filesystem::path(q.output) / ".lysim-ensemble-probe").string());
+  }
   ProgressLine progress(err, q.progress);
   const CellDone done = [&](const EnsembleCell& cell, std::vector<MemberCell>& members) {
     statistics.add(cell.cell, members);

@@ -63,7 +63,7 @@ int ensemble_main(int argc, const char* const* argv, std::ostream& out, std::ost
                  "lhs (Latin hypercube) or morris (Morris elementary effects, for screening)")
       ->required()
       ->type_name("lhs|morris")
-      ->check(CLI::IsMember({"lhs", "morris"}));
+      ->check(CLI::IsMember({"lhs", "morris"}).description(""));
   app.add_option("--members", q.members,
                  "Members of the ensemble (Morris: a multiple of the parameters + 1)")
       ->required()
