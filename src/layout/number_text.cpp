@@ -71,32 +71,36 @@ bool binary_of(double v, Binary& x) {
   return e <= 0;
 }
 
-// |v| x 10^d rounded to nearest, ties to even (0 <= d <= kMaxExactDecimals).
-U128 scaled(const Binary& v, int d) {
-  // The binary fraction reduced (a float widened to double has 29 zero bits
-  // at the end, and is the common case): then m x 10^d mostly stays below
-  // 2^64 and the rounding takes a few 64-bit operations.
-  std::uint64_t m = v.m;
-  int s = v.shift;
-  if (m != 0) {
-    const int t = std::min(std::countr_zero(m), s);
-    m >>= t;
-    s -= t;
-  }
-  std::uint64_t x64;
-  if (s < 64 && !__builtin_mul_overflow(m, kPow10[static_cast<std::size_t>(d)], &x64)) {
-    if (s == 0) return x64;
-    const std::uint64_t q = x64 >> s;
-    const std::uint64_t r = x64 & ((std::uint64_t{1} << s) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (s - 1);
-    return q + ((r > half || (r == half && (q & 1) != 0)) ? 1 : 0);
-  }
+// m / 2^s x 10^d rounded to nearest, ties to even, in 128 bits (m < 2^53,
+// 0 <= d <= kMaxExactDecimals).
+[[gnu::noinline]] U128 scaled_wide(std::uint64_t m, int s, int d) {
   const U128 x = U128{m} * kPow10[static_cast<std::size_t>(d)];  // < 2^110
   if (s == 0) return x;
   if (s > 110) return 0;  // below one half
   const U128 q = x >> s;
   const U128 r = x - (q << s);
   const U128 half = U128{1} << (s - 1);
+  return q + ((r > half || (r == half && (q & 1) != 0)) ? 1 : 0);
+}
+
+// |v| x 10^d rounded to nearest, ties to even (0 <= d <= kMaxExactDecimals).
+[[gnu::always_inline]] inline U128 scaled(const Binary& v, int d) {
+  // The binary fraction reduced (a float widened to double has 29 zero bits
+  // at the end, and is the common case): then m x 10^d mostly stays below
+  // 2^64 and the rounding takes a few 64-bit operations.
+  std::uint64_t m = v.m;
+  if (m == 0) return 0;
+  int s = v.shift;
+  const int t = std::min(std::countr_zero(m), s);
+  m >>= t;
+  s -= t;
+  std::uint64_t x;
+  if (s >= 64 || __builtin_mul_overflow(m, kPow10[static_cast<std::size_t>(d)], &x))
+    return scaled_wide(m, s, d);
+  if (s == 0) return x;
+  const std::uint64_t q = x >> s;
+  const std::uint64_t r = x & ((std::uint64_t{1} << s) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (s - 1);
   return q + ((r > half || (r == half && (q & 1) != 0)) ? 1 : 0);
 }
 
@@ -216,7 +220,8 @@ char* whole_back(char* end, std::uint64_t n) {
 // [-]I.DDD (I. for d = 0), the zero before the point dropped when the text
 // would not fit otherwise. False, and nothing written, when it does not fit
 // w.
-bool scaled_at(char* p, bool negative, std::uint64_t n, int d, int w) {
+[[gnu::always_inline]] inline bool scaled_at(char* p, bool negative, std::uint64_t n, int d,
+                                             int w) {
   // The columns left for the digits before the point: n fits when its whole
   // part has that many digits or fewer (n < 10^(a + d); every n below 2^64
   // fits 20 or more), or, with none left, when the whole part is a zero to
@@ -318,15 +323,15 @@ void int_field(char* p, long long v, int w) {
 }
 
 void fixed_field(char* p, double v, int w, int d) {
-  if (!std::isfinite(v)) return non_finite(p, v, w);
   Binary x;
-  if (d <= kMaxExactDecimals && binary_of(v, x)) {
+  if (d <= kMaxExactDecimals && binary_of(v, x)) {  // finite, below 2^53
     const U128 n = scaled(x, d);
     if ((n >> 64) == 0) {
       if (!scaled_at(p, std::signbit(v), static_cast<std::uint64_t>(n), d, w)) stars(p, w);
       return;
     }
   }
+  if (!std::isfinite(v)) return non_finite(p, v, w);
   char b[kBuf];
   int n = fixed_text(b, v, w, d);
   right(p, b, n, w);
@@ -423,9 +428,9 @@ void gen_field(char* p, double v, int w, int d) {
 void text_field(char* p, std::string_view s, int w) {
   const auto width = static_cast<std::size_t>(w);
   if (s.size() >= width) {
-    std::memcpy(p, s.data(), width);
+    copy_text(p, s.data(), width);
   } else {
-    std::memcpy(p + (width - s.size()), s.data(), s.size());
+    copy_text(p + (width - s.size()), s.data(), s.size());
   }
 }
 

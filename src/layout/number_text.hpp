@@ -8,6 +8,7 @@
 // blank, so the padding costs nothing); they change only the columns that
 // are not blank. The put_* functions append a field to a string. Shared by
 // the layout writer and the free-format console lines.
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,13 @@ void exp_field(char* p, double v, int w, int d);
 void gen_field(char* p, double v, int w, int d);
 // Text right-aligned in w columns, cut to w (w >= 0).
 void text_field(char* p, std::string_view s, int w);
+
+// n characters from s to p: the short texts of a line (a marker, a
+// literal) without a call.
+inline void copy_text(char* p, const char* s, std::size_t n) {
+  if (n > 16) return static_cast<void>(std::memcpy(p, s, n));
+  for (std::size_t i = 0; i < n; ++i) p[i] = s[i];
+}
 
 void put_int(std::string& out, long long v, int w);
 // Text right-aligned in w columns, cut to w; w < 0: as it is.

@@ -25,7 +25,7 @@ class Writer {
 
   // One field: an Item of the walk or a Step of the unrolled layout.
   template <class Field>
-  bool field(const Field& f) {
+  [[gnu::always_inline]] bool field(const Field& f) {
     if (next_ == end_) return false;
     put(f.kind, f.w, f.d, *next_++);
     return true;
@@ -83,7 +83,7 @@ class Writer {
   }
   // The buffer appended to the output and blank again; columns wider than
   // the buffer are made in the output itself.
-  char* spill(int n) {
+  [[gnu::noinline]] char* spill(int n) {
     out_.append(buf_, static_cast<std::size_t>(pos_));
     std::memset(buf_, ' ', static_cast<std::size_t>(pos_));
     if (n <= kCap) {
@@ -100,14 +100,14 @@ class Writer {
     text_ = true;
   }
   void copy(std::string_view s) {
-    if (!s.empty()) std::memcpy(room(static_cast<int>(s.size())), s.data(), s.size());
+    if (!s.empty()) copy_text(room(static_cast<int>(s.size())), s.data(), s.size());
   }
   void text(std::string_view s, int w) {
     if (w < 0) return copy(s);
     text_field(room(w), s, w);
   }
 
-  void put(Kind kind, int w, int d, const Value& v) {
+  [[gnu::always_inline]] void put(Kind kind, int w, int d, const Value& v) {
     begin_chars();
     switch (kind) {
       case Kind::Int: {
@@ -133,15 +133,16 @@ class Writer {
       }
       case Kind::Text:
         if (v.kind == Value::Kind::Text) return text(v.text(), w);
-        {
-          char b[64];
-          int n = v.kind == Value::Kind::Int ? std::snprintf(b, sizeof b, "%lld", v.i)
-                                             : std::snprintf(b, sizeof b, "%g", v.r);
-          return text(std::string_view(b, static_cast<std::size_t>(n)), w);
-        }
+        return number_as_text(v, w);
       default:
         return;
     }
+  }
+  [[gnu::noinline]] void number_as_text(const Value& v, int w) {
+    char b[64];
+    int n = v.kind == Value::Kind::Int ? std::snprintf(b, sizeof b, "%lld", v.i)
+                                       : std::snprintf(b, sizeof b, "%g", v.r);
+    text(std::string_view(b, static_cast<std::size_t>(n)), w);
   }
 
   std::string& out_;
