@@ -21,7 +21,7 @@
 #include <string>
 
 #include "driver/cell.hpp"
-#include "driver/run_parameters.hpp"
+#include "input/run_parameter_file.hpp"
 #include "layout/layout.hpp"
 #include "run/ordered_writer.hpp"
 #include "run/run_files.hpp"

@@ -3,9 +3,9 @@
 // cell year by year as the run does.
 #include <memory>
 
+#include "base/errors.hpp"
 #include "fuzz_common.hpp"
-#include "input/input.hpp"
-#include "state/errors.hpp"
+#include "input/climate.hpp"
 #include "state/run_parameters.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

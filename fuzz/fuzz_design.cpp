@@ -3,11 +3,11 @@
 // the records read one by one as the cells read them.
 #include <memory>
 
+#include "base/errors.hpp"
 #include "fuzz_common.hpp"
-#include "input/design_checks.hpp"
-#include "input/input.hpp"
+#include "input/design_record.hpp"
+#include "input/design_record_count.hpp"
 #include "setup/setup.hpp"
-#include "state/errors.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lysim;

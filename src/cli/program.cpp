@@ -13,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.hpp"
 #include "cli/cli.hpp"
 #include "cli/progress.hpp"
-#include "input/design_checks.hpp"
-#include "input/input.hpp"
+#include "input/climate.hpp"
+#include "input/design_record.hpp"
+#include "input/design_record_count.hpp"
+#include "input/run_parameter_file.hpp"
 #include "maps/maps.hpp"
 #include "run/journal.hpp"
 #include "run/map_values_file.hpp"
@@ -26,7 +29,6 @@
 #include "run/run_grid.hpp"
 #include "run/run_lock.hpp"
 #include "run/stop_signals.hpp"
-#include "state/errors.hpp"
 
 namespace lysim {
 namespace {

@@ -4,7 +4,8 @@
 #include "driver/cell.hpp"
 
 #include "driver/cell_checks.hpp"
-#include "input/input.hpp"
+#include "input/climate.hpp"
+#include "input/design_record.hpp"
 #include "output/output.hpp"
 #include "output/report_common.hpp"
 #include "setup/setup.hpp"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "input/input.hpp"
-#include "state/errors.hpp"
+#include "base/errors.hpp"
+#include "input/climate.hpp"
 
 namespace lysim {
 namespace {

@@ -1,17 +1,14 @@
 #pragma once
-// Input data: the three daily climate files (parsed once per run, served to
-// every cell from memory) and the soil and design records (streamed).
+// The three daily climate files of a station: parsed once per run, served to
+// every cell from memory.
 #include <array>
 #include <string>
 #include <vector>
 
-#include "input/record_selection.hpp"
 #include "layout/layout.hpp"
 #include "state/simulation_state.hpp"
 
 namespace lysim {
-
-// ---- climate files -------------------------------------------------------
 
 // The three climate files, read once per run and held in memory. Each cell
 // reads its headers and year blocks from here with the warnings and errors
@@ -60,37 +57,5 @@ void read_climate_headers(SimulationState& s);
 void READCD(SimulationState& s, int& climate_year, int& days_in_year, int& leap_flag);
 int LEAP(int year, int& leap_flag);
 int MONTH(int day, int leap_flag);
-
-// ---- soil and design records ----------------------------------------------
-
-// Steps before the soil-water characteristics: fixed design values, the
-// record (with its continuation lines), the cell-number check (console line
-// to s.out.console), unit conversions, the humidity table, the layer count.
-void read_cell_record(SimulationState& s, layout::LineSource& design);
-
-// Steps after the soil-water characteristics: frozen-soil history, winter
-// solar pass with the thaw constants, and the solar header read again.
-void finish_cell_record(SimulationState& s);
-
-// What the check of the design file found that does not stop the run.
-struct DesignFileCheck {
-  std::vector<std::string> warnings;  // the first 100, each naming its place
-  int warning_count = 0;              // all of them
-  bool numbers_repeat = false;        // a cell number is used by more than one record
-};
-
-// Reads the first `cell_count` records of the design file (of the records
-// `chosen`, when given) before the run and checks their values against the
-// table of fields (input/design_fields.hpp). Throws one InputError listing
-// every bad record (file, line, columns, field, what was expected and found),
-// so that a long run never dies half way; returns the warnings (implausible
-// values, soil values the model corrects, cell numbers too wide for the
-// annual totals file or the grid series files).
-DesignFileCheck check_design_file(const std::string& path, int cell_count,
-                                  const NumberRanges* chosen = nullptr);
-// The same for the run of `p` (its cell count): cell numbers too wide are
-// said for the files the run writes.
-DesignFileCheck check_design_file(const std::string& path, const RunParameters& p,
-                                  const NumberRanges* chosen = nullptr);
 
 }  // namespace lysim

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.hpp"
+#include "input/climate.hpp"
 #include "input/design_fields.hpp"
-#include "input/input.hpp"
-#include "state/errors.hpp"
+#include "input/design_record.hpp"
 
 namespace lysim {
 namespace {

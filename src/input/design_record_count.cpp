@@ -1,11 +1,11 @@
 // The number of records of the soil and design file, for `--cells all`.
-#include "input/design_checks.hpp"
+#include "input/design_record_count.hpp"
 
 #include <array>
 
+#include "base/errors.hpp"
 #include "input/design_fields.hpp"
 #include "layout/layout.hpp"
-#include "state/errors.hpp"
 
 namespace lysim {
 

@@ -1,10 +1,10 @@
 // Reading a record's lines ahead of its cell.
-#include "driver/record_lines.hpp"
+#include "input/record_lines.hpp"
 
 #include <array>
 #include <stdexcept>
 
-#include "state/errors.hpp"
+#include "base/errors.hpp"
 #include "state/simulation_state.hpp"
 
 namespace lysim {

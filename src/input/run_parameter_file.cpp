@@ -7,18 +7,14 @@
 #include <ostream>
 #include <string>
 
-#include "driver/run_parameters.hpp"
+#include "base/errors.hpp"
+#include "base/paths.hpp"
+#include "input/run_parameter_file.hpp"
 #include "layout/layout.hpp"
-#include "state/errors.hpp"
 #include "state/simulation_state.hpp"
 
 namespace lysim {
 namespace {
-
-std::string join_path(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir == "." || (!name.empty() && name.front() == '/')) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
 
 std::string trim_right(std::string s) {
   const auto end = s.find_last_not_of(' ');
@@ -71,7 +67,7 @@ RunParameters read_run_parameters(const std::string& dir, std::ostream& console)
   static const layout::Layout switch_line{"(I1)"};
 
   const layout::TextFile file =
-      layout::TextFile::load(join_path(dir, "OUTPARAM.DAT"), "run parameter file");
+      layout::TextFile::load(join_path(dir, kRunParameterFile), "run parameter file");
   check_characters(file);
   layout::LineCursor in(file);
   RunParameters p;

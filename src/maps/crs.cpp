@@ -5,8 +5,8 @@
 #include <ogr_spatialref.h>
 #include <ogr_srs_api.h>
 
+#include "base/errors.hpp"
 #include "maps/map_files.hpp"
-#include "state/errors.hpp"
 
 namespace lysim::maps {
 namespace {

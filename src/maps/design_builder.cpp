@@ -17,13 +17,13 @@
 #include <optional>
 #include <set>
 
+#include "base/errors.hpp"
 #include "input/design_fields.hpp"
-#include "input/input.hpp"
+#include "input/design_record.hpp"
 #include "layout/layout.hpp"
 #include "maps/design_raster.hpp"
 #include "maps/design_text.hpp"
 #include "maps/tables.hpp"
-#include "state/errors.hpp"
 
 namespace lysim::design {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.hpp"
 #include "maps/design_builder.hpp"
 #include "options/unknown_option.hpp"
-#include "state/errors.hpp"
 
 #ifndef LYSIM_VERSION
 #define LYSIM_VERSION "unknown"

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <mutex>
 
+#include "base/errors.hpp"
 #include "maps/design_builder.hpp"
 #include "maps/design_text.hpp"
-#include "state/errors.hpp"
 
 namespace lysim::design {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "base/errors.hpp"
 #include "maps/crs.hpp"
 #include "maps/map_files.hpp"
-#include "state/errors.hpp"
 
 namespace lysim::maps {
 

@@ -10,9 +10,10 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "driver/record_lines.hpp"
+#include "base/errors.hpp"
+#include "input/record_lines.hpp"
+#include "input/record_selection.hpp"
 #include "layout/layout.hpp"
-#include "state/errors.hpp"
 
 namespace lysim::maps {
 namespace {

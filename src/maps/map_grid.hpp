@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "input/record_selection.hpp"
+namespace lysim {
+class NumberRanges;  // the records chosen for a run (input/record_selection.hpp)
+}  // namespace lysim
 
 namespace lysim::maps {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.hpp"
 #include "maps/map_files.hpp"
-#include "state/errors.hpp"
 
 namespace lysim::maps {
 namespace {

@@ -9,10 +9,10 @@
 #include <tuple>
 #include <vector>
 
+#include "base/errors.hpp"
 #include "maps/crs.hpp"
 #include "maps/map_files.hpp"
 #include "maps/variables.hpp"
-#include "state/errors.hpp"
 
 namespace lysim::maps {
 namespace {

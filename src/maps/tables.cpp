@@ -10,8 +10,8 @@
 #include <optional>
 #include <set>
 
+#include "base/errors.hpp"
 #include "input/design_fields.hpp"
-#include "state/errors.hpp"
 
 namespace lysim::design {
 namespace {

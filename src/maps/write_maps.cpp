@@ -2,9 +2,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/errors.hpp"
 #include "maps/map_files.hpp"
 #include "maps/variables.hpp"
-#include "state/errors.hpp"
 
 namespace lysim::maps {
 

@@ -8,7 +8,7 @@
 #include <iostream>
 
 #include "cli/cli.hpp"
-#include "run/mpi_run.hpp"
+#include "mpi/mpi_run.hpp"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);

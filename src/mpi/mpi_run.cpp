@@ -1,6 +1,6 @@
 // The grid run over MPI processes: the messages, the workers of a process,
 // process 0's hand-out and ordered writing, and the other processes' loop.
-#include "run/mpi_run.hpp"
+#include "mpi/mpi_run.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -19,14 +19,15 @@
 #include <tuple>
 #include <vector>
 
+#include "base/errors.hpp"
+#include "base/paths.hpp"
 #include "driver/cell.hpp"
-#include "driver/record_lines.hpp"
-#include "input/input.hpp"
+#include "input/climate.hpp"
+#include "input/record_lines.hpp"
 #include "run/ordered_writer.hpp"
 #include "run/record_index.hpp"
 #include "run/report_selection.hpp"
 #include "run/transfer.hpp"
-#include "state/errors.hpp"
 
 namespace lysim {
 

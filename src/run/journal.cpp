@@ -15,7 +15,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "state/errors.hpp"
+#include "base/errors.hpp"
+#include "base/paths.hpp"
+#include "input/run_parameter_file.hpp"
 
 namespace lysim {
 namespace {
@@ -102,7 +104,7 @@ Fingerprint run_fingerprint(const RunParameters& p, const RunFiles& files,
   auto file = [&](const std::string& role, const std::string& name) {
     f.add_file("the " + role + " '" + name + "'", join_path(files.dir, name));
   };
-  file("run parameter file", "OUTPARAM.DAT");
+  file("run parameter file", kRunParameterFile);
   file("precipitation file", p.precip_file_name);
   file("temperature file", p.temperature_file_name);
   file("solar radiation file", p.solar_file_name);

@@ -9,8 +9,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/errors.hpp"
+#include "base/paths.hpp"
 #include "run/journal.hpp"
-#include "state/errors.hpp"
 
 namespace lysim {
 namespace {

@@ -3,7 +3,7 @@
 // wait for their turn to be written.
 #include "run/parallel_run.hpp"
 
-#include "driver/record_lines.hpp"
+#include "input/record_lines.hpp"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "state/errors.hpp"
+#include "base/errors.hpp"
 
 namespace lysim {
 

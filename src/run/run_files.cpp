@@ -9,16 +9,11 @@
 #include <string>
 #include <system_error>
 
+#include "base/errors.hpp"
 #include "layout/layout.hpp"
 #include "run/output_checks.hpp"
-#include "state/errors.hpp"
 
 namespace lysim {
-
-std::string join_path(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir == "." || (!name.empty() && name.front() == '/')) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
 
 namespace {
 

@@ -7,16 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "input/input.hpp"
+#include "base/paths.hpp"
+#include "input/climate.hpp"
 #include "run/content_hash.hpp"
 #include "state/run_parameters.hpp"
 #include "state/simulation_state.hpp"
 
 namespace lysim {
-
-// A file name of the run parameter file as a path: relative names are in the
-// run folder `dir`.
-std::string join_path(const std::string& dir, const std::string& name);
 
 inline constexpr int kOutputFiles = 14;  // report, annual totals, twelve series
 

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "driver/cell.hpp"
-#include "driver/record_lines.hpp"
+#include "input/record_lines.hpp"
 #include "layout/layout.hpp"
 #include "run/ordered_writer.hpp"
 #include "run/parallel_run.hpp"

@@ -1,7 +1,7 @@
 // Finished cells and run parameters as bytes.
 #include "run/transfer.hpp"
 
-#include "state/errors.hpp"
+#include "base/errors.hpp"
 
 namespace lysim {
 

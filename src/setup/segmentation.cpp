@@ -1,10 +1,10 @@
 // Liner groups, subprofiles and the column of computation segments.
 #include <string>
 
+#include "base/errors.hpp"
 #include "layout/layout.hpp"
 #include "setup/setup.hpp"
 #include "setup/setup_internal.hpp"
-#include "state/errors.hpp"
 #include "state/units.hpp"
 
 namespace lysim {

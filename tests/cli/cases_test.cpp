@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "cli/program.hpp"
-#include "driver/record_lines.hpp"
+#include "input/record_lines.hpp"
 #include "layout/layout.hpp"
 #include "run/report_selection.hpp"
 #include "support/case_files.hpp"

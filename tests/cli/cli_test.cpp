@@ -11,14 +11,14 @@
 #include <memory>
 #include <sstream>
 
+#include "base/errors.hpp"
 #include "cli/cli.hpp"
 #include "cli/progress.hpp"
 #include "driver/cell_checks.hpp"
-#include "driver/run_parameters.hpp"
-#include "input/design_checks.hpp"
+#include "input/design_record_count.hpp"
+#include "input/run_parameter_file.hpp"
 #include "run/run_files.hpp"
 #include "run/run_grid.hpp"
-#include "state/errors.hpp"
 #include "support/case_files.hpp"
 #include "support/checks.hpp"
 

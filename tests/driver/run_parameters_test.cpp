@@ -6,9 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "driver/run_parameters.hpp"
+#include "base/errors.hpp"
+#include "driver/dialogue.hpp"
+#include "input/run_parameter_file.hpp"
 #include "run/run_files.hpp"
-#include "state/errors.hpp"
 #include "support/case_files.hpp"
 #include "support/checks.hpp"
 

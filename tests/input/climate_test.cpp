@@ -3,9 +3,9 @@
 #include <cstring>
 #include <memory>
 
+#include "base/errors.hpp"
 #include "fixtures.hpp"
-#include "input/input.hpp"
-#include "state/errors.hpp"
+#include "input/climate.hpp"
 
 namespace lysim {
 namespace {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "input/design_fields.hpp"
-#include "input/input.hpp"
+#include "input/design_record.hpp"
 #include "layout/layout.hpp"
 #include "support/case_files.hpp"
 #include "support/checks.hpp"

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/errors.hpp"
 #include "fixtures.hpp"
-#include "input/input.hpp"
-#include "state/errors.hpp"
+#include "input/design_record.hpp"
 
 namespace lysim {
 namespace {

@@ -4,7 +4,8 @@
 #include <memory>
 
 #include "fixtures.hpp"
-#include "input/input.hpp"
+#include "input/climate.hpp"
+#include "input/design_record.hpp"
 
 namespace lysim {
 namespace {

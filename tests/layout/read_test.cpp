@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "base/errors.hpp"
 #include "layout/layout.hpp"
-#include "state/errors.hpp"
 
 namespace lysim::layout {
 namespace {

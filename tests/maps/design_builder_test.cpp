@@ -13,14 +13,14 @@
 #include <set>
 #include <sstream>
 
+#include "base/errors.hpp"
 #include "cli/cli.hpp"
-#include "input/design_checks.hpp"
 #include "input/design_fields.hpp"
-#include "input/input.hpp"
+#include "input/design_record.hpp"
+#include "input/design_record_count.hpp"
 #include "layout/layout.hpp"
 #include "maps/design_cli.hpp"
 #include "maps/tables.hpp"
-#include "state/errors.hpp"
 #include "support/case_files.hpp"
 
 namespace lysim {

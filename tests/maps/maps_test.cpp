@@ -19,13 +19,13 @@
 #include <memory>
 #include <sstream>
 
+#include "base/errors.hpp"
 #include "cli/cli.hpp"
 #include "cli/program.hpp"
-#include "driver/record_lines.hpp"
+#include "input/record_lines.hpp"
 #include "layout/layout.hpp"
 #include "maps/map_files.hpp"
 #include "maps/map_grid.hpp"
-#include "state/errors.hpp"
 #include "support/case_files.hpp"
 
 namespace lysim::testing {

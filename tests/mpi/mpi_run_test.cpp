@@ -14,11 +14,11 @@
 #include <set>
 #include <sstream>
 
-#include "driver/run_parameters.hpp"
-#include "run/mpi_run.hpp"
+#include "base/errors.hpp"
+#include "input/run_parameter_file.hpp"
+#include "mpi/mpi_run.hpp"
 #include "run/run_files.hpp"
 #include "run/run_grid.hpp"
-#include "state/errors.hpp"
 #include "support/case_files.hpp"
 
 namespace lysim::testing {

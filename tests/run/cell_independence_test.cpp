@@ -11,8 +11,8 @@
 #include <memory>
 #include <sstream>
 
-#include "driver/run_parameters.hpp"
-#include "input/input.hpp"
+#include "input/design_record.hpp"
+#include "input/run_parameter_file.hpp"
 #include "run/run_files.hpp"
 #include "run/run_grid.hpp"
 #include "support/case_files.hpp"

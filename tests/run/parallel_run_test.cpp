@@ -8,13 +8,14 @@
 #include <sstream>
 #include <thread>
 
-#include "driver/record_lines.hpp"
-#include "driver/run_parameters.hpp"
+#include "base/errors.hpp"
+#include "driver/dialogue.hpp"
+#include "input/record_lines.hpp"
+#include "input/run_parameter_file.hpp"
 #include "run/ordered_writer.hpp"
 #include "run/parallel_run.hpp"
 #include "run/run_files.hpp"
 #include "run/run_grid.hpp"
-#include "state/errors.hpp"
 #include "support/case_files.hpp"
 
 namespace lysim::testing {

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "state/errors.hpp"
+#include "base/errors.hpp"
 
 namespace lysim::testing {
 namespace {

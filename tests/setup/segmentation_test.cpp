@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.hpp"
 #include "layout/layout.hpp"
 #include "setup/setup.hpp"
 #include "setup/setup_internal.hpp"
-#include "state/errors.hpp"
 #include "support/checks.hpp"
 #include "test_profiles.hpp"
 
