@@ -54,10 +54,9 @@ int main(int argc, char** argv) {
 
   auto s = std::make_unique<SimulationState>();
   s->run = &p;
-  s->climate_data = &files->climate;
   layout::FileLines design(files->design_path, "soil and design file");
   BalanceWatch watch;
-  simulate_numbered_cell(*s, 1, design, &watch);
+  simulate_numbered_cell(*s, 1, *files->climate->weather({1, 1}), design, &watch);
 
   for (bool report : {true, false}) {
     CellOutput out = s->out;

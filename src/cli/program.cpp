@@ -16,7 +16,6 @@
 #include "base/errors.hpp"
 #include "cli/cli.hpp"
 #include "cli/progress.hpp"
-#include "input/climate.hpp"
 #include "input/design_record.hpp"
 #include "input/design_record_count.hpp"
 #include "input/run_parameter_file.hpp"
@@ -38,16 +37,6 @@ constexpr const char* kConsoleFailed = "standard output: writing the console lin
 #ifndef LYSIM_VERSION
 #define LYSIM_VERSION "unknown"
 #endif
-
-// The climate station: the title line of the precipitation file (the third
-// line of its header), without its trailing blanks.
-std::string station_title(const RunFiles& files) {
-  if (files.climate.precip.line_count() < 3) return {};
-  std::string t(files.climate.precip.line(3));
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\r')) t.pop_back();
-  while (!t.empty() && t.front() == ' ') t.erase(t.begin());
-  return t;
-}
 
 // Where the maps of the run go.
 std::string maps_folder(const ProgramOptions& o) {
@@ -74,7 +63,7 @@ void write_run_maps(const ProgramOptions& o, const RunParameters& p, const RunFi
                     const maps::MapCollector& collector, std::ostream& err) {
   maps::MapInfo info;
   info.crs = o.crs;
-  info.station = station_title(files);
+  info.station = files.climate->station_title();
   info.average_skip_years = p.average_skip_years;
   info.series_year = p.series_year;
   info.source = std::string("lysim ") + LYSIM_VERSION;
@@ -92,7 +81,7 @@ struct InputChecks {
   bool numbers_repeat = false;  // a cell number is used by more than one record
 };
 
-// The checks of the climate files and the design records the run uses (the
+// The checks of the climate source and the design records the run uses (the
 // records chosen, when chosen). The problems of every file are listed at
 // once in one InputError.
 InputChecks check_inputs(const RunParameters& p, RunFiles& files, const NumberRanges* records) {
@@ -113,7 +102,7 @@ InputChecks check_inputs(const RunParameters& p, RunFiles& files, const NumberRa
     c.warning_count += count;
   };
   collect([&] {
-    auto w = check_climate(files.climate, p.year_count);
+    auto w = files.climate->check(p.year_count);
     const int n = static_cast<int>(w.size());
     warn(std::move(w), n);
   });

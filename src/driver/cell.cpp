@@ -206,16 +206,16 @@ void year_end_tallies_and_reports(SimulationState& s, bool report) {
   }
 }
 
-void simulate_cell(SimulationState& s, layout::LineSource& design, BalanceWatch* watch,
-                   bool report) {
+void simulate_cell(SimulationState& s, const ClimateData& weather, layout::LineSource& design,
+                   BalanceWatch* watch, bool report) {
   const RunParameters& r = *s.run;
 
   // Cell start: climate headers, the record, the profile set-up.
   rewind_climate(s);
-  read_climate_headers(s);
+  read_climate_headers(s, weather);
   read_cell_record(s, design);
   layer_soil_characteristics(s);
-  finish_cell_record(s);
+  finish_cell_record(s, weather);
   setup_profile(s);
 
   // Kept for the daily output between its calls, for this cell only.
@@ -229,7 +229,7 @@ void simulate_cell(SimulationState& s, layout::LineSource& design, BalanceWatch*
     c.days_in_month_so_far = 0;
     c.current_month = 1;
     c.month_index = 1;
-    READCD(s, s.climate.climate_year, s.climate.days_in_year, s.climate.leap_flag);
+    READCD(s, weather, s.climate.climate_year, s.climate.days_in_year, s.climate.leap_flag);
     c.years[c.year_index] = s.climate.climate_year;
 
     for (c.day_of_year = 1; c.day_of_year <= s.climate.days_in_year; ++c.day_of_year)
@@ -260,14 +260,15 @@ void simulate_cell(SimulationState& s, layout::LineSource& design, BalanceWatch*
   if (r.collect_map_values) map_values_cell_end(s);
 }
 
-void simulate_numbered_cell(SimulationState& s, int cell, layout::LineSource& design,
-                            BalanceWatch* watch, bool report, int record) {
+void simulate_numbered_cell(SimulationState& s, int cell, const ClimateData& weather,
+                            layout::LineSource& design, BalanceWatch* watch, bool report,
+                            int record) {
   s.calendar.cell_ordinal = cell;
   s.calendar.record = record;
   const std::string line = layout::free_format("      maille     ", {cell});
   s.out.console += line;
   if (line.empty() || line.back() != '\n') s.out.console += '\n';
-  simulate_cell(s, design, watch, report);
+  simulate_cell(s, weather, design, watch, report);
   s.out.console += '\n';
 }
 

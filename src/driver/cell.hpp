@@ -8,6 +8,8 @@
 
 namespace lysim {
 
+struct ClimateData;  // the weather of a station (input/climate.hpp)
+
 // Largest annual water budget error met, as a share of the year's
 // precipitation (|annual_balance| / annual_precipitation), with where it was
 // met. Kept apart for the warm-up years and the reported years.
@@ -25,20 +27,22 @@ struct BalanceWatch {
 };
 
 // One cell, from its record to its final storage: set-up, warm-up year,
-// reported run and cell end. `s.run`, `s.climate_data` and
-// `s.calendar.cell_ordinal` must be set; the cell's outputs are left in s.out.
+// reported run and cell end, with the weather `weather` (the run's climate
+// source gives each cell its own). `s.run` and `s.calendar.cell_ordinal`
+// must be set; the cell's outputs are left in s.out.
 // Without `report`, the cell writes nothing to the detailed report and its
 // daily, monthly, peak and final storage sections are not formatted; its
 // grid series, annual totals and console lines are those of a full run.
-void simulate_cell(SimulationState& s, layout::LineSource& design, BalanceWatch* watch = nullptr,
-                   bool report = true);
+void simulate_cell(SimulationState& s, const ClimateData& weather, layout::LineSource& design,
+                   BalanceWatch* watch = nullptr, bool report = true);
 
 // One numbered cell as the run shows it: its "maille" console line, the
 // cell, and the blank line after it, all in s.out. `record`: the number of
 // the cell's record in the design file, when the run's cells are chosen
 // records (0: the cell's place).
-void simulate_numbered_cell(SimulationState& s, int cell, layout::LineSource& design,
-                            BalanceWatch* watch, bool report = true, int record = 0);
+void simulate_numbered_cell(SimulationState& s, int cell, const ClimateData& weather,
+                            layout::LineSource& design, BalanceWatch* watch, bool report = true,
+                            int record = 0);
 
 // Adds a cell's watch to the run's, as if the cell's years had been recorded
 // in the run's watch after those of the cells before it.

@@ -10,9 +10,6 @@
 
 namespace lysim {
 
-// The three climate files, read once per run and held in memory. Each cell
-// reads its headers and year blocks from here with the warnings and errors
-// that reading the files block by block would give.
 // One line of a year block as read: its year field and its day fields
 // (ten, or six on line 37 of the temperature and solar files), unconverted.
 struct ClimateLine {
@@ -27,6 +24,9 @@ struct ClimateBlockLines {
   int unit_code = 2;  // unit code of the layout the lines were read with
 };
 
+// The weather of a station: its three climate files, read once and held in
+// memory. A cell reads its headers and year blocks from here with the
+// warnings and errors that reading the files block by block would give.
 struct ClimateData {
   layout::TextFile precip, temperature, solar;
   ClimateBlockLines precip_lines, temperature_lines, solar_lines;
@@ -40,6 +40,10 @@ struct ClimateData {
 // their headers and every year block, and computes the winter radiation.
 ClimateData load_climate(const std::string& precip_path, const std::string& temperature_path,
                          const std::string& solar_path);
+// The same for the texts of the three files, however they were had (named
+// in messages as each TextFile is).
+ClimateData load_climate(layout::TextFile precip, layout::TextFile temperature,
+                         layout::TextFile solar);
 
 // The checks of the three files before the run, over the whole of each
 // file: a tab, a line of a year block whose year is not the block's, a value
@@ -50,11 +54,13 @@ ClimateData load_climate(const std::string& precip_path, const std::string& temp
 // uses in which the files' years differ.
 std::vector<std::string> check_climate(const ClimateData& c, int year_count);
 
-// Per-cell read position in the three files lives in the cell's state
-// (s.climate_pos); the state points at the run's ClimateData (s.climate_data).
+// A cell reads the weather it is given, `c`, from its own read position in
+// the three files (s.climate_pos): the headers at the cell's start, then a
+// year block a year (into s.climate, in the model's units).
 void rewind_climate(SimulationState& s);
-void read_climate_headers(SimulationState& s);
-void READCD(SimulationState& s, int& climate_year, int& days_in_year, int& leap_flag);
+void read_climate_headers(SimulationState& s, const ClimateData& c);
+void READCD(SimulationState& s, const ClimateData& c, int& climate_year, int& days_in_year,
+            int& leap_flag);
 int LEAP(int year, int& leap_flag);
 int MONTH(int day, int leap_flag);
 

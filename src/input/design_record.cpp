@@ -267,7 +267,7 @@ void read_cell_record(SimulationState& s, layout::LineSource& design) {
   }
 }
 
-void finish_cell_record(SimulationState& s) {
+void finish_cell_record(SimulationState& s, const ClimateData& c) {
   // 8. Frozen-soil history: no frost, the last 30 days at 33 F, and the
   // thaw counter at 0 (a cell never inherits the counter of the cell before).
   s.surface.soil_frozen = 0;
@@ -280,7 +280,6 @@ void finish_cell_record(SimulationState& s) {
   // month around the winter solstice of the cell's hemisphere (latitude 0
   // counts as north); R is the same for every cell and was computed when the
   // solar file was loaded.
-  const ClimateData& c = *s.climate_data;
   const float R = s.site.latitude >= 0.0f ? c.winter_radiation_north : c.winter_radiation_south;
   const float days = 35.4f - 0.154f * R;
   int needed = static_cast<int>(days);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "input/climate.hpp"
 #include "input/record_selection.hpp"
 #include "layout/layout.hpp"
 #include "state/run_parameters.hpp"
@@ -17,8 +18,9 @@ namespace lysim {
 void read_cell_record(SimulationState& s, layout::LineSource& design);
 
 // Steps after the soil-water characteristics: frozen-soil history, winter
-// solar pass with the thaw constants, and the solar header read again.
-void finish_cell_record(SimulationState& s);
+// solar pass with the thaw constants, and the solar header read again, of
+// the cell's weather `c`.
+void finish_cell_record(SimulationState& s, const ClimateData& c);
 
 // What the check of the design file found that does not stop the run.
 struct DesignFileCheck {

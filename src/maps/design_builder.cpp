@@ -18,6 +18,7 @@
 #include <set>
 
 #include "base/errors.hpp"
+#include "base/message_number.hpp"
 #include "input/design_fields.hpp"
 #include "input/design_record.hpp"
 #include "layout/layout.hpp"
@@ -73,14 +74,16 @@ constexpr SurfaceRow kNeutralSurface{0, 1.0f, 10.0f, 70.0f};
 std::string problem_text(const Problem& p) {
   if (p.field == nullptr || p.severity == Severity::warning) return p.message;
   const Rule& rule = p.field->error;
-  const std::string v = number_text(p.found);
+  const std::string v = message_number(p.found);
   std::string m;
   if (rule.allowed != nullptr)
     m = v + " is not " + rule.allowed;
   else if (rule.range.low_open ? !(p.found > rule.range.low) : p.found < rule.range.low)
-    m = v + (rule.range.low_open ? " is not above " : " is below ") + number_text(rule.range.low);
+    m = v + (rule.range.low_open ? " is not above " : " is below ") +
+        message_number(rule.range.low);
   else
-    m = v + (rule.range.high_open ? " is not below " : " is above ") + number_text(rule.range.high);
+    m = v + (rule.range.high_open ? " is not below " : " is above ") +
+        message_number(rule.range.high);
   if (const char* why = note_for(rule, p.found)) m += std::string(" (") + why + ")";
   return m;
 }
@@ -169,7 +172,7 @@ bool reads_back(const std::string& text, const Field& f, const Record& r, int la
 }
 
 std::string not_exact(const Field& f, const Record& r, int layer = 0) {
-  return number_text(value(f, r, layer)) + " (" +
+  return message_number(value(f, r, layer)) + " (" +
          value_text(static_cast<float>(value(f, r, layer))) + ") cannot be written exactly in " +
          std::to_string(kFieldWidth) + " columns; round it to fewer significant digits";
 }
@@ -416,7 +419,7 @@ DesignSummary build_design_file(const DesignRequest& q) {
       r.latitude = to_ten_columns(latitudes[i]);
       std::vector<const Field*> varying{&x_field, &y_field, &latitude_field};
       if (!latitude_field.error.range.contains(r.latitude) && bad.size() < kMaxListed)
-        bad.push_back(at + ": latitude " + number_text(r.latitude) + " is outside " +
+        bad.push_back(at + ": latitude " + message_number(r.latitude) + " is outside " +
                       allowed_text(latitude_field.error));
       for (const Override& o : overrides) {
         const double v = o.row[i];
@@ -433,7 +436,7 @@ DesignSummary build_design_file(const DesignRequest& q) {
           continue;
         }
         if (f.warning.used && !f.warning.range.contains(value) && unusual.size() < kMaxListed)
-          unusual.push_back(where + number_text(value) + ", possible but unusual: usually " +
+          unusual.push_back(where + message_number(value) + ", possible but unusual: usually " +
                             allowed_text(f.warning));
         field_of(r, f) = value;
         varying.push_back(&f);

@@ -20,9 +20,8 @@
 #include <vector>
 
 #include "base/errors.hpp"
-#include "base/paths.hpp"
 #include "driver/cell.hpp"
-#include "input/climate.hpp"
+#include "input/climate_source.hpp"
 #include "input/record_lines.hpp"
 #include "run/ordered_writer.hpp"
 #include "run/record_index.hpp"
@@ -188,7 +187,8 @@ std::int32_t take_int(std::string_view& bytes) {
 // inputs and simulate cells exactly as process 0 would.
 struct RunStart {
   RunParameters p;
-  std::string precip_path, temperature_path, solar_path, design_path;
+  ClimateDescription climate;  // the source each process opens for itself
+  std::string design_path;
   int threads = 1;
   bool watch = false;
   std::string report = "all";  // the cells that write the detailed report
@@ -197,8 +197,8 @@ struct RunStart {
   std::string bytes() const {
     std::string b;
     pack_run_parameters(b, p);
-    for (const std::string* s : {&precip_path, &temperature_path, &solar_path, &design_path})
-      transfer::put_text(b, *s);
+    pack_climate_description(b, climate);
+    transfer::put_text(b, design_path);
     transfer::put(b, static_cast<std::int32_t>(threads));
     transfer::put(b, static_cast<std::int32_t>(watch));
     transfer::put_text(b, report);
@@ -208,8 +208,8 @@ struct RunStart {
   static RunStart from(std::string_view b) {
     RunStart r;
     unpack_run_parameters(b, r.p);
-    for (std::string* s : {&r.precip_path, &r.temperature_path, &r.solar_path, &r.design_path})
-      transfer::get_text(b, *s);
+    unpack_climate_description(b, r.climate);
+    transfer::get_text(b, r.design_path);
     r.threads = take_int(b);
     r.watch = take_int(b) != 0;
     transfer::get_text(b, r.report);
@@ -242,9 +242,10 @@ class CellPool {
                                   std::exception_ptr error)>;
 
   // `records`: the records chosen for the run, if any (kept by the caller).
-  CellPool(const RunParameters& p, const ClimateData& climate, int threads, bool watch,
+  CellPool(const RunParameters& p, const ClimateSource& climate, int threads, bool watch,
            ReportSelection report, const NumberRanges* records, Wakeup& wake, Done done)
-      : watch_(watch),
+      : climate_(climate),
+        watch_(watch),
         report_(std::move(report)),
         records_(records),
         wake_(wake),
@@ -253,7 +254,6 @@ class CellPool {
     for (int w = 0; w < threads; ++w) {
       states_.push_back(std::make_unique<SimulationState>());  // large: not on the stack
       states_.back()->run = &p;
-      states_.back()->climate_data = &climate;
     }
     try {
       for (auto& s : states_) threads_.emplace_back([this, st = s.get()] { work(*st); });
@@ -314,8 +314,10 @@ class CellPool {
       BalanceWatch watch;
       std::exception_ptr error;
       try {
-        simulate_numbered_cell(s, t.cell, t.record, watch_ ? &watch : nullptr,
-                               report_.wanted(t.cell), records_ ? records_->at(t.cell) : 0);
+        const int record = records_ ? records_->at(t.cell) : t.cell;
+        const auto weather = climate_.weather({t.cell, record});
+        simulate_numbered_cell(s, t.cell, *weather, t.record, watch_ ? &watch : nullptr,
+                               report_.wanted(t.cell), record);
       } catch (...) {
         error = std::current_exception();
       }
@@ -325,6 +327,7 @@ class CellPool {
     }
   }
 
+  const ClimateSource& climate_;
   const bool watch_;
   const ReportSelection report_;
   const NumberRanges* records_;
@@ -392,9 +395,7 @@ class RootRun {
   void start_others() {
     RunStart start;
     start.p = p_;
-    start.precip_path = join_path(files_.dir, p_.precip_file_name);
-    start.temperature_path = join_path(files_.dir, p_.temperature_file_name);
-    start.solar_path = join_path(files_.dir, p_.solar_file_name);
+    start.climate = files_.climate->description();
     start.design_path = files_.design_path;
     start.threads = threads_;
     start.watch = options_.watch != nullptr;
@@ -409,7 +410,7 @@ class RootRun {
     index_ = std::make_unique<RecordIndex>(files_.design_path, options_.records);
     if (simulate_ && total_ > 0)
       pool_ = std::make_unique<CellPool>(
-          p_, files_.climate, threads_, options_.watch != nullptr,
+          p_, *files_.climate, threads_, options_.watch != nullptr,
           options_.report ? *options_.report : ReportSelection(), options_.records, wake_,
           [this](int cell, SimulationState& s, const BalanceWatch& w, std::exception_ptr e) {
             local_done(cell, s, w, e);
@@ -594,8 +595,7 @@ class ServeRun {
 
   void run(const RunStart& start) {
     try {
-      climate_ = std::make_unique<ClimateData>(
-          load_climate(start.precip_path, start.temperature_path, start.solar_path));
+      climate_ = open_climate_source(start.climate);
       if (!start.records.empty())
         records_ = std::make_unique<NumberRanges>(NumberRanges::parse(start.records, "record"));
       index_ = std::make_unique<RecordIndex>(start.design_path, records_.get());
@@ -689,7 +689,7 @@ class ServeRun {
 
   Mail& mail_;
   int threads_ = 1;
-  std::unique_ptr<ClimateData> climate_;
+  std::unique_ptr<ClimateSource> climate_;
   std::unique_ptr<NumberRanges> records_;  // the records chosen for the run, if any
   std::unique_ptr<RecordIndex> index_;
   Wakeup wake_;  // raised by the workers

@@ -105,9 +105,8 @@ Fingerprint run_fingerprint(const RunParameters& p, const RunFiles& files,
     f.add_file("the " + role + " '" + name + "'", join_path(files.dir, name));
   };
   file("run parameter file", kRunParameterFile);
-  file("precipitation file", p.precip_file_name);
-  file("temperature file", p.temperature_file_name);
-  file("solar radiation file", p.solar_file_name);
+  for (const ClimateFile& c : files.climate->files())
+    f.add_file("the " + c.role + " '" + c.name + "'", c.path);
   file("soil and design file", p.design_file_name);
   f.add("the cell count", std::to_string(p.cell_count));
   f.add("the report selection", report_selection);

@@ -32,7 +32,7 @@ struct FinishedCell {
 
 class ParallelRun {
  public:
-  ParallelRun(const RunParameters& p, const ClimateData& climate, OrderedWriter& writer,
+  ParallelRun(const RunParameters& p, const ClimateSource& climate, OrderedWriter& writer,
               const RunOptions& options, layout::LineSource& design)
       : p_(p),
         climate_(climate),
@@ -53,7 +53,6 @@ class ParallelRun {
     for (int w = 0; w < workers_; ++w) {
       states.push_back(std::make_unique<SimulationState>());  // large: not on the stack
       states.back()->run = &p_;
-      states.back()->climate_data = &climate_;
     }
 
     std::vector<std::thread> threads;
@@ -134,8 +133,10 @@ class ParallelRun {
       BalanceWatch watch;
       if (!error) {
         try {
-          simulate_numbered_cell(s, cell, record, options_.watch ? &watch : nullptr,
-                                 options_.report_wanted(cell), options_.record_of(cell));
+          const int number = options_.record_of(cell);
+          const auto weather = climate_.weather({cell, number});
+          simulate_numbered_cell(s, cell, *weather, record, options_.watch ? &watch : nullptr,
+                                 options_.report_wanted(cell), number);
         } catch (...) {
           error = std::current_exception();
         }
@@ -155,7 +156,7 @@ class ParallelRun {
   }
 
   const RunParameters& p_;
-  const ClimateData& climate_;
+  const ClimateSource& climate_;
   OrderedWriter& writer_;
   const RunOptions& options_;
   layout::LineSource& design_;  // read by one worker at a time, under m_
@@ -175,7 +176,7 @@ class ParallelRun {
 
 }  // namespace
 
-void run_cells_in_parallel(const RunParameters& p, const ClimateData& climate,
+void run_cells_in_parallel(const RunParameters& p, const ClimateSource& climate,
                            OrderedWriter& writer, const RunOptions& options,
                            layout::LineSource& design) {
   if (p.cell_count <= 0) return;

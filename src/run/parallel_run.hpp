@@ -20,7 +20,7 @@ namespace lysim {
 // further cell is started, the cells before it are written, and its error is
 // rethrown here.
 // The finished cells go to `writer` in cell order, on the calling thread.
-void run_cells_in_parallel(const RunParameters& p, const ClimateData& climate,
+void run_cells_in_parallel(const RunParameters& p, const ClimateSource& climate,
                            OrderedWriter& writer, const RunOptions& options,
                            layout::LineSource& design);
 

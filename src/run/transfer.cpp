@@ -110,4 +110,21 @@ void unpack_run_parameters(std::string_view& bytes, RunParameters& p) {
   get(bytes, p.collect_map_values);
 }
 
+void pack_climate_description(std::string& bytes, const ClimateDescription& d) {
+  put_text(bytes, d.kind);
+  put(bytes, static_cast<std::uint64_t>(d.values.size()));
+  for (const std::string& v : d.values) put_text(bytes, v);
+}
+
+void unpack_climate_description(std::string_view& bytes, ClimateDescription& d) {
+  get_text(bytes, d.kind);
+  std::uint64_t n = 0;
+  get(bytes, n);
+  // Each value takes at least its length: a count beyond the bytes left is
+  // a damaged message, not a reason to allocate.
+  if (n > bytes.size() / sizeof(std::uint64_t)) transfer::truncated();
+  d.values.resize(static_cast<std::size_t>(n));
+  for (std::string& v : d.values) get_text(bytes, v);
+}
+
 }  // namespace lysim

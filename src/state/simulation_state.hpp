@@ -383,17 +383,14 @@ struct CellOutput {
   }
 };
 
-struct ClimateData;  // the run's climate files, held in memory (input/)
-
 // Read position of a cell in the three climate files (next line to read).
 struct ClimatePosition {
   int precip_line = 1, temperature_line = 1, solar_line = 1;
 };
 
 struct SimulationState {
-  const RunParameters* run = nullptr;         // read-only options of the run
-  const ClimateData* climate_data = nullptr;  // read-only weather of the run
-  ClimatePosition climate_pos;
+  const RunParameters* run = nullptr;  // read-only options of the run
+  ClimatePosition climate_pos;         // in the weather the cell is given
 
   ClimateHeaders climate_headers;
   ClimateYear climate;

@@ -21,6 +21,7 @@
 #include "run/run_grid.hpp"
 #include "support/case_files.hpp"
 #include "support/checks.hpp"
+#include "support/fixed_climate.hpp"
 
 namespace lysim::testing {
 namespace {
@@ -985,7 +986,9 @@ TEST(DayGuard, StopsANonFiniteCellBeforeItsLinesAreWritten) {
   RunParameters p = read_run_parameters(ex.path(), console);
   auto files = open_run_files(p, ex.path());
   p.cell_count = 1;
-  files->climate.precip_lines.lines[10].day[3] = std::numeric_limits<float>::quiet_NaN();
+  auto climate = std::make_unique<testing::FixedClimate>(*files->climate->weather({1, 1}));
+  climate->data().precip_lines.lines[10].day[3] = std::numeric_limits<float>::quiet_NaN();
+  files->climate = std::move(climate);
   try {
     run_grid(p, *files, console);
     FAIL() << "the run went through";

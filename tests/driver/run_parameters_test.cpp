@@ -179,7 +179,7 @@ TEST(RunFiles, OpenedInOrderDailyFileNeverCreated) {
   for (const std::string& s : p.series_file_names) EXPECT_TRUE(fs::exists(run.file(s))) << s;
   EXPECT_FALSE(fs::exists(run.file("DAILY.OUT")));
   EXPECT_EQ(files->design_path, run.file("DESIGN.DAT"));
-  EXPECT_EQ(files->climate.precip.line_count(), 152);
+  EXPECT_EQ(files->climate->weather({1, 1})->precip.line_count(), 152);
   EXPECT_TRUE(files->report.is_open());
 }
 

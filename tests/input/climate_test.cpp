@@ -21,11 +21,10 @@ struct Cell {
   ClimateData data;
   std::unique_ptr<SimulationState> s = std::make_unique<SimulationState>();
   explicit Cell(ClimateData d) : data(std::move(d)) {
-    s->climate_data = &data;
     rewind_climate(*s);
-    read_climate_headers(*s);
+    read_climate_headers(*s, data);
   }
-  void readcd(int& year, int& days, int& leap) { READCD(*s, year, days, leap); }
+  void readcd(int& year, int& days, int& leap) { READCD(*s, data, year, days, leap); }
 };
 
 TEST(Leap, EveryFourthYearWithoutCenturyRule) {
@@ -109,7 +108,7 @@ TEST(Climate, ExampleHeadersAndFirstYear) {
 
   // Rewound, the cell reads the first year again.
   rewind_climate(*cell.s);
-  read_climate_headers(*cell.s);
+  read_climate_headers(*cell.s, cell.data);
   cell.readcd(year, days, leap);
   EXPECT_EQ(year, 2012);
 }

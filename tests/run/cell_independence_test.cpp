@@ -105,9 +105,9 @@ void expect_cells_independent(double cooling, int last_cool_day) {
   auto new_state = [&] {
     auto s = std::make_unique<SimulationState>();
     s->run = &p;
-    s->climate_data = &files->climate;
     return s;
   };
+  const auto weather = files->climate->weather({1, 1});
 
   std::vector<CellBytes> in_sequence;
   {
@@ -115,7 +115,7 @@ void expect_cells_independent(double cooling, int last_cool_day) {
     layout::FileLines records(files->design_path, "soil and design file");
     for (int cell = 1; cell <= kCells; ++cell) {
       s->calendar.cell_ordinal = cell;
-      simulate_cell(*s, records);
+      simulate_cell(*s, *weather, records);
       in_sequence.push_back(take(*s));
     }
   }
@@ -127,7 +127,7 @@ void expect_cells_independent(double cooling, int last_cool_day) {
     }
     auto s = new_state();
     s->calendar.cell_ordinal = cell;
-    simulate_cell(*s, records);
+    simulate_cell(*s, *weather, records);
     const CellBytes alone = take(*s);
     const CellBytes& after = in_sequence[static_cast<std::size_t>(cell - 1)];
     EXPECT_FALSE(alone.report.empty());

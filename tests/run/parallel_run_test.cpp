@@ -131,13 +131,13 @@ RunBytes run_spoiled(const std::string& design, int threads) {
       if (threads == 1) {
         auto s = std::make_unique<SimulationState>();
         s->run = &p;
-        s->climate_data = &files->climate;
+        const auto weather = files->climate->weather({1, 1});
         for (int cell = 1; cell <= p.cell_count; ++cell) {
-          simulate_numbered_cell(*s, cell, in, nullptr);
+          simulate_numbered_cell(*s, cell, *weather, in, nullptr);
           writer.write(cell, s->out, BalanceWatch{});
         }
       } else {
-        run_cells_in_parallel(p, files->climate, writer, o, in);
+        run_cells_in_parallel(p, *files->climate, writer, o, in);
       }
     } catch (const InputError& e) {
       r.error = e.what();
@@ -207,20 +207,19 @@ TEST(ParallelRun, ACellsLinesDoNotDependOnTheStateBeforeIt) {
     return t;
   };
   std::vector<std::string> fresh(41), reused(41);
+  const auto weather = files->climate->weather({1, 1});
   for (int cell = 1; cell <= p.cell_count; ++cell) {
     auto s = std::make_unique<SimulationState>();
     s->run = &p;
-    s->climate_data = &files->climate;
     RecordLines r = records[static_cast<std::size_t>(cell - 1)];
-    simulate_numbered_cell(*s, cell, r, nullptr);
+    simulate_numbered_cell(*s, cell, *weather, r, nullptr);
     fresh[static_cast<std::size_t>(cell)] = cell_bytes(s->out);
   }
   auto s = std::make_unique<SimulationState>();
   s->run = &p;
-  s->climate_data = &files->climate;
   for (int cell = p.cell_count; cell >= 1; --cell) {
     RecordLines r = records[static_cast<std::size_t>(cell - 1)];
-    simulate_numbered_cell(*s, cell, r, nullptr);
+    simulate_numbered_cell(*s, cell, *weather, r, nullptr);
     reused[static_cast<std::size_t>(cell)] = cell_bytes(s->out);
     s->out.clear();
   }

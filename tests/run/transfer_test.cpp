@@ -128,5 +128,28 @@ TEST(Transfer, RunParametersComeBackMemberForMember) {
   EXPECT_EQ(q.collect_map_values, p.collect_map_values);
 }
 
+TEST(Transfer, ClimateDescriptionComesBackWholeAndACutOneIsRefused) {
+  const ClimateDescription d{"station files", {"P.DAT", "/run/P.DAT", "", "T.DAT"}};
+  std::string bytes;
+  pack_climate_description(bytes, d);
+  std::string_view b = bytes;
+  ClimateDescription e{"old", {"left over"}};
+  unpack_climate_description(b, e);
+  EXPECT_TRUE(b.empty());
+  EXPECT_EQ(e.kind, d.kind);
+  EXPECT_EQ(e.values, d.values);
+  // Cut anywhere, the bytes are refused, never read past their end (a
+  // count of values the bytes cannot hold included).
+  for (std::size_t n = 0; n < bytes.size(); ++n) {
+    std::string_view cut(bytes.data(), n);
+    EXPECT_THROW(unpack_climate_description(cut, e), std::runtime_error) << n;
+  }
+  std::string huge;
+  transfer::put_text(huge, "station files");
+  transfer::put(huge, std::uint64_t{1} << 60);
+  std::string_view h = huge;
+  EXPECT_THROW(unpack_climate_description(h, e), std::runtime_error);
+}
+
 }  // namespace
 }  // namespace lysim::testing
