@@ -166,9 +166,13 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
   // A value only as --maps=DIR: a folder after --maps is the run folder.
   auto* maps = app.add_flag("--maps{}", o.maps_dir,
                             "Also write maps of the run into DIR (default: maps/ in the run "
-                            "folder): a CF NetCDF file, GeoTIFFs of the multi-year means and a "
-                            "PNG page of mean annual recharge")
+                            "folder): a CF NetCDF file, GeoTIFFs of the multi-year means and of "
+                            "what each cell is, and a PNG page of mean annual recharge")
                    ->type_name("");
+  app.add_flag("--maps-monthly", o.maps_monthly,
+               "With --maps: the maps also hold the monthly totals of every reported year (5 "
+               "quantities, as the report's monthly sections), for lysim-stats by month")
+      ->needs(maps);
   app.add_option("--crs", o.crs,
                  "Coordinate system of the cells' coordinates for the maps, e.g. EPSG:32610 "
                  "(projected, in metres); without it the maps carry none")

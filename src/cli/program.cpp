@@ -19,6 +19,7 @@
 #include "input/design_record.hpp"
 #include "input/design_record_count.hpp"
 #include "input/run_parameter_file.hpp"
+#include "maps/land_classes.hpp"
 #include "maps/maps.hpp"
 #include "run/journal.hpp"
 #include "run/map_values_file.hpp"
@@ -250,7 +251,14 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
     if (o.maps && p.cell_count > 0) {
       maps::load_map_writers();
       collector.emplace(maps::read_map_grid(files->design_path, p.cell_count, chosen));
+      // The land classes of a design file built by lysim-design, if its
+      // side file is there.
+      const maps::LandClasses classes =
+          maps::read_land_classes(files->design_path, collector->grid(), chosen);
+      if (!classes.problem.empty()) err << "lysim: warning: " << classes.problem << '\n';
+      if (!classes.classes.empty()) collector->set_land_classes(classes.classes);
       p.collect_map_values = true;
+      p.collect_monthly_map_values = o.maps_monthly;
     }
     const int cells = std::max(p.cell_count, 0);
     if (o.report.last_listed() > cells) {
@@ -286,7 +294,8 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
       start = *stopped;
       if (collector)
         map_values = MapValuesFile::resume(
-            o.dir, p.year_count, *start.map_values, start.cells_complete,
+            o.dir, p.year_count, p.collect_monthly_map_values, *start.map_values,
+            start.cells_complete,
             [&](int cell, const CellMapValues& v) { collector->add(cell, v); });
       if (!start.hashes)
         err << "lysim: the journal was written by an earlier lysim and holds no hashes of the "
@@ -300,7 +309,7 @@ int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, st
       write_journal(o.dir, start);
       open_output_files(*files, p);
       if (collector)
-        map_values = MapValuesFile::create(o.dir, p.year_count);
+        map_values = MapValuesFile::create(o.dir, p.year_count, p.collect_monthly_map_values);
       else
         MapValuesFile::remove(o.dir);  // of an earlier run with maps
     }

@@ -39,10 +39,11 @@ struct ProgramOptions {
   bool space_check = true;  // stop before the first cell when the outputs will not fit
   // Longest time between two updates of the journal while cells are written.
   std::chrono::duration<double> journal_interval{2.0};
-  GridRun grid_run;      // empty: run_grid
-  bool maps = false;     // write the maps at the end of the run
-  std::string maps_dir;  // where; empty: maps/ in the working folder
-  std::string crs;       // coordinate system of the cells' coordinates; empty: none
+  GridRun grid_run;           // empty: run_grid
+  bool maps = false;          // write the maps at the end of the run
+  std::string maps_dir;       // where; empty: maps/ in the working folder
+  bool maps_monthly = false;  // the maps also hold every month of every reported year
+  std::string crs;            // coordinate system of the cells' coordinates; empty: none
 };
 
 // Reads OUTPARAM.DAT in `dir`, talks to the user on `in`/`out`, runs every

@@ -5,6 +5,8 @@
 #include <ogr_spatialref.h>
 #include <ogr_srs_api.h>
 
+#include <memory>
+
 #include "base/errors.hpp"
 #include "maps/map_files.hpp"
 
@@ -74,6 +76,35 @@ CfGridMapping cf_grid_mapping(const std::string& crs) {
   add("inverse_flattening", srs.GetInvFlattening());
   add("longitude_of_prime_meridian", srs.GetPrimeMeridian());
   return m;
+}
+
+void geographic_centres(const CfGridMapping& m, const MapGrid& g, std::vector<double>& lat,
+                        std::vector<double>& lon) {
+  OGRSpatialReference projected;
+  projected.importFromWkt(m.wkt2.c_str());
+  projected.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+  auto release = [](OGRSpatialReference* s) { s->Release(); };
+  std::unique_ptr<OGRSpatialReference, decltype(release)> geographic(projected.CloneGeogCS(),
+                                                                     release);
+  if (!geographic) throw InputError("maps: the coordinate system has no geographic one");
+  geographic->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);  // longitude, latitude
+  auto destroy = [](OGRCoordinateTransformation* c) { OGRCoordinateTransformation::DestroyCT(c); };
+  std::unique_ptr<OGRCoordinateTransformation, decltype(destroy)> t(
+      OGRCreateCoordinateTransformation(&projected, geographic.get()), destroy);
+  if (!t) throw InputError("maps: the cells' coordinates cannot be turned into latitudes");
+  const std::size_t columns = static_cast<std::size_t>(g.columns);
+  lat.resize(columns * static_cast<std::size_t>(g.rows));
+  lon.resize(lat.size());
+  for (int r = 0; r < g.rows; ++r) {
+    double* x = lon.data() + static_cast<std::size_t>(r) * columns;
+    double* y = lat.data() + static_cast<std::size_t>(r) * columns;
+    for (std::size_t c = 0; c < columns; ++c) {
+      x[c] = g.x_of(static_cast<int>(c));
+      y[c] = g.y_of(r);
+    }
+    if (!t->Transform(static_cast<int>(columns), x, y))
+      throw InputError("maps: the cells' coordinates cannot be turned into latitudes");
+  }
 }
 
 }  // namespace lysim::maps

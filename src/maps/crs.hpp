@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "maps/map_grid.hpp"
+
 namespace lysim::maps {
 
 struct CfGridMapping {
@@ -15,5 +17,10 @@ struct CfGridMapping {
 
 // Throws InputError when `crs` cannot be used (see crs_problem).
 CfGridMapping cf_grid_mapping(const std::string& crs);
+
+// Latitude and longitude (degrees) of every cell centre of `g`, row by row
+// from the north, in the geographic coordinate system of the projection.
+void geographic_centres(const CfGridMapping& m, const MapGrid& g, std::vector<double>& lat,
+                        std::vector<double>& lon);
 
 }  // namespace lysim::maps

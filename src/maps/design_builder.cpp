@@ -24,6 +24,7 @@
 #include "layout/layout.hpp"
 #include "maps/design_raster.hpp"
 #include "maps/design_text.hpp"
+#include "maps/land_classes.hpp"
 #include "maps/tables.hpp"
 
 namespace lysim::design {
@@ -391,11 +392,15 @@ DesignSummary build_design_file(const DesignRequest& q) {
   const Field& y_field = cell_field("y coordinate");
   const Field& latitude_field = cell_field("latitude");
 
-  // The records, row by row from the north.
+  // The records, row by row from the north, and the land class of each in
+  // the side file the maps of a run read (maps/land_classes.hpp).
   TempFile out(q.output);
+  const std::string classes_path = maps::land_classes_path(q.output);
+  TempFile side(classes_path);
+  side.write(maps::land_classes_header(fs::path(q.output).filename().string()));
   std::vector<std::string> bad, unusual;
   std::vector<double> class_row, latitudes;
-  std::string text;
+  std::string text, side_text;
   int cell = 0;
   for (int row = 0; row < classes.rows(); ++row) {
     classes.read_row(row, class_row);
@@ -405,6 +410,7 @@ DesignSummary build_design_file(const DesignRequest& q) {
       classes.row_latitudes(row, latitudes);
     for (Override& o : overrides) o.raster->read_row(row, o.row);
     text.clear();
+    side_text.clear();
     for (int col = 0; col < classes.columns(); ++col) {
       const std::size_t i = static_cast<std::size_t>(col);
       if (classes.is_nodata(class_row[i])) continue;
@@ -417,6 +423,7 @@ DesignSummary build_design_file(const DesignRequest& q) {
       r.x = to_ten_columns(classes.centre_x(col));
       r.y = to_ten_columns(classes.centre_y(row));
       r.latitude = to_ten_columns(latitudes[i]);
+      side_text += maps::land_class_line({cell, cell, r.x, r.y, cls});
       std::vector<const Field*> varying{&x_field, &y_field, &latitude_field};
       if (!latitude_field.error.range.contains(r.latitude) && bad.size() < kMaxListed)
         bad.push_back(at + ": latitude " + message_number(r.latitude) + " is outside " +
@@ -449,6 +456,7 @@ DesignSummary build_design_file(const DesignRequest& q) {
           bad.push_back(at + ": " + f->name + ": " + not_exact(*f, r));
     }
     out.write(text);
+    side.write(side_text);
   }
   if (!bad.empty()) {
     std::string m = "values of the cells the soil and design file does not allow:";
@@ -461,7 +469,13 @@ DesignSummary build_design_file(const DesignRequest& q) {
   // The file as the run will see it: every record read and checked by the
   // run's own reader (a fault of this program, should it ever fail).
   check_design_file(out.path(), cell);
+  side.close();
+  // The side file of an earlier design file must not outlive it: it goes
+  // first, and the new one follows the new design file.
+  std::error_code ec;
+  fs::remove(classes_path, ec);
   out.rename_to(q.output);
+  side.rename_to(classes_path);
   return s;
 }
 
@@ -472,6 +486,7 @@ std::string summary_text(const DesignSummary& s, const std::string& output) {
   for (const auto& [cls, n] : s.cells_per_class)
     t += "\n    class " + std::to_string(cls) + ": " + count_text(n);
   t += "\n  cells skipped as no-data: " + count_text(s.nodata_cells) + "\n";
+  t += "  land class of each record: " + maps::land_classes_path(output) + "\n";
   return t;
 }
 

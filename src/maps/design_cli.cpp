@@ -73,7 +73,9 @@ int design_main(int argc, const char* const* argv, std::ostream& out, std::ostre
   app.add_option("--site", q.site, "Site values of the climate station (key = value)")
       ->required()
       ->type_name("FILE");
-  app.add_option("--output", q.output, "The soil and design file written")
+  app.add_option("--output", q.output,
+                 "The soil and design file written, and beside it FILE.classes, the land class "
+                 "of each record (read by a run with --maps)")
       ->required()
       ->type_name("FILE");
   app.add_option("--override", overrides,

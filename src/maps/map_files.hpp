@@ -2,6 +2,7 @@
 // The map writers: the CF NetCDF file, the GeoTIFFs and the PNG page, with
 // GDAL, netCDF and cairo. They form the lysim-maps module (loaded by
 // write_maps and crs_problem, maps.hpp) and a library for the tests.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,20 @@ inline constexpr unsigned char kNoDataGrey = 190;
 void write_netcdf(const std::string& path, const MapCollector& c, const MapInfo& info);
 void write_geotiff(const std::string& path, const MapGrid& g, const std::vector<float>& values,
                    const std::string& crs, const std::string& description);
+// A GeoTIFF of integer bands, one per layer (no-data -9999).
+struct GeotiffLayer {
+  std::string description;
+  std::vector<std::int32_t> values;
+};
+void write_geotiff_layers(const std::string& path, const MapGrid& g,
+                          const std::vector<GeotiffLayer>& layers, const std::string& crs);
+// A GeoTIFF of Float32 bands (no-data -9999).
+struct GeotiffBand {
+  std::string description;
+  std::vector<float> values;
+};
+void write_geotiff_bands(const std::string& path, const MapGrid& g,
+                         const std::vector<GeotiffBand>& bands, const std::string& crs);
 void write_map_page(const std::string& path, const MapCollector& c, const MapInfo& info);
 
 }  // namespace lysim::maps

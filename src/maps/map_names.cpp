@@ -13,6 +13,7 @@ MapFiles map_files_in(const std::string& dir) {
   f.netcdf = (d / "lysim_maps.nc").string();
   for (const VariableInfo& v : kQuantities)
     f.geotiffs.push_back((d / (std::string(v.name) + "_mean.tif")).string());
+  f.geotiffs.push_back((d / "cells.tif").string());  // what each cell is, a band per layer
   f.png = (d / "recharge_map.png").string();
   return f;
 }

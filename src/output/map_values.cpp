@@ -1,10 +1,9 @@
 // Values of a cell for the maps: the year's totals of the annual totals file,
 // the water leaving the bottom of the profile, the change of storage, their
-// averages over the averaged years and the monthly totals of the grid
-// series, all in millimetres. Each is taken where the file writers take
-// theirs and converted the way a metric report converts it, so a map value
-// and a file value of the same cell and year differ only by the file's
-// rounding.
+// averages over the averaged years, the monthly totals of the grid series
+// and (on request) of the report's monthly sections, all in millimetres. Each is taken where the
+// file writers take theirs and converted the way a metric report converts it, so a map value and a
+// file value of the same cell and year differ only by the file's rounding.
 #include "output/output.hpp"
 #include "output/report_common.hpp"
 
@@ -53,6 +52,22 @@ void map_values_year(SimulationState& s) {
   for (int k = 1; k <= kMaxLiners; ++k) drainage_mm += y.annual_lateral_drainage[k] * 25.4f;
   m.annual[year][kMapLateralDrainage] = drainage_mm;
 
+  // The months as the report's monthly sections write them in a metric
+  // report: each month's total in inches times 25.4.
+  if (s.run->collect_monthly_map_values) {
+    const int last = last_subprofile(s);
+    for (int month = 1; month <= 12; ++month) {
+      auto& v = m.monthly[12 * (year - 1) + month];
+      v[kMapPrecipitation] = y.monthly_precipitation[month] * 25.4f;
+      v[kMapRunoff] = y.monthly_runoff[month] * 25.4f;
+      v[kMapEvapotranspiration] = y.monthly_et[month] * 25.4f;
+      float drained = 0.0f;
+      for (int k = 1; k <= kMaxLiners; ++k) drained += y.monthly_lateral_drainage[k][month] * 25.4f;
+      v[kMapLateralDrainage] = drained;
+      v[kMapBottomOutflow] = y.monthly_percolation[last][month] * 25.4f;
+    }
+  }
+
   if (year <= s.run->average_skip_years) return;
   for (int q = 1; q <= kMapQuantities; ++q) {
     m.sum[q] += inches[q];
@@ -66,12 +81,18 @@ void map_values_cell_end(SimulationState& s) {
   m.cell_number = s.site.cell_number;
   m.cell_x = s.site.cell_x;
   m.cell_y = s.site.cell_y;
+  m.subprofiles = 0;
+  for (int k = 1; k <= kMaxSubprofiles; ++k) m.subprofiles += output::subprofile_exists(s, k);
+  m.has_liner = false;
+  for (int l = 1; l <= s.site.layer_count; ++l) m.has_liner = m.has_liner || output::is_liner(s, l);
+  m.bottom_layer_type = s.site.layer_count > 0 ? s.layers.layer_type[s.site.layer_count] : 0;
   const int n = r.year_count - r.average_skip_years;
   for (int q = 1; q <= kMapQuantities; ++q) {
     output::mean_sd(m.sum[q], m.sumsq[q], n, m.mean[q], m.sd[q]);
     m.mean[q] *= 25.4f;
     m.sd[q] *= 25.4f;
   }
+  m.has_monthly = r.collect_monthly_map_values;
   m.has_series = r.series_year >= 1 && r.series_year <= r.year_count;
   for (int month = 1; month <= 12; ++month)
     for (int c = 1; c <= kSeriesComponents; ++c)

@@ -17,22 +17,26 @@ namespace lysim {
 namespace {
 
 constexpr const char* kName = "lysim.mapvalues";
-constexpr char kMagic[] = "lysim map values 1\n";
+// Version 2 added what each cell is and the monthly values of every year.
+constexpr char kMagic[] = "lysim map values 2\n";
+constexpr char kMagicVersion1[] = "lysim map values 1\n";
 constexpr std::size_t kMagicBytes = sizeof kMagic - 1;
 // Written as a 4-byte number: read back in another byte order, it differs.
 constexpr std::uint32_t kByteOrder = 0x01020304;
-constexpr std::size_t kHeaderBytes = kMagicBytes + 3 * 4;
+constexpr std::size_t kHeaderBytes = kMagicBytes + 4 * 4;
 constexpr std::size_t kBufferBytes = 1 << 16;
 
 // Numbers of a record: the cell's place in the run, whether its values
 // are complete, whether the series year is in the run, then per year the
-// climate year, the year's quantities, the means, the deviations and the
-// monthly series totals.
-std::size_t record_numbers(int years) {
+// climate year, the year's quantities, the means, the deviations, the
+// monthly series totals, the cell's number, subprofiles, liner flag and
+// bottom layer type, and with monthly values every month's quantities.
+std::size_t record_numbers(int years, bool monthly) {
   const auto y = static_cast<std::size_t>(years);
-  return 3 + y + y * kMapQuantities + 2 * kMapQuantities + 12 * kSeriesComponents;
+  return 3 + y + y * kMapQuantities + 2 * kMapQuantities + 12 * kSeriesComponents + 4 +
+         (monthly ? y * 12 * kMapMonthlyQuantities : 0);
 }
-std::size_t record_bytes(int years) { return 4 * record_numbers(years); }
+std::size_t record_bytes(int years, bool monthly) { return 4 * record_numbers(years, monthly); }
 
 template <class T>
 void put(std::vector<char>& b, T x) {
@@ -51,11 +55,12 @@ T get(const char*& p) {
   return x;
 }
 
-std::vector<char> header(int years) {
+std::vector<char> header(int years, bool monthly) {
   std::vector<char> h(kMagic, kMagic + kMagicBytes);
   put(h, kByteOrder);
   put(h, static_cast<std::int32_t>(years));
-  put(h, static_cast<std::uint32_t>(record_bytes(years)));
+  put(h, static_cast<std::int32_t>(monthly ? 1 : 0));
+  put(h, static_cast<std::uint32_t>(record_bytes(years, monthly)));
   return h;
 }
 
@@ -84,34 +89,41 @@ bool read_all(int fd, char* data, std::size_t n, const std::string& path) {
 
 }  // namespace
 
-std::uint64_t MapValuesFile::length(int years, int cells) {
-  return kHeaderBytes + static_cast<std::uint64_t>(cells) * record_bytes(years);
+std::uint64_t MapValuesFile::length(int years, bool monthly, int cells) {
+  return kHeaderBytes + static_cast<std::uint64_t>(cells) * record_bytes(years, monthly);
 }
 
 std::string MapValuesFile::path(const std::string& dir) { return join_path(dir, kName); }
 
-MapValuesFile::MapValuesFile(std::string path, int fd, int years, int cells, MapValuesMark mark)
-    : path_(std::move(path)), fd_(fd), years_(years), cells_(cells), mark_(mark) {
-  buffer_.reserve(kBufferBytes + record_bytes(years));
+MapValuesFile::MapValuesFile(std::string path, int fd, int years, bool monthly, int cells,
+                             MapValuesMark mark)
+    : path_(std::move(path)),
+      fd_(fd),
+      years_(years),
+      monthly_(monthly),
+      cells_(cells),
+      mark_(mark) {
+  buffer_.reserve(kBufferBytes + record_bytes(years, monthly));
 }
 
 MapValuesFile::~MapValuesFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::unique_ptr<MapValuesFile> MapValuesFile::create(const std::string& dir, int years) {
+std::unique_ptr<MapValuesFile> MapValuesFile::create(const std::string& dir, int years,
+                                                     bool monthly) {
   const std::string p = path(dir);
   const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw InputError("cannot write '" + p + "'" + errno_text(errno));
-  std::unique_ptr<MapValuesFile> f(new MapValuesFile(p, fd, years, 0, {0, kHashStart}));
-  f->buffer_ = header(years);
+  std::unique_ptr<MapValuesFile> f(new MapValuesFile(p, fd, years, monthly, 0, {0, kHashStart}));
+  f->buffer_ = header(years, monthly);
   f->mark_.length = f->buffer_.size();
   f->mark_.hash = hash_bytes(kHashStart, f->buffer_.data(), f->buffer_.size());
   return f;
 }
 
 std::unique_ptr<MapValuesFile> MapValuesFile::resume(
-    const std::string& dir, int years, const MapValuesMark& mark, int cells,
+    const std::string& dir, int years, bool monthly, const MapValuesMark& mark, int cells,
     const std::function<void(int cell, const CellMapValues& v)>& each) {
   const std::string p = path(dir);
   auto refuse = [&](const std::string& why) {
@@ -121,14 +133,11 @@ std::unique_ptr<MapValuesFile> MapValuesFile::resume(
   // The journal was written, the file not yet begun: no cell is complete.
   if (mark.length == 0) {
     if (cells != 0) throw refuse("are missing from its journal");
-    return create(dir, years);
+    return create(dir, years, monthly);
   }
-  const std::size_t bytes = record_bytes(years);
-  if (mark.length != kHeaderBytes + static_cast<std::uint64_t>(cells) * bytes)
-    throw refuse("do not match the " + std::to_string(cells) + " cells complete in its journal");
   const int fd = ::open(p.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) throw refuse("cannot be opened" + errno_text(errno));
-  std::unique_ptr<MapValuesFile> f(new MapValuesFile(p, fd, years, 0, {0, kHashStart}));
+  std::unique_ptr<MapValuesFile> f(new MapValuesFile(p, fd, years, monthly, 0, {0, kHashStart}));
   struct stat st {};
   if (::fstat(fd, &st) != 0) throw refuse("cannot be read" + errno_text(errno));
   if (static_cast<std::uint64_t>(st.st_size) < mark.length)
@@ -136,8 +145,20 @@ std::unique_ptr<MapValuesFile> MapValuesFile::resume(
                  std::to_string(mark.length) + " of the cells complete");
 
   std::vector<char> head(kHeaderBytes);
-  if (!read_all(fd, head.data(), head.size(), p) || head != header(years))
+  const bool whole_header = read_all(fd, head.data(), head.size(), p);
+  if (std::memcmp(head.data(), kMagicVersion1, kMagicBytes) == 0)
+    throw refuse("were kept by an earlier lysim (map values version 1, without what each cell is)");
+  if (whole_header && head != header(years, monthly) && head == header(years, !monthly))
+    throw InputError("cannot resume " + std::string(monthly ? "with" : "without") +
+                     " --maps-monthly: the run was started " + (monthly ? "without" : "with") +
+                     " it, and the map values of its cells complete were kept so ('" + p +
+                     "'); resume " + (monthly ? "without" : "with") +
+                     " --maps-monthly, or start the run again");
+  if (!whole_header || head != header(years, monthly))
     throw refuse("are not map values of this run, or damaged");
+  const std::size_t bytes = record_bytes(years, monthly);
+  if (mark.length != kHeaderBytes + static_cast<std::uint64_t>(cells) * bytes)
+    throw refuse("do not match the " + std::to_string(cells) + " cells complete in its journal");
   std::uint64_t hash = hash_bytes(kHashStart, head.data(), head.size());
   std::vector<char> record(bytes);
   auto values = std::make_unique<CellMapValues>();
@@ -158,6 +179,14 @@ std::unique_ptr<MapValuesFile> MapValuesFile::resume(
     for (int k = 1; k <= kMapQuantities; ++k) v.sd[k] = get<float>(q);
     for (int m = 1; m <= 12; ++m)
       for (int c = 1; c <= kSeriesComponents; ++c) v.series_monthly[m][c] = get<float>(q);
+    v.cell_number = get<std::int32_t>(q);
+    v.subprofiles = get<std::int32_t>(q);
+    v.has_liner = get<std::int32_t>(q) != 0;
+    v.bottom_layer_type = get<std::int32_t>(q);
+    v.has_monthly = monthly;
+    if (monthly)
+      for (int k = 1; k <= 12 * years; ++k)
+        for (int c = 1; c <= kMapMonthlyQuantities; ++c) v.monthly[k][c] = get<float>(q);
     // A damaged record is refused below, and the run with it: the maps
     // it reached are never written.
     each(cell, v);
@@ -175,7 +204,7 @@ std::unique_ptr<MapValuesFile> MapValuesFile::resume(
 void MapValuesFile::remove(const std::string& dir) { ::unlink(path(dir).c_str()); }
 
 void MapValuesFile::append(int cell, const CellMapValues& v) {
-  if (cell != cells_ + 1 || v.years != years_)
+  if (cell != cells_ + 1 || v.years != years_ || v.has_monthly != monthly_)
     throw std::logic_error("map values: cell " + std::to_string(cell) + " out of order");
   const std::size_t start = buffer_.size();
   put(buffer_, static_cast<std::int32_t>(cell));
@@ -188,6 +217,13 @@ void MapValuesFile::append(int cell, const CellMapValues& v) {
   for (int k = 1; k <= kMapQuantities; ++k) put(buffer_, v.sd[k]);
   for (int m = 1; m <= 12; ++m)
     for (int c = 1; c <= kSeriesComponents; ++c) put(buffer_, v.series_monthly[m][c]);
+  put(buffer_, static_cast<std::int32_t>(v.cell_number));
+  put(buffer_, static_cast<std::int32_t>(v.subprofiles));
+  put(buffer_, static_cast<std::int32_t>(v.has_liner ? 1 : 0));
+  put(buffer_, static_cast<std::int32_t>(v.bottom_layer_type));
+  if (monthly_)
+    for (int k = 1; k <= 12 * years_; ++k)
+      for (int c = 1; c <= kMapMonthlyQuantities; ++c) put(buffer_, v.monthly[k][c]);
   const std::size_t n = buffer_.size() - start;
   mark_.hash = hash_bytes(mark_.hash, buffer_.data() + start, n);
   mark_.length += n;

@@ -57,7 +57,8 @@ OutputEstimate estimate_output_size(const RunParameters& p, const ReportSelectio
   if (p.annual_output_switch == 1) per_cell += years * kReportAnnualCellYear;
   if (p.summary_output_switch == 1) per_cell += kReportSummaryCell;
   e.report = static_cast<std::uint64_t>(report.count(p.cell_count)) * per_cell;
-  if (p.collect_map_values) e.map_values = MapValuesFile::length(p.year_count, p.cell_count);
+  if (p.collect_map_values)
+    e.map_values = MapValuesFile::length(p.year_count, p.collect_monthly_map_values, p.cell_count);
   return e;
 }
 

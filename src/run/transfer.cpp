@@ -92,6 +92,7 @@ void pack_run_parameters(std::string& bytes, const RunParameters& p) {
         p.monthly_output_switch, p.annual_output_switch, p.summary_output_switch, p.cell_count})
     put(bytes, static_cast<std::int32_t>(v));
   put(bytes, p.collect_map_values);
+  put(bytes, p.collect_monthly_map_values);
 }
 
 void unpack_run_parameters(std::string_view& bytes, RunParameters& p) {
@@ -108,6 +109,7 @@ void unpack_run_parameters(std::string_view& bytes, RunParameters& p) {
     *v = x;
   }
   get(bytes, p.collect_map_values);
+  get(bytes, p.collect_monthly_map_values);
 }
 
 void pack_climate_description(std::string& bytes, const ClimateDescription& d) {

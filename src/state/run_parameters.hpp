@@ -28,6 +28,8 @@ struct RunParameters {
   // Keep each cell's values for the maps (CellOutput::maps); set by the
   // program, not read from OUTPARAM.DAT.
   bool collect_map_values = false;
+  // With it, also the monthly values of every reported year (--maps-monthly).
+  bool collect_monthly_map_values = false;
 };
 
 }  // namespace lysim

@@ -347,6 +347,9 @@ enum MapQuantity : int {
   kMapStorageChange,
 };
 inline constexpr int kMapQuantities = 6;
+// The monthly map values are the first five quantities: the report's monthly
+// sections have no change of storage.
+inline constexpr int kMapMonthlyQuantities = 5;
 
 // A cell's values for the maps, taken where the annual totals file and the
 // grid series files take theirs, in millimetres whatever the report's units.
@@ -364,6 +367,15 @@ struct CellMapValues {
   Table<float, kMapQuantities> sum, sumsq;
   bool has_series = false;                              // the series year is in the run
   Table2<float, 12, kSeriesComponents> series_monthly;  // [month][component], mm
+  // Every month of every reported year, as the report's monthly sections
+  // (RunParameters::collect_monthly_map_values): [12 (year - 1) + month][quantity], mm.
+  bool has_monthly = false;
+  Table2<float, 12 * kMaxYears, kMapMonthlyQuantities> monthly;
+  // What the cell is: its subprofiles, whether a layer is a liner, and the
+  // type of its last layer (1 to 4, as the design file's layer types).
+  int subprofiles = 0;
+  bool has_liner = false;
+  int bottom_layer_type = 0;
 };
 
 // Everything one cell writes, gathered while it runs and flushed by the run

@@ -399,8 +399,14 @@ namespace lysim::testing {
 namespace {
 
 // Maps of a stopped and resumed run: the map values of the cells written
-// are kept beside the journal, so the maps are those of a run never stopped.
+// are kept beside the journal, so the maps are those of a run never stopped,
+// with or without the monthly values of every year.
 std::string maps_option(const Folder& f) { return "--maps=" + (f.path() / "maps").string(); }
+std::vector<std::string> maps_options(const Folder& f, bool monthly) {
+  std::vector<std::string> o{maps_option(f)};
+  if (monthly) o.push_back("--maps-monthly");
+  return o;
+}
 
 std::map<std::string, std::string> maps_of(const fs::path& dir) {
   std::map<std::string, std::string> files;
@@ -409,23 +415,25 @@ std::map<std::string, std::string> maps_of(const fs::path& dir) {
   return files;
 }
 
-const std::map<std::string, std::string>& uninterrupted_maps() {
-  static const std::map<std::string, std::string> files = [] {
+const std::map<std::string, std::string>& uninterrupted_maps(bool monthly = false) {
+  auto run = [](bool with_months) {
     Folder f;
-    EXPECT_EQ(f.run({"--cells", std::to_string(kCells), "--threads", "1", maps_option(f), "--crs",
-                     "EPSG:32610"}),
-              0);
+    std::vector<std::string> args = {"--cells",   std::to_string(kCells), "--threads", "1", "--crs",
+                                     "EPSG:32610"};
+    for (const std::string& o : maps_options(f, with_months)) args.push_back(o);
+    EXPECT_EQ(f.run(args), 0);
     EXPECT_TRUE(outputs_of(f.path()) == uninterrupted());
     return maps_of(f.path());
-  }();
-  return files;
+  };
+  static const std::map<std::string, std::string> files = run(false), with_months = run(true);
+  return monthly ? with_months : files;
 }
 
-void expect_uninterrupted_maps(const fs::path& dir) {
+void expect_uninterrupted_maps(const fs::path& dir, bool monthly = false) {
   expect_uninterrupted(dir);
   const auto got = maps_of(dir);
-  EXPECT_EQ(got.size(), uninterrupted_maps().size());
-  for (const auto& [name, bytes] : uninterrupted_maps()) {
+  EXPECT_EQ(got.size(), uninterrupted_maps(monthly).size());
+  for (const auto& [name, bytes] : uninterrupted_maps(monthly)) {
     const auto it = got.find(name);
     ASSERT_NE(it, got.end()) << name << " not written";
     EXPECT_TRUE(it->second == bytes) << name << " differs from the uninterrupted run's";
@@ -433,25 +441,36 @@ void expect_uninterrupted_maps(const fs::path& dir) {
   EXPECT_FALSE(fs::exists(dir / "lysim.mapvalues"));
 }
 
-// Resumes with --maps and the CRS, `threads` threads; returns the status.
-int resume_with_maps(Folder& f, int threads) {
-  return f.run(
-      {"--resume", "--threads", std::to_string(threads), maps_option(f), "--crs", "EPSG:32610"});
+// Resumes with --maps (and --maps-monthly) and the CRS, `threads` threads;
+// returns the status.
+int resume_with_maps(Folder& f, int threads, bool monthly = false) {
+  std::vector<std::string> args = {"--resume", "--threads", std::to_string(threads), "--crs",
+                                   "EPSG:32610"};
+  for (const std::string& o : maps_options(f, monthly)) args.push_back(o);
+  return f.run(args);
 }
 
 TEST(ResumeMaps, StoppedRunsResumedWithMapsGiveTheMapsOfAnUninterruptedRun) {
   ASSERT_FALSE(uninterrupted_maps().empty());
-  const Stop stops[] = {{SIGKILL, 6, 1, 2}, {SIGINT, 9, 2, 1}, {SIGKILL, 1, 2, 2}};
-  for (const Stop& s : stops) {
+  struct MapsStop {
+    Stop stop;
+    bool monthly;
+  };
+  const MapsStop stops[] = {{{SIGKILL, 6, 1, 2}, false},
+                            {{SIGINT, 9, 2, 1}, false},
+                            {{SIGKILL, 1, 2, 2}, false},
+                            {{SIGKILL, 7, 2, 1}, true}};
+  for (const auto& [s, monthly] : stops) {
     SCOPED_TRACE("signal " + std::to_string(s.sig) + " at cell " + std::to_string(s.at) +
                  ", threads " + std::to_string(s.threads_before) + " then " +
-                 std::to_string(s.threads_after));
+                 std::to_string(s.threads_after) + (monthly ? ", monthly values" : ""));
     Folder f;
-    EXPECT_EQ(stop_at(f, s.at, s.sig, s.threads_before, {maps_option(f)}), 128 + s.sig);
+    EXPECT_EQ(stop_at(f, s.at, s.sig, s.threads_before, maps_options(f, monthly)), 128 + s.sig);
     ASSERT_TRUE(fs::exists(f.path() / "lysim.mapvalues"));
     EXPECT_FALSE(fs::exists(f.path() / "maps")) << "maps written by a stopped run";
-    EXPECT_EQ(resume_with_maps(f, s.threads_after), 0) << read_bytes(f.path() / "stderr.txt");
-    expect_uninterrupted_maps(f.path());
+    EXPECT_EQ(resume_with_maps(f, s.threads_after, monthly), 0)
+        << read_bytes(f.path() / "stderr.txt");
+    expect_uninterrupted_maps(f.path(), monthly);
   }
   {
     SCOPED_TRACE("a resume stopped in its turn, then resumed again");
@@ -475,6 +494,7 @@ TEST(ResumeMaps, AMapsOptionOrMapValuesThatDoNotFitTheStoppedRunAreRefused) {
     bool stopped_with_maps, resumed_with_maps;
     std::function<void(const fs::path&)> change;
     std::string message;  // empty: the resume succeeds
+    bool stopped_monthly = false, resumed_monthly = false;
   };
   auto edit_values = [](std::function<void(std::string&)> edit) {
     return [edit](const fs::path& d) {
@@ -497,16 +517,23 @@ TEST(ResumeMaps, AMapsOptionOrMapValuesThatDoNotFitTheStoppedRunAreRefused) {
        [](const fs::path& d) { fs::remove(d / "lysim.mapvalues"); }, "cannot be opened"},
       {"map values written beyond the journal's length", true, true,
        edit_values([](std::string& t) { t.append(700, '\x7f'); }), ""},
+      {"map values of an earlier lysim (version 1)", true, true,
+       edit_values([](std::string& t) { t[17] = '1'; }), "(map values version 1"},
+      {"started with --maps-monthly, resumed without it", true, true, [](const fs::path&) {},
+       "cannot resume without --maps-monthly: the run was started with it", true, false},
+      {"started without --maps-monthly, resumed with it", true, true, [](const fs::path&) {},
+       "cannot resume with --maps-monthly: the run was started without it", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Folder f;
     std::vector<std::string> maps;
-    if (c.stopped_with_maps) maps.push_back(maps_option(f));
+    if (c.stopped_with_maps) maps = maps_options(f, c.stopped_monthly);
     EXPECT_EQ(stop_at(f, 5, SIGINT, 2, maps), 128 + SIGINT);
     const auto before = outputs_of(f.path());
     c.change(f.path());
-    const int status = c.resumed_with_maps ? resume_with_maps(f, 1) : f.run({"--resume"});
+    const int status =
+        c.resumed_with_maps ? resume_with_maps(f, 1, c.resumed_monthly) : f.run({"--resume"});
     const std::string err = read_bytes(f.path() / "stderr.txt");
     if (c.message.empty()) {
       EXPECT_EQ(status, 0) << err;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -20,6 +21,8 @@
 #include "input/design_record_count.hpp"
 #include "layout/layout.hpp"
 #include "maps/design_cli.hpp"
+#include "maps/land_classes.hpp"
+#include "maps/map_grid.hpp"
 #include "maps/tables.hpp"
 #include "support/case_files.hpp"
 
@@ -197,7 +200,9 @@ TEST(DesignBuilder, RecordsReadBackByTheRunGiveTablesOverridesCentresAndLatitude
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "lysim-design: 11 records written to " + in.output.string() +
                        "\n  cells per class:\n    class 1: 3\n    class 2: 4\n    class 7: 2\n"
-                       "    class 8: 1\n    class 9: 1\n  cells skipped as no-data: 1\n");
+                       "    class 8: 1\n    class 9: 1\n  cells skipped as no-data: 1\n"
+                       "  land class of each record: " +
+                       in.output.string() + ".classes\n");
 
   // The run's checks of the whole file pass, without a warning.
   DesignFileCheck check;
@@ -271,27 +276,66 @@ TEST(DesignBuilder, RecordsReadBackByTheRunGiveTablesOverridesCentresAndLatitude
       }
     }
   EXPECT_TRUE(file.at_end());
-  // No temporary file left beside the output.
-  EXPECT_EQ(std::distance(fs::directory_iterator(in.out_dir), fs::directory_iterator()), 1);
+  // The side file gives the run every record's class, and no temporary
+  // file is left beside the output.
+  const maps::MapGrid grid = maps::read_map_grid(in.output.string(), 11);
+  const maps::LandClasses classes = maps::read_land_classes(in.output.string(), grid);
+  EXPECT_TRUE(classes.found);
+  EXPECT_EQ(classes.problem, "");
+  std::map<int, int> per_class;
+  for (int c : classes.classes) ++per_class[c];
+  EXPECT_EQ(per_class, (std::map<int, int>{{1, 3}, {2, 4}, {7, 2}, {8, 1}, {9, 1}}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(in.out_dir), fs::directory_iterator()), 2);
 }
 
-TEST(DesignBuilder, RunOnTheWrittenFileGoesThroughWithoutError) {
+// The run goes through, and its maps carry the land class of every cell
+// from the side file; a side file that belongs to another design file is
+// left out with a warning naming its line.
+TEST(DesignBuilder, RunOnTheWrittenFileGoesThroughWithoutErrorAndMapsItsClasses) {
   Inputs in;
   ASSERT_EQ(run_design(in.args()).status, 0);
-  ScratchDir run;
-  testing::copy_inputs(testing::example_dir(), run.path());
-  fs::copy_file(in.output, run.path() / "DESIGN.DAT", fs::copy_options::overwrite_existing);
-  const std::vector<std::string> args{"lysim",     "--yes", "--cells", "all",
-                                      "--threads", "1",     "--quiet", run.path().string()};
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::istringstream console_in;
-  std::ostringstream out, err;
-  EXPECT_EQ(lysim_main(static_cast<int>(argv.size()), argv.data(), console_in, out, err, false),
-            kExitDone)
-      << err.str();
-  EXPECT_EQ(out.str().find("consistent"), std::string::npos) << out.str();
-  EXPECT_NE(err.str().find("11 cells"), std::string::npos) << err.str();
+  for (const bool stale : {false, true}) {
+    SCOPED_TRACE(stale ? "a side file of another design file" : "the side file");
+    ScratchDir run;
+    testing::copy_inputs(testing::example_dir(), run.path());
+    fs::copy_file(in.output, run.path() / "DESIGN.DAT", fs::copy_options::overwrite_existing);
+    std::string side = testing::read_bytes(maps::land_classes_path(in.output.string()));
+    if (stale) side.replace(side.find("552375.00"), 9, "552625.00");  // record 2 moved east
+    write_text(run.path() / "DESIGN.DAT.classes", side);
+    const std::vector<std::string> args{"lysim",     "--yes", "--cells", "all",
+                                        "--threads", "1",     "--quiet", run.path().string(),
+                                        "--maps"};
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::istringstream console_in;
+    std::ostringstream out, err;
+    EXPECT_EQ(lysim_main(static_cast<int>(argv.size()), argv.data(), console_in, out, err, false),
+              kExitDone)
+        << err.str();
+    EXPECT_EQ(out.str().find("consistent"), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find("11 cells"), std::string::npos) << err.str();
+    const std::string nc = "NETCDF:\"" + (run.path() / "maps" / "lysim_maps.nc").string() + "\":";
+    GDALAllRegister();
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    GDALDataset* ds = GDALDataset::Open((nc + "land_class").c_str(), GDAL_OF_RASTER);
+    CPLPopErrorHandler();
+    if (stale) {
+      EXPECT_EQ(ds, nullptr);
+      EXPECT_NE(err.str().find("DESIGN.DAT.classes:4: record 2 (x 552625.0"), std::string::npos)
+          << err.str();
+      continue;
+    }
+    ASSERT_NE(ds, nullptr) << err.str();
+    std::vector<double> classes(12);
+    ASSERT_EQ(ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, 4, 3, classes.data(), 4, 3, GDT_Float64,
+                                             0, 0),
+              CE_None);
+    GDALClose(ds);
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+      const double want = kClasses[i / 4][i % 4];
+      EXPECT_EQ(classes[i], want == 0 ? -9999 : want) << "place " << i;
+    }
+  }
 }
 
 TEST(DesignBuilder, NoCrsTakesTheGivenLatitude) {

@@ -27,6 +27,8 @@
 #include "maps/map_files.hpp"
 #include "maps/map_grid.hpp"
 #include "support/case_files.hpp"
+#include "support/maps_run.hpp"
+#include "support/report_text.hpp"
 
 namespace lysim::testing {
 namespace {
@@ -72,68 +74,13 @@ std::vector<float> band(GDALDataset& d, int b) {
   return v;
 }
 
-// The report's annual sections of every cell, in order: year by year the six
-// quantities of the maps as printed (mm).
-struct ReportYear {
-  int year = 0;
-  double precipitation = 0, runoff = 0, et = 0, drainage = 0, bottom = 0, storage = 0;
-  int subprofiles = 0;  // percolation lines: one per subprofile
-};
-
-double number_after(const std::string& line, const std::string& label, int skip = 0) {
-  std::istringstream in(line.substr(line.find(label) + label.size()));
-  double v = 0;
-  for (int i = 0; i <= skip; ++i) in >> v;
-  return v;
-}
-
-std::vector<ReportYear> report_years(const fs::path& report) {
-  std::ifstream in(report);
-  std::vector<ReportYear> years;
-  std::string line;
-  bool inside = false;
-  while (std::getline(in, line)) {
-    if (line.find("ANNUAL TOTALS FOR YEAR") != std::string::npos) {
-      years.emplace_back();
-      years.back().year = static_cast<int>(number_after(line, "YEAR"));
-      inside = true;
-      continue;
-    }
-    if (!inside) continue;
-    ReportYear& y = years.back();
-    if (line.find("   PRECIPITATION") == 0) y.precipitation = number_after(line, "PRECIPITATION");
-    if (line.find("   RUNOFF") == 0) y.runoff = number_after(line, "RUNOFF");
-    if (line.find("   EVAPOTRANSPIRATION") == 0) y.et = number_after(line, "EVAPOTRANSPIRATION");
-    if (line.find("DRAINAGE COLLECTED FROM LAYER") != std::string::npos)
-      y.drainage += number_after(line, "LAYER", 1);
-    if (line.find("PERC./LEAKAGE THROUGH LAYER") != std::string::npos) {
-      y.bottom = number_after(line, "LAYER", 1);
-      ++y.subprofiles;
-    }
-    if (line.find("CHANGE IN WATER STORAGE") != std::string::npos) {
-      y.storage = number_after(line, "STORAGE");
-      inside = false;
-    }
-  }
-  return years;
-}
-
 class ExampleMaps : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     work_ = new ScratchDir;
     copy_inputs(example_dir(), work_->path());
     cells_ = copy_design(work_->path() / "DESIGN.DAT", kRemoved);
-    ProgramOptions o;
-    o.dir = work_->path().string();
-    o.answers.go = 1;
-    o.all_cells = true;
-    o.threads = 2;
-    o.maps = true;
-    o.crs = "EPSG:32610";
-    std::istringstream in;
-    std::ostringstream out, err;
-    status_ = run_program(o, in, out, err);
+    status_ = run_with_maps(work_->path(), {false, "EPSG:32610"});
   }
   static void TearDownTestSuite() { delete work_; }
   static fs::path maps() { return work_->path() / "maps"; }

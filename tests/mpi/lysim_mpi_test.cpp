@@ -444,7 +444,7 @@ TEST(LysimMpiStop, SigtermThenResumeGivesTheFilesOfAWholeRun) {
     EXPECT_TRUE(read_bytes(maps / name) == read_bytes(e.path())) << "map file " << name;
     ++map_files;
   }
-  EXPECT_EQ(map_files, 8);  // the NetCDF file, six GeoTIFFs and the page
+  EXPECT_EQ(map_files, 9);  // the NetCDF file, seven GeoTIFFs and the page
 }
 
 }  // namespace

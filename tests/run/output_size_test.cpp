@@ -63,6 +63,16 @@ TEST(OutputSize, TheExampleRunWritesWhatWasEstimated) {
   const OutputEstimate all = estimate_output_size(p, ReportSelection{});
   const OutputEstimate some = estimate_output_size(p, ReportSelection::parse("1-10"));
   EXPECT_EQ(some.report * 4, all.report);
+  // A run with maps keeps their values on the disk meanwhile; with the
+  // monthly values of every year, 5 x 12 more 4-byte numbers a cell and year.
+  RunParameters with_maps = p;
+  with_maps.collect_map_values = true;
+  const OutputEstimate maps = estimate_output_size(with_maps, ReportSelection{});
+  with_maps.collect_monthly_map_values = true;
+  const OutputEstimate monthly = estimate_output_size(with_maps, ReportSelection{});
+  EXPECT_GT(maps.map_values, 40u * 4 * 180);
+  EXPECT_EQ(monthly.map_values - maps.map_values, 40u * 3 * 12 * 5 * 4);
+  EXPECT_EQ(monthly.total() - all.total(), monthly.map_values);
   {
     auto files = open_run_files(p, work.path().string());
     run_grid(p, *files, console);
