@@ -30,13 +30,11 @@ int run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
     auto state = std::make_unique<SimulationState>();  // large tables: not on the stack
     SimulationState& s = *state;
     s.run = &p;
+    const CellChoices choices = options.cells();
     for (int cell = writer.written() + 1; cell <= p.cell_count; ++cell) {
       if (options.stop_requested()) break;
       BalanceWatch watch;
-      const int record = options.record_of(cell);
-      const auto weather = files.climate->weather({cell, record});
-      simulate_numbered_cell(s, cell, *weather, design, options.watch ? &watch : nullptr,
-                             options.report_wanted(cell), record);
+      simulate_run_cell(s, *files.climate, cell, design, choices, watch);
       writer.write(cell, s.out, watch);
     }
   }

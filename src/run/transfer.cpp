@@ -31,6 +31,18 @@ void CellResult::rethrow() const {
   throw std::runtime_error(error);
 }
 
+std::pair<CellResult::Failure, std::string> failure_of(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const InputError& x) {
+    return {CellResult::Failure::input, x.what()};
+  } catch (const std::exception& x) {
+    return {CellResult::Failure::other, x.what()};
+  } catch (...) {
+    return {CellResult::Failure::other, "unknown error"};
+  }
+}
+
 void pack_cell_result(std::string& bytes, int cell, const CellOutput& out,
                       const BalanceWatch& watch) {
   static_assert(std::is_trivially_copyable_v<BalanceWatch>);

@@ -6,10 +6,12 @@
 // of tests/run/transfer_test.cpp compare every member after a round trip).
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "driver/cell.hpp"
 #include "input/climate_source.hpp"
@@ -31,6 +33,9 @@ struct CellResult {
   // fault (exit status 1 with the message), std::runtime_error otherwise.
   [[noreturn]] void rethrow() const;
 };
+
+// The kind and message of the exception `e` a cell or a process ended with.
+std::pair<CellResult::Failure, std::string> failure_of(std::exception_ptr e);
 
 // Appends a finished cell to `bytes`.
 void pack_cell_result(std::string& bytes, int cell, const CellOutput& out,

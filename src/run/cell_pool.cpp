@@ -1,0 +1,87 @@
+// Workers that simulate whole cells, each on a state of its own.
+#include "run/cell_pool.hpp"
+
+namespace lysim {
+
+void simulate_run_cell(SimulationState& s, const ClimateSource& climate, int cell,
+                       layout::LineSource& record, const CellChoices& choices,
+                       BalanceWatch& watch) {
+  const int number = choices.record_of(cell);
+  const std::shared_ptr<const ClimateData> weather = climate.weather({cell, number});
+  simulate_numbered_cell(s, cell, *weather, record, choices.watch ? &watch : nullptr,
+                         choices.report_wanted(cell), number);
+}
+
+CellPool::CellPool(const RunParameters& p, const ClimateSource& climate, int threads,
+                   CellChoices choices, Done done, std::function<void()> changed)
+    : climate_(climate), choices_(choices), done_(std::move(done)), changed_(std::move(changed)) {
+  for (int w = 0; w < threads; ++w) {
+    states_.push_back(std::make_unique<SimulationState>());  // large: not on the stack
+    states_.back()->run = &p;
+  }
+  try {
+    for (auto& s : states_) threads_.emplace_back([this, st = s.get()] { work(*st); });
+  } catch (...) {
+    stop();
+    throw;
+  }
+}
+
+CellPool::~CellPool() { stop(); }
+
+void CellPool::add(int cell, RecordLines record) {
+  {
+    std::lock_guard<std::mutex> lk(m_);
+    queue_.push_back({cell, std::move(record)});
+  }
+  more_.notify_one();
+}
+
+int CellPool::queued() {
+  std::lock_guard<std::mutex> lk(m_);
+  return static_cast<int>(queue_.size());
+}
+
+int CellPool::drop() {
+  int first = 0;
+  {
+    std::lock_guard<std::mutex> lk(m_);
+    stop_ = true;
+    if (!queue_.empty()) first = queue_.front().cell;
+    queue_.clear();
+  }
+  more_.notify_all();
+  return first;
+}
+
+void CellPool::stop() {
+  drop();
+  for (auto& t : threads_)
+    if (t.joinable()) t.join();
+}
+
+void CellPool::work(SimulationState& s) {
+  for (;;) {
+    Task t;
+    {
+      std::unique_lock<std::mutex> lk(m_);
+      more_.wait(lk, [&] { return stop_ || !queue_.empty(); });
+      if (stop_) return;
+      t = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    if (changed_) changed_();  // the queue is shorter: time to ask for more?
+    BalanceWatch watch;
+    std::exception_ptr error;
+    try {
+      simulate_run_cell(s, climate_, t.cell, t.record, choices_, watch);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    done_(t.cell, s, watch, error);
+    if (changed_) changed_();
+    s.out.clear();
+  }
+}
+
+}  // namespace lysim
