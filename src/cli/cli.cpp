@@ -189,6 +189,14 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
             }
           },
           "", "CRS"));
+  app.add_option("--maps-max-cells", o.maps_max_cells,
+                 "Largest lattice of the maps, in 250 m places (default " +
+                     std::to_string(maps::kDefaultMaxMapPlaces) +
+                     "): cells far apart make a lattice that takes memory and time "
+                     "whatever the number of cells")
+      ->type_name("N")
+      ->needs(maps)
+      ->check(CLI::PositiveNumber);
 
   auto bad_command = [&](const std::string& problem) {
     err << "lysim: " << problem << "\nRun 'lysim --help' for the options.\n";

@@ -51,28 +51,11 @@ std::vector<RunOwnFile> own_files(const ProgramOptions& o) {
   if (!o.maps) return own;
   const std::string dir = maps_folder(o);
   own.push_back({dir, "the maps folder"});
-  const maps::MapFiles m = maps::map_files_in(dir);
+  const maps::MapFiles m = maps::map_file_paths(dir);
   own.push_back({m.netcdf, "the NetCDF file of the maps"});
   for (const std::string& tif : m.geotiffs) own.push_back({tif, "a GeoTIFF of the maps"});
   own.push_back({m.png, "the map page"});
   return own;
-}
-
-// Writes the maps of the run and says where they are, on `err` (the
-// console lines of the run stay as they are).
-void write_run_maps(const ProgramOptions& o, const RunParameters& p, const RunFiles& files,
-                    const maps::MapCollector& collector, std::ostream& err) {
-  maps::MapInfo info;
-  info.crs = o.crs;
-  info.station = files.climate->station_title();
-  info.average_skip_years = p.average_skip_years;
-  info.series_year = p.series_year;
-  info.source = std::string("lysim ") + LYSIM_VERSION;
-  const maps::MapFiles f = maps::write_maps(maps_folder(o), collector, info);
-  err << "maps: " << f.netcdf << ", " << f.geotiffs.size() << " GeoTIFFs and " << f.png << '\n';
-  if (o.crs.empty())
-    err << "maps: no --crs given: the grids carry no coordinate system (x and y are the cells' "
-           "coordinates as in the design file)\n";
 }
 
 // What the checks of the inputs before the run found that does not stop it.
@@ -146,9 +129,14 @@ std::optional<JournalState> journal_found(const ProgramOptions& o, std::ostream&
 void tell_of_stopped_run(const JournalState& j, const ProgramOptions& o, std::ostream& out,
                          std::ostream& err) {
   std::ostream& to = o.answers.go ? err : out;
-  to << "lysim: this folder holds a run stopped after " << j.cells_complete << " of "
-     << j.cells_total << " cells; going on replaces its files (to finish it instead: lysim "
-     << "--resume" << folder_argument(o.dir) << ")\n";
+  if (j.map_values && j.cells_complete == j.cells_total)
+    to << "lysim: this folder holds a run of " << j.cells_total
+       << " cells, complete but for its maps; going on replaces its files (to write just its "
+       << "maps instead: lysim --resume" << folder_argument(o.dir) << " --maps)\n";
+  else
+    to << "lysim: this folder holds a run stopped after " << j.cells_complete << " of "
+       << j.cells_total << " cells; going on replaces its files (to finish it instead: lysim "
+       << "--resume" << folder_argument(o.dir) << ")\n";
   to.flush();
 }
 
@@ -181,6 +169,43 @@ std::optional<NumberRanges> chosen_records_of(const JournalState& stopped) {
   for (const auto& [name, value] : stopped.fingerprint.items)
     if (name == kChosenRecords) return NumberRanges::parse(value, "record");
   return std::nullopt;
+}
+
+// Writes the maps of the run and says where they are, on `err` (the
+// console lines of the run stay as they are). Returns the exit status: the
+// maps are written last, while the journal and the map values are still
+// kept, so that maps that could not be written (a full disk) or whose
+// writing was stopped are written by a resume, which runs no cell again.
+int write_run_maps(const ProgramOptions& o, const RunParameters& p, const RunFiles& files,
+                   const maps::MapCollector& collector, std::ostream& err) {
+  maps::MapInfo info;
+  info.crs = o.crs;
+  info.station = files.climate->station_title();
+  info.average_skip_years = p.average_skip_years;
+  info.series_year = p.series_year;
+  info.source = std::string("lysim ") + LYSIM_VERSION;
+  info.stop = &StopSignals::requested();
+  const std::string resume = "lysim --resume" + folder_argument(o.dir) + " --maps" +
+                             (o.maps_dir.empty() ? "" : "=" + o.maps_dir);
+  try {
+    const maps::MapFiles f = maps::write_maps(maps_folder(o), collector, info);
+    err << "maps: " << f.netcdf << ", " << f.geotiffs.size() << " GeoTIFFs and " << f.png << '\n';
+  } catch (const InputError& e) {
+    const std::string kept = "the output files hold every cell; the maps ";
+    if (const int sig = StopSignals::requested().load()) {
+      err << "lysim: stopped by " << signal_name(sig) << " while writing the maps: " << kept
+          << "were neither written nor replaced; to write them: " << resume << '\n';
+      return 128 + sig;
+    }
+    err << "lysim: " << e.what() << '\n'
+        << "lysim: " << kept << "were neither written nor replaced (no part of a map is left); "
+        << "once the cause is removed, " << resume << " writes them\n";
+    return kExitBadInput;
+  }
+  if (o.crs.empty())
+    err << "maps: no --crs given: the grids carry no coordinate system (x and y are the cells' "
+           "coordinates as in the design file)\n";
+  return 0;
 }
 
 // The program's run from its inputs to its summary, in four stages, each a
@@ -295,7 +320,14 @@ class ProgramRun {
   void prepare_maps() {
     if (!o_.maps || p_.cell_count <= 0) return;
     maps::load_map_writers();
-    collector_.emplace(maps::read_map_grid(files_->design_path, p_.cell_count, chosen()));
+    if (const std::string problem = maps::map_folder_problem(maps_folder(o_)); !problem.empty())
+      throw InputError(problem);
+    maps::LatticeLimit limit;
+    limit.max_places = o_.maps_max_cells;
+    limit.years = p_.year_count;
+    limit.series = p_.series_year >= 1 && p_.series_year <= p_.year_count;
+    limit.monthly = o_.maps_monthly;
+    collector_.emplace(maps::read_map_grid(files_->design_path, p_.cell_count, limit, chosen()));
     // The land classes of a design file built by lysim-design, if its side
     // file is there.
     const maps::LandClasses classes =
@@ -424,13 +456,17 @@ class ProgramRun {
            << "resume with --resume (lysim --resume" << folder_argument(o_.dir) << ")\n";
       return 128 + sig;
     }
+    if (collector_) {
+      // The journal says that every cell is complete before the maps are
+      // written: a resume then only writes the maps.
+      journal_->record(complete, &watch_);
+      journal_.reset();
+      map_values_.reset();
+      if (const int status = write_run_maps(o_, p_, *files_, *collector_, err_)) return status;
+    }
     journal_.reset();
     remove_journal(o_.dir);
-    if (map_values_) {
-      map_values_.reset();
-      MapValuesFile::remove(o_.dir);
-    }
-    if (collector_) write_run_maps(o_, p_, *files_, *collector_, err_);
+    if (collector_) MapValuesFile::remove(o_.dir);
     if (o_.summary) {
       SummaryNotes notes;
       notes.warnings = checks_.warning_count;

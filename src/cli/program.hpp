@@ -9,6 +9,7 @@
 
 #include "driver/dialogue.hpp"
 #include "input/record_selection.hpp"
+#include "maps/map_grid.hpp"
 #include "run/report_selection.hpp"
 #include "run/run_files.hpp"
 #include "run/run_grid.hpp"
@@ -44,6 +45,8 @@ struct ProgramOptions {
   std::string maps_dir;       // where; empty: maps/ in the working folder
   bool maps_monthly = false;  // the maps also hold every month of every reported year
   std::string crs;            // coordinate system of the cells' coordinates; empty: none
+  // The largest lattice of the maps, in places (see maps::kDefaultMaxMapPlaces).
+  std::int64_t maps_max_cells = maps::kDefaultMaxMapPlaces;
 };
 
 // Reads OUTPARAM.DAT in `dir`, talks to the user on `in`/`out`, runs every

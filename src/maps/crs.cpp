@@ -8,18 +8,11 @@
 #include <memory>
 
 #include "base/errors.hpp"
+#include "maps/gdal_errors.hpp"
 #include "maps/map_files.hpp"
 
 namespace lysim::maps {
 namespace {
-
-// GDAL reports parsing failures on stderr unless told otherwise.
-struct QuietGdal {
-  QuietGdal() { CPLPushErrorHandler(CPLQuietErrorHandler); }
-  ~QuietGdal() { CPLPopErrorHandler(); }
-  QuietGdal(const QuietGdal&) = delete;
-  QuietGdal& operator=(const QuietGdal&) = delete;
-};
 
 std::string parse(const std::string& text, OGRSpatialReference& srs) {
   QuietGdal quiet;

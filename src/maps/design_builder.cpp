@@ -22,6 +22,7 @@
 #include "input/design_fields.hpp"
 #include "input/design_record.hpp"
 #include "layout/layout.hpp"
+#include "maps/count_text.hpp"
 #include "maps/design_raster.hpp"
 #include "maps/design_text.hpp"
 #include "maps/land_classes.hpp"
@@ -97,15 +98,15 @@ std::string table_place(const Problem& p, const DesignRequest& q, int cls, const
   if (p.layer > 0) {
     const LayerRow& l = profile.layers[static_cast<std::size_t>(p.layer - 1)];
     std::string at =
-        q.profiles + ":" + std::to_string(l.line) + ": " + c + ", layer " + std::to_string(p.layer);
+        table_line(q.profiles, l.line) + ": " + c + ", layer " + std::to_string(p.layer);
     if (p.field != nullptr) at += ", " + std::string(column_of_field(*p.field));
     return at;
   }
-  if (p.field == nullptr) return q.profiles + ":" + std::to_string(profile.first_line) + ": " + c;
+  if (p.field == nullptr) return table_line(q.profiles, profile.first_line) + ": " + c;
   const std::string_view column = column_of_field(*p.field);
   if (const auto it = site.line.find(column); it != site.line.end())
     return q.site + ":" + std::to_string(it->second) + ": " + std::string(column);
-  return q.surface + ":" + std::to_string(surface.line) + ": " + c + ", " + std::string(column);
+  return table_line(q.surface, surface.line) + ": " + c + ", " + std::string(column);
 }
 
 // Every class of the tables through the record's own checks (fields' ranges,
@@ -205,6 +206,49 @@ const Field& cell_field(std::string_view name) {
   std::abort();  // every cell field the builder sets is declared
 }
 
+// ---- the output apart from the inputs -------------------------------------
+
+// Whether `a` and `b` name one file: one path once resolved (".", "..",
+// symbolic links), or, where both exist, one device and inode (hard links).
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  const fs::path ra = fs::weakly_canonical(a, ec);
+  if (!ec && ra == fs::weakly_canonical(b, ec) && !ec) return true;
+  return fs::equivalent(a, b, ec) && !ec;
+}
+
+// An input of the builder, by the option that names it.
+struct NamedInput {
+  std::string option;  // "--site site.txt", "a file of the raster of --classes c.tif"
+  std::string path;
+};
+
+// The output is none of the inputs: it would replace one (the file that is
+// read is the one written over).
+void require_output_apart(const std::string& output, const std::vector<NamedInput>& inputs) {
+  for (const NamedInput& in : inputs)
+    if (same_file(output, in.path))
+      throw InputError("--output " + output + " is " + in.option +
+                       ": the soil and design file written would replace an input; name "
+                       "another output file");
+}
+
+std::vector<NamedInput> named_inputs(const DesignRequest& q) {
+  std::vector<NamedInput> inputs{{"--classes " + q.classes, q.classes},
+                                 {"--profiles " + q.profiles, q.profiles},
+                                 {"--surface " + q.surface, q.surface},
+                                 {"--site " + q.site, q.site}};
+  for (const auto& [column, path] : q.overrides)
+    inputs.push_back({"--override " + column + "=" + path, path});
+  return inputs;
+}
+
+// The side files GDAL reads with a raster (a world file, .aux.xml, .prj).
+void add_raster_files(std::vector<NamedInput>& inputs, const Raster& r, const std::string& named) {
+  for (const std::string& f : r.files())
+    if (f != r.path()) inputs.push_back({f + ", a file of the raster of " + named, f});
+}
+
 // A temporary file beside the output, removed unless it is renamed into
 // place.
 class TempFile {
@@ -218,10 +262,13 @@ class TempFile {
                        ": cannot create a file in the folder " + dir.string() + " (" +
                        std::strerror(errno) + ")");
     path_ = tmpl;
-    // mkstemp makes the file private; the design file gets the usual mode.
+    // mkstemp makes the file private; the design file gets the mode of the
+    // file it replaces, or the usual mode.
+    struct stat before {};
     const mode_t mask = umask(0);
     umask(mask);
-    fchmod(fd, static_cast<mode_t>(0666 & ~mask));
+    fchmod(fd, ::stat(target.c_str(), &before) == 0 ? before.st_mode & 07777
+                                                    : static_cast<mode_t>(0666 & ~mask));
     file_ = fdopen(fd, "wb");
     if (file_ == nullptr) {
       ::close(fd);
@@ -243,10 +290,15 @@ class TempFile {
   void write(const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) fail();
   }
+  // Closes the file once its bytes are on the disk, so that the renamed
+  // file is never found empty after a power cut.
   void close() {
+    // A file system that cannot synchronise (EINVAL) has nothing to wait for.
+    const bool synced = std::fflush(file_) == 0 &&
+                        (::fsync(fileno(file_)) == 0 || errno == EINVAL || errno == ENOTSUP);
     const int r = std::fclose(file_);
     file_ = nullptr;
-    if (r != 0) fail();
+    if (!synced || r != 0) fail();
   }
   void rename_to(const fs::path& target) {
     std::error_code ec;
@@ -266,12 +318,7 @@ class TempFile {
   std::FILE* file_ = nullptr;
 };
 
-std::string count_text(long long n) {
-  std::string s = std::to_string(n);
-  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3)
-    s.insert(static_cast<std::size_t>(i), ",");
-  return s;
-}
+std::string count_text(long long n) { return maps::grouped_thousands(n); }
 
 std::string cells_text(long long n) { return count_text(n) + (n == 1 ? " cell" : " cells"); }
 
@@ -352,6 +399,8 @@ const std::vector<std::string_view>& override_columns() {
 }
 
 DesignSummary build_design_file(const DesignRequest& q) {
+  std::vector<NamedInput> inputs = named_inputs(q);
+  require_output_apart(q.output, inputs);
   // Tables first: they are small, and their problems are the commonest.
   const std::map<int, Profile> profiles = read_profiles(q.profiles);
   const std::map<int, SurfaceRow> surface = read_surface(q.surface);
@@ -372,8 +421,11 @@ DesignSummary build_design_file(const DesignRequest& q) {
                std::make_unique<Raster>(path, "override raster of " + column),
                {}};
     o.raster->require_same_grid(classes);
+    add_raster_files(inputs, *o.raster, "--override " + column + "=" + path);
     overrides.push_back(std::move(o));
   }
+  add_raster_files(inputs, classes, "--classes " + q.classes);
+  require_output_apart(q.output, inputs);
 
   count_classes(classes, s);
   if (s.cells_per_class.empty())

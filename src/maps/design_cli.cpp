@@ -64,12 +64,13 @@ int design_main(int argc, const char* const* argv, std::ostream& out, std::ostre
   app.add_option("--classes", q.classes, "Raster of integer class codes, 250 m cells")
       ->required()
       ->type_name("RASTER");
-  app.add_option("--profiles", q.profiles, "Table of the layers of each class")
+  app.add_option("--profiles", q.profiles, "Table of the layers of each class (CSV, .xlsx or .ods)")
       ->required()
-      ->type_name("CSV");
-  app.add_option("--surface", q.surface, "Table of the surface values of each class")
+      ->type_name("TABLE");
+  app.add_option("--surface", q.surface,
+                 "Table of the surface values of each class (CSV, .xlsx or .ods)")
       ->required()
-      ->type_name("CSV");
+      ->type_name("TABLE");
   app.add_option("--site", q.site, "Site values of the climate station (key = value)")
       ->required()
       ->type_name("FILE");

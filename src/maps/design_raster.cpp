@@ -11,6 +11,8 @@
 #include "base/errors.hpp"
 #include "maps/design_builder.hpp"
 #include "maps/design_text.hpp"
+#include "maps/gdal_errors.hpp"
+#include "base/errors.hpp"
 
 namespace lysim::design {
 namespace {
@@ -20,21 +22,8 @@ void register_drivers() {
   std::call_once(once, [] { GDALAllRegister(); });
 }
 
-// GDAL's own message of the last failure, kept off the console.
-std::string gdal_message() {
-  const std::string m = CPLGetLastErrorMsg();
-  return m.empty() ? "GDAL gives no reason" : m;
-}
-
-struct QuietGdal {
-  QuietGdal() {
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    CPLErrorReset();
-  }
-  ~QuietGdal() { CPLPopErrorHandler(); }
-  QuietGdal(const QuietGdal&) = delete;
-  QuietGdal& operator=(const QuietGdal&) = delete;
-};
+using maps::gdal_message;
+using maps::QuietGdal;
 
 std::string resample_hint(const std::string& path) {
   return "resample it with 'gdalwarp -tr 250 250 -r mode " + path + " classes_250m.tif'";
@@ -95,6 +84,14 @@ void Raster::read_row(int row, std::vector<double>& values) const {
                       nullptr) != CE_None)
     throw InputError(role_ + " " + path_ + ": row " + std::to_string(row + 1) +
                      " cannot be read (" + gdal_message() + ")");
+}
+
+std::vector<std::string> Raster::files() const {
+  std::vector<std::string> names;
+  char** list = ds_->GetFileList();
+  for (char** f = list; f != nullptr && *f != nullptr; ++f) names.emplace_back(*f);
+  CSLDestroy(list);
+  return names;
 }
 
 bool Raster::is_nodata(double v) const { return std::isnan(v) || (nodata_ && v == *nodata_); }

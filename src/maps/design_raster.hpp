@@ -24,6 +24,9 @@ class Raster {
   Raster& operator=(const Raster&) = delete;
 
   const std::string& path() const { return path_; }
+  // The files GDAL reads for it: the raster and its side files (a world
+  // file, .aux.xml, .prj, overviews).
+  std::vector<std::string> files() const;
   int columns() const { return columns_; }
   int rows() const { return rows_; }
   bool has_crs() const;

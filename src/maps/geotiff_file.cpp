@@ -7,6 +7,7 @@
 
 #include "base/errors.hpp"
 #include "maps/crs.hpp"
+#include "maps/gdal_errors.hpp"
 #include "maps/map_files.hpp"
 
 namespace lysim::maps {
@@ -20,6 +21,8 @@ using GdalDataset = std::unique_ptr<GDALDataset, void (*)(GDALDataset*)>;
 GdalDataset create_geotiff(const std::string& path, const MapGrid& g, int bands, GDALDataType type,
                            const std::string& crs) {
   GDALAllRegister();
+  // GDAL's messages go into the InputError, not onto standard error.
+  QuietGdal quiet;
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
   if (!driver) throw InputError("maps: GDAL has no GeoTIFF driver");
   CPLStringList options;

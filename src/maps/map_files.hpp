@@ -29,6 +29,9 @@ PageLayout page_layout(const MapGrid& g);
 // The grey of no-data cells on the page (0..255 each).
 inline constexpr unsigned char kNoDataGrey = 190;
 
+// Throws InputError when info.stop asks the writing to end (see MapInfo).
+void stop_point(const MapInfo& info);
+
 // ---- the files one at a time (write_map_files writes them all) ----
 void write_netcdf(const std::string& path, const MapCollector& c, const MapInfo& info);
 void write_geotiff(const std::string& path, const MapGrid& g, const std::vector<float>& values,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -14,6 +15,9 @@
 #include "input/record_lines.hpp"
 #include "input/record_selection.hpp"
 #include "layout/layout.hpp"
+#include "maps/count_text.hpp"
+#include "base/errors.hpp"
+#include "state/simulation_state.hpp"
 
 namespace lysim::maps {
 namespace {
@@ -21,6 +25,8 @@ namespace {
 // A centre counts as on the lattice within a centimetre.
 constexpr double kTolerance = 0.01;
 constexpr std::size_t kListed = 20;  // cells named in one message
+// Columns and rows of a raster are whole numbers of 32 bits (GDAL, the page).
+constexpr double kMaxSide = std::numeric_limits<int>::max();
 
 // Offset of a coordinate within its cell, in whole centimetres (0..24999).
 long long phase_cm(double v) {
@@ -56,9 +62,73 @@ void list(std::ostringstream& o, const std::vector<std::string>& items) {
   if (items.size() > kListed) o << "\n  and " << items.size() - kListed << " more";
 }
 
+// A count of the lattice, which cells far apart can make larger than any
+// whole number type.
+std::string count(double v) {
+  if (v < 9e18) return grouped_thousands(std::llround(v));
+  std::ostringstream o;
+  o.precision(3);
+  o << v;
+  return o.str();
+}
+
+std::string gigabytes(double bytes) {
+  const double gb = bytes / 1e9;
+  if (gb >= 100) return count(gb) + " GB";
+  std::ostringstream o;
+  o.precision(3);
+  o << gb << " GB";
+  return o.str();
+}
+
+// The cells on the lattice's four edges.
+struct Extremes {
+  const CellPlace *west = nullptr, *east = nullptr, *north = nullptr, *south = nullptr;
+};
+
+[[noreturn]] void lattice_too_large(const std::string& file, double columns, double rows,
+                                    const Extremes& e, const LatticeLimit& limit) {
+  const double places = columns * rows;
+  const double slice = places * 4;
+  const double slices = static_cast<double>(map_slices(limit.years, limit.series, limit.monthly));
+  std::ostringstream o;
+  o << file << ": the cells lie on a lattice of " << count(columns) << " columns x " << count(rows)
+    << " rows of 250 m, " << count(places) << " places, more than the ";
+  if (columns > kMaxSide || rows > kMaxSide)
+    o << count(kMaxSide) << " columns or rows a raster may have";
+  else
+    o << grouped_thousands(limit.max_places) << " places the maps may have (" << limit.option
+      << " N raises the limit)";
+  o << ": each grid slice of the maps would take " << gigabytes(slice) << " of memory, and their "
+    << count(slices) << " slices " << gigabytes(slice * slices)
+    << " before compression. The cells farthest apart:";
+  // Each cell once, with the edges it lies on.
+  const std::pair<const char*, const CellPlace*> edges[] = {
+      {"west", e.west}, {"east", e.east}, {"north", e.north}, {"south", e.south}};
+  for (std::size_t i = 0; i < std::size(edges); ++i) {
+    std::string sides;
+    bool before = false;
+    for (std::size_t j = 0; j < std::size(edges); ++j) {
+      if (edges[j].second != edges[i].second) continue;
+      before = before || j < i;
+      sides += (sides.empty() ? "" : ", ") + std::string(edges[j].first);
+    }
+    if (!before) o << "\n  " << sides << ": " << where(*edges[i].second);
+  }
+  o << "\n(a coordinate typed wrong, or cells of another coordinate system?)";
+  throw InputError(o.str());
+}
+
 }  // namespace
 
-MapGrid make_map_grid(std::span<const CellPlace> cells, const std::string& file) {
+std::int64_t map_slices(int years, bool series, bool monthly) {
+  const std::int64_t y = std::max(years, 0);
+  return y * kMapQuantities + 3 * kMapQuantities + (series ? 12 * kSeriesComponents : 0) +
+         (monthly ? y * 12 * 5 : 0) + 6;  // and the 6 layers of what each cell is
+}
+
+MapGrid make_map_grid(std::span<const CellPlace> cells, const std::string& file,
+                      const LatticeLimit& limit) {
   MapGrid g;
   if (cells.empty()) return g;
   const long long px = common_phase(cells, &CellPlace::x);
@@ -66,16 +136,17 @@ MapGrid make_map_grid(std::span<const CellPlace> cells, const std::string& file)
 
   std::vector<std::string> off;
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  Extremes edge;
   bool first = true;
   for (const auto& c : cells) {
     if (!on_lattice(c.x, px) || !on_lattice(c.y, py)) {
       off.push_back(where(c));
       continue;
     }
-    if (first || c.x < xmin) xmin = c.x;
-    if (first || c.x > xmax) xmax = c.x;
-    if (first || c.y < ymin) ymin = c.y;
-    if (first || c.y > ymax) ymax = c.y;
+    if (first || c.x < xmin) xmin = c.x, edge.west = &c;
+    if (first || c.x > xmax) xmax = c.x, edge.east = &c;
+    if (first || c.y < ymin) ymin = c.y, edge.south = &c;
+    if (first || c.y > ymax) ymax = c.y, edge.north = &c;
     first = false;
   }
   if (!off.empty()) {
@@ -87,10 +158,16 @@ MapGrid make_map_grid(std::span<const CellPlace> cells, const std::string& file)
     throw InputError(o.str());
   }
 
+  // The size is bounded before it is taken as a whole number.
+  const double columns = std::round((xmax - xmin) / kCellSize) + 1;
+  const double rows = std::round((ymax - ymin) / kCellSize) + 1;
+  if (columns * rows > static_cast<double>(limit.max_places) || columns > kMaxSide ||
+      rows > kMaxSide)
+    lattice_too_large(file, columns, rows, edge, limit);
   g.west = xmin - kCellSize / 2;
   g.north = ymax + kCellSize / 2;
-  g.columns = static_cast<int>(std::llround((xmax - xmin) / kCellSize)) + 1;
-  g.rows = static_cast<int>(std::llround((ymax - ymin) / kCellSize)) + 1;
+  g.columns = static_cast<int>(columns);
+  g.rows = static_cast<int>(rows);
   g.index.reserve(cells.size());
   std::unordered_map<std::int64_t, std::size_t> taken;
   std::vector<std::string> twice;
@@ -113,7 +190,8 @@ MapGrid make_map_grid(std::span<const CellPlace> cells, const std::string& file)
   return g;
 }
 
-MapGrid read_map_grid(const std::string& design_path, int cell_count, const NumberRanges* chosen) {
+MapGrid read_map_grid(const std::string& design_path, int cell_count, const LatticeLimit& limit,
+                      const NumberRanges* chosen) {
   static const layout::Layout place{"(I10,2F10.0)"};
   const std::unique_ptr<layout::LineSource> file = open_design_records(design_path, chosen);
   layout::LineSource& in = *file;
@@ -128,7 +206,7 @@ MapGrid read_map_grid(const std::string& design_path, int cell_count, const Numb
     place.read_line(first, t, record.name(), c.line);
     cells.push_back(c);
   }
-  return make_map_grid(cells, "soil and design file " + design_path);
+  return make_map_grid(cells, "soil and design file " + design_path, limit);
 }
 
 }  // namespace lysim::maps

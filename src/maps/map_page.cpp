@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/errors.hpp"
+#include "maps/count_text.hpp"
 #include "maps/map_files.hpp"
 #include "maps/page_drawing.hpp"
 

@@ -2,6 +2,7 @@
 // The maps of a run: a CF NetCDF file with every map variable, one GeoTIFF
 // per quantity with its multi-year mean, and a PNG page with the map of
 // mean annual recharge beside the region's mean water balance.
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct MapInfo {
   int average_skip_years = 0;  // the averages start with reported year skip + 1
   int series_year = 0;         // reported year of the monthly series totals
   std::string source;          // program and version, for the files' history
+  // Polled between grid slices: once it is not 0 (a signal asked the run to
+  // stop), the writing ends, the files under way are removed and write_maps
+  // throws InputError. Null: never.
+  const std::atomic<int>* stop = nullptr;
 };
 
 // A problem with a coordinate system given on the command line (it must be
@@ -29,11 +34,19 @@ struct MapFiles {
   std::string png;
 };
 
-// The paths of the files write_maps writes into `dir`.
-MapFiles map_files_in(const std::string& dir);
+// The paths of the files the maps of a run write into `dir`.
+MapFiles map_file_paths(const std::string& dir);
 
-// Writes the files into `dir` (made if missing); a file that cannot be
-// written throws InputError naming it.
+// What keeps the maps from being written into `dir`, found before the run
+// (a file where the folder should be, a folder that cannot be made or
+// written, a folder where a map file should be), or empty.
+std::string map_folder_problem(const std::string& dir);
+
+// Writes the files into `dir` (made if missing). Each is written under a
+// temporary name beside it, and all are renamed into place once all are
+// complete and on the disk: a file that cannot be written (a full disk)
+// throws InputError naming it and leaves no part of a file, and the maps of
+// an earlier run in `dir` as they were.
 //
 // The writers use GDAL, netCDF and cairo, whose hundred-odd shared libraries
 // would otherwise be loaded and relocated at the start of every run. They

@@ -26,18 +26,27 @@ class NcFile {
   explicit NcFile(std::string path) : path_(std::move(path)) {
     check(nc_create(path_.c_str(), NC_CLOBBER | NC_NETCDF4, &id_));
   }
+  // A file left open by a stop is abandoned (it is removed). One whose
+  // writing failed is left as it is: after a failed write (a full disk) the
+  // library's own closing of the file fails too and, in its report of the
+  // objects still open, crashes; the process ends soon after, and the map
+  // writers told HDF5 not to close the file at its end (write_maps.cpp).
   ~NcFile() {
-    if (id_ >= 0) nc_close(id_);
+    if (id_ >= 0 && !failed_) nc_abort(id_);
   }
   NcFile(const NcFile&) = delete;
   NcFile& operator=(const NcFile&) = delete;
 
   void check(int status) const {
-    if (status != NC_NOERR)
-      throw InputError("maps: writing " + path_ + " failed: " + nc_strerror(status));
+    if (status == NC_NOERR) return;
+    failed_ = true;
+    throw InputError("maps: writing " + path_ + " failed: " + nc_strerror(status));
   }
   int id() const { return id_; }
+  // Every value on the disk first, so that a full disk is found by a
+  // failed flush rather than by the closing (see above).
   void close() {
+    check(nc_sync(id_));
     const int id = id_;
     id_ = -1;
     check(nc_close(id));
@@ -68,6 +77,7 @@ class NcFile {
  private:
   std::string path_;
   int id_ = -1;
+  mutable bool failed_ = false;  // a call failed: the file is not closed
 };
 
 // Days from 1 January of year `from` to 1 January of `year`, month `month`
@@ -345,6 +355,7 @@ void write_netcdf(const std::string& path, const MapCollector& c, const MapInfo&
   const std::size_t start2[2] = {0, 0};
   const std::size_t count2[2] = {rows, columns};
   auto put3 = [&](int var, int index, const std::vector<float>& slice) {
+    stop_point(info);
     const std::size_t start[3] = {static_cast<std::size_t>(index), 0, 0};
     const std::size_t count[3] = {1, rows, columns};
     f.check(nc_put_vara_float(id, var, start, count, slice.data()));
@@ -352,6 +363,7 @@ void write_netcdf(const std::string& path, const MapCollector& c, const MapInfo&
   for (int q = 1; q <= kMapQuantities; ++q) {
     const std::size_t i = static_cast<std::size_t>(q - 1);
     for (int y = 1; y <= years; ++y) put3(v_annual[i], y - 1, c.annual(y, q));
+    stop_point(info);
     f.check(nc_put_vara_float(id, v_mean[i], start2, count2, c.mean(q).data()));
     f.check(nc_put_vara_float(id, v_sd[i], start2, count2, c.sd(q).data()));
   }

@@ -62,15 +62,6 @@ std::string number(double v, double step) {
   return s == "-0" ? "0" : s;
 }
 
-std::string grouped_thousands(long long v) {
-  std::string digits = std::to_string(v), out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 void Page::font(double size, bool bold) {
   cairo_select_font_face(cr_, kFont, CAIRO_FONT_SLANT_NORMAL,
                          bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);

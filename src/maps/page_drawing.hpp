@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "maps/count_text.hpp"
 #include "maps/map_files.hpp"
 
 namespace lysim::maps {
@@ -26,8 +27,6 @@ inline constexpr Rgb kNoDataColour{kNoDataGrey / 255.0, kNoDataGrey / 255.0, kNo
 double nice_step(double x);
 // v with the decimals a step of `step` needs.
 std::string number(double v, double step);
-// 6,144
-std::string grouped_thousands(long long v);
 
 class Page {
  public:

@@ -12,25 +12,41 @@ namespace lysim::design {
 
 struct Field;  // a field of the soil and design record (input/design_fields.hpp)
 
-// A comma-separated table with a header line of column names. Blank lines
-// and lines starting with '#' are passed over; a UTF-8 byte-order mark is
-// skipped. Cells are trimmed of blanks; quotes are not special.
+// A table with a header line of column names: a text file read by GDAL's
+// CSV reader (cells separated by commas, semicolons or tabs, as its header
+// line is; double quotes around a cell as a spreadsheet or R writes them),
+// or the first sheet of an .xlsx or .ods workbook (GDAL's XLSX and ODS
+// drivers). Blank lines and lines starting with '#' are passed over; a UTF-8
+// byte-order mark is skipped. Cells are trimmed of blanks.
 struct CsvTable {
   std::string file;  // path as given, for messages
+  bool spreadsheet = false;
+  // How a text file was split, when not by commas: " (read as
+  // semicolon-separated, ...)", for the titles of messages; else empty.
+  std::string how_read;
   std::vector<std::string> columns;
   struct Row {
-    int line = 0;
+    int line = 0;                    // of the text file, or row of the sheet
     std::vector<std::string> cells;  // one per column
   };
   std::vector<Row> rows;
 
   // Index of a column, or -1.
   int column(std::string_view name) const;
+  // Where row `line` stands, for messages (see table_line).
+  std::string place(int line) const;
 };
 
-// Reads `path`. The header must hold every column of `required`, may hold
-// those of `optional`, and nothing else; each row must have one cell per
-// column. Throws InputError listing every problem.
+// Where row `line` of the table `file` stands, for messages: its line,
+// "profiles.csv:14", or its row in a workbook, "profiles.xlsx: row 14".
+std::string table_line(const std::string& file, int line);
+
+// Reads `path` (by its name: .xlsx and .ods are workbooks, anything else
+// text). The header must hold every column of `required`, may hold those
+// of `optional`, and nothing else; each row must have one cell per column.
+// Throws InputError listing every problem, saying how a text file was split
+// when not by commas, and what a semicolon, a decimal comma or a row name
+// column in the wrong place looks like.
 CsvTable read_csv(const std::string& path, std::string_view role,
                   const std::vector<std::string_view>& required,
                   const std::vector<std::string_view>& optional = {});

@@ -453,6 +453,66 @@ TEST(DesignBuilder, BadInputsAreLocatedAndLeaveTheFileAsItWas) {
   }
 }
 
+// Every file under `dir` (relative path -> bytes).
+std::map<std::string, std::string> files_of(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file() || e.is_symlink())
+      files[fs::relative(e.path(), dir).string()] = testing::read_bytes(e.path());
+  return files;
+}
+
+// An --output that is one of the inputs, however it is named, is refused
+// before anything is written, naming both options; every file stays as it
+// was. (The output is written to a temporary file and renamed over the
+// input, so the input would be lost, not only changed.)
+TEST(DesignBuilder, AnOutputThatIsAnInputIsRefused) {
+  struct Case {
+    const char* output;  // in the input folder
+    const char* input;   // the option named in the message, as given
+    const char* prepare = "";
+  };
+  const Case cases[] = {
+      {"site.txt", "--site "},
+      {"./profiles.csv", "--profiles "},
+      {"out/../surface.csv", "--surface "},
+      {"classes.tif", "--classes "},
+      {"cn.tif", "--override curve_number="},
+      {"link-to-site.txt", "--site ", "symlink"},
+      {"hard-link-to-profiles.csv", "--profiles ", "hard link"},
+      {"classes.prj", "a file of the raster of --classes ", "ascii grid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    Inputs in;
+    std::vector<std::string> args = in.args();  // writes the tables
+    const std::string prepare = c.prepare;
+    if (prepare == "symlink") fs::create_symlink("site.txt", in.path("link-to-site.txt"));
+    if (prepare == "hard link")
+      fs::create_hard_link(in.path("profiles.csv"), in.path("hard-link-to-profiles.csv"));
+    if (prepare == "ascii grid") {  // a class raster whose coordinate system is a side file
+      GDALDataset* tif = GDALDataset::Open(in.path("classes.tif").c_str(), GDAL_OF_RASTER);
+      ASSERT_NE(tif, nullptr);
+      GDALDataset* asc = GetGDALDriverManager()->GetDriverByName("AAIGrid")->CreateCopy(
+          in.path("classes.asc").c_str(), tif, FALSE, nullptr, nullptr, nullptr);
+      ASSERT_NE(asc, nullptr);
+      GDALClose(asc);
+      GDALClose(tif);
+      ASSERT_TRUE(fs::exists(in.path("classes.prj")));
+      args[2] = in.path("classes.asc").string();
+    }
+    args.back() = (in.dir.path() / c.output).string();
+    const auto before = files_of(in.dir.path());
+    const Result r = run_design(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("lysim-design: --output " + args.back() + " is "), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(c.input + in.dir.path().string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("would replace an input"), std::string::npos) << r.err;
+    EXPECT_TRUE(files_of(in.dir.path()) == before);
+  }
+}
+
 TEST(DesignBuilder, BadCommandLinesExitWithTwo) {
   const std::vector<std::vector<std::string>> cases{
       {"lysim-design"},
@@ -484,6 +544,179 @@ TEST(DesignBuilder, BadCommandLinesExitWithTwo) {
   const Result help = run_design({"lysim-design", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Example"), std::string::npos);
+}
+
+// ---- the tables as spreadsheets and other programs write them ----
+
+// Each line of `csv` through `f`.
+std::string each_line(const std::string& csv, const std::function<std::string(std::string)>& f) {
+  std::istringstream in(csv);
+  std::string line, out;
+  while (std::getline(in, line)) out += f(line) + "\n";
+  return out;
+}
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+  for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
+  return s;
+}
+
+// Every cell in double quotes ("" where empty: R's write.csv, a spreadsheet
+// told to quote all), or only the header's (R's default for numbers).
+std::string quoted(const std::string& csv, bool header_only) {
+  bool header = true;
+  return each_line(csv, [&](const std::string& line) {
+    if (header_only && !header) return line;
+    header = false;
+    return "\"" + replace_all(line, ",", "\",\"") + "\"";
+  });
+}
+
+// A workbook of the CSV file `csv`, its numbers typed as numbers, written
+// by GDAL's driver `driver` (XLSX, ODS).
+void write_workbook(const fs::path& csv, const fs::path& to, const char* driver) {
+  const char* const csv_driver[] = {"CSV", nullptr};
+  const char* const open_options[] = {"AUTODETECT_TYPE=YES", nullptr};
+  GDALDatasetUniquePtr in(
+      GDALDataset::Open(csv.c_str(), GDAL_OF_VECTOR, csv_driver, open_options, nullptr));
+  ASSERT_TRUE(in);
+  GDALDatasetUniquePtr out(GetGDALDriverManager()->GetDriverByName(driver)->Create(
+      to.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+  ASSERT_TRUE(out);
+  ASSERT_NE(out->CopyLayer(in->GetLayer(0), "table"), nullptr);
+}
+
+// The profiles and surface tables in other forms give the same soil and
+// design file, byte for byte; forms that cannot be read as meant are
+// refused with the line or row, the column and what to change.
+TEST(DesignBuilder, TablesInOtherFormsGiveTheSameFile) {
+  Inputs in;
+  ASSERT_EQ(run_design(in.args()).status, 0);
+  const std::string expected = testing::read_bytes(in.output);
+  const std::string profiles = in.profiles, surface = in.surface;
+
+  struct Form {
+    const char* name;
+    const char* extension;                         // of both tables
+    std::function<std::string(std::string)> form;  // of each table's text
+    std::vector<std::string> problems;             // empty: the file is written
+    const char* workbook = nullptr;                // a GDAL driver writing the tables
+  };
+  const auto semicolons = [](std::string t) { return replace_all(t, ",", ";"); };
+  const Form forms[] = {
+      {"semicolon-separated", ".csv", semicolons, {}},
+      {"tab-separated", ".txt", [](std::string t) { return replace_all(t, ",", "\t"); }, {}},
+      {"quoted header, as R writes it", ".csv", [](std::string t) { return quoted(t, true); }, {}},
+      {"every cell quoted, semicolons",
+       ".csv",
+       [&](std::string t) { return semicolons(quoted(t, false)); },
+       {}},
+      {"byte-order mark, CR LF line ends and a comment line, as a spreadsheet saves it",
+       ".csv",
+       [](std::string t) {
+         return "\xEF\xBB\xBF# exported\r\n" +
+                each_line(t, [](std::string line) { return line + "\r"; });
+       },
+       {}},
+      {"CR line ends (an old Mac file)",
+       ".csv",
+       [](std::string t) { return replace_all(t, "\n", "\r"); },
+       {}},
+      {"a name column whose quoted names hold commas",
+       ".csv",
+       [](std::string t) {
+         bool header = true;
+         return each_line(t, [&](const std::string& line) {
+           const std::string name = header ? "name" : "\"forest, mixed \"\"old\"\"\"";
+           header = false;
+           return name + "," + line;
+         });
+       },
+       {}},
+      {"xlsx workbooks", ".csv", nullptr, {}, "XLSX"},
+      {"ods workbooks", ".csv", nullptr, {}, "ODS"},
+      {"semicolons and decimal commas",
+       ".csv",
+       [&](std::string t) {
+         return replace_all(replace_all(semicolons(t), "4.5;", "4,5;"), "0.453;", "0,453;");
+       },
+       {"profiles table ", "profiles.csv (read as semicolon-separated, as its header line is):",
+        "profiles.csv:2: class 1, layer 1, porosity: expected a number, found '0,453' (a "
+        "decimal comma: write 0.453)"}},
+      {"semicolons and a decimal comma in the surface table",
+       ".csv",
+       [&](std::string t) { return replace_all(semicolons(t), "4.5;", "4,5;"); },
+       {"surface table ", "surface.csv (read as semicolon-separated, as its header line is):",
+        "surface.csv:2: class 1, max_leaf_area_index: expected a number, found '4,5' (a decimal "
+        "comma: write 4.5)"}},
+      {"decimal commas in a comma-separated file",
+       ".csv",
+       [](std::string t) { return replace_all(t, "1,4.5,60.0", "1,4,5,60.0"); },
+       {"surface.csv:2: 5 cells; the header has 4 columns (decimal commas? a number such as 0,437 "
+        "makes two cells of a comma-separated row: write decimal points)"}},
+      {"a header of semicolons and commas",
+       ".csv",
+       [](std::string t) { return replace_all(t, "class,max_leaf", "class;max_leaf"); },
+       {"surface.csv:1: unknown column 'class;max_leaf_area_index'",
+        "(the header line holds semicolons as well; it was split at commas: one separator "
+        "throughout)"}},
+      {"R's row names",
+       ".csv",
+       [](std::string t) {
+         int row = 0;
+         return each_line(t, [&](const std::string& line) {
+           return (row++ == 0 ? "\"\"" : "\"" + std::to_string(row - 1) + "\"") + "," + line;
+         });
+       },
+       {"profiles.csv:1: unknown column ''", "R's write.csv writes the row names there"}},
+      {"a quote not closed",
+       ".csv",
+       [](std::string t) { return replace_all(t, "1,4.5,60.0", "1,\"4.5,60.0"); },
+       {"surface.csv:2: column max_leaf_area_index: a quoted cell runs over several lines"}},
+  };
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.name);
+    ScratchDir dir;
+    std::vector<std::string> args = in.args();
+    const fs::path p = dir.path() / (std::string("profiles") + f.extension);
+    const fs::path s = dir.path() / (std::string("surface") + f.extension);
+    write_text(p, f.form ? f.form(profiles) : profiles);
+    write_text(s, f.form ? f.form(surface) : surface);
+    args[4] = p.string();
+    args[6] = s.string();
+    if (f.workbook) {
+      const std::string ext = f.workbook == std::string("XLSX") ? ".xlsx" : ".ods";
+      write_workbook(p, dir.path() / ("profiles" + ext), f.workbook);
+      write_workbook(s, dir.path() / ("surface" + ext), f.workbook);
+      args[4] = (dir.path() / ("profiles" + ext)).string();
+      args[6] = (dir.path() / ("surface" + ext)).string();
+    }
+    args.back() = (dir.path() / "DESIGN.DAT").string();
+    const Result r = run_design(args);
+    if (f.problems.empty()) {
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(testing::read_bytes(args.back()) == expected);
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    for (const std::string& m : f.problems) EXPECT_NE(r.err.find(m), std::string::npos) << r.err;
+  }
+}
+
+// A problem of a workbook's value names its row; its numbers of whole
+// values (3.0 as a workbook stores it) are read as whole numbers.
+TEST(DesignBuilder, WorkbookProblemsNameTheirRow) {
+  Inputs in;
+  std::vector<std::string> args = in.args();
+  write_text(in.path("surface.csv"), replaced(in.surface, "2,3.0,45.0,70.0", "2,3.0,45.0,170"));
+  write_workbook(in.path("surface.csv"), in.path("surface.ods"), "ODS");
+  args[6] = in.path("surface.ods").string();
+  const Result r = run_design(args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("surface.ods: row 3: class 2, curve_number: 170 is above 100"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST(DesignBuilder, UnusualValuesAreWarnedAndWritten) {
