@@ -13,8 +13,13 @@ void simulate_run_cell(SimulationState& s, const ClimateSource& climate, int cel
 }
 
 CellPool::CellPool(const RunParameters& p, const ClimateSource& climate, int threads,
-                   CellChoices choices, Done done, std::function<void()> changed)
-    : climate_(climate), choices_(choices), done_(std::move(done)), changed_(std::move(changed)) {
+                   CellChoices choices, Done done, std::function<void()> changed,
+                   const std::atomic<int>* stop_flag)
+    : climate_(climate),
+      choices_(choices),
+      done_(std::move(done)),
+      changed_(std::move(changed)),
+      stop_asked_(stop_flag) {
   for (int w = 0; w < threads; ++w) {
     states_.push_back(std::make_unique<SimulationState>());  // large: not on the stack
     states_.back()->run = &p;
@@ -66,7 +71,7 @@ void CellPool::work(SimulationState& s) {
     {
       std::unique_lock<std::mutex> lk(m_);
       more_.wait(lk, [&] { return stop_ || !queue_.empty(); });
-      if (stop_) return;
+      if (stop_ || (stop_asked_ != nullptr && stop_asked_->load() != 0)) return;
       t = std::move(queue_.front());
       queue_.pop_front();
     }

@@ -5,6 +5,7 @@
 // run use it; they differ only in where the cells come from and where the
 // finished ones go. Only the pool knows about the workers' threads: the
 // cell's simulation itself takes no lock.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -51,9 +52,12 @@ class CellPool {
   // `threads` workers, their states made first (a state that cannot be had
   // fails before any cell). `changed`, if given, is called on a worker's
   // thread whenever it takes a cell from the queue and after each `done`.
-  // `p`, `climate` and what `choices` points to are kept by the caller.
+  // Once `stop_flag` (if given) is set, no worker starts a further cell: the
+  // cells handed and not started stay in the queue for drop() to name.
+  // `p`, `climate`, `stop_flag` and what `choices` points to are kept by the
+  // caller.
   CellPool(const RunParameters& p, const ClimateSource& climate, int threads, CellChoices choices,
-           Done done, std::function<void()> changed = {});
+           Done done, std::function<void()> changed = {}, const std::atomic<int>* stop = nullptr);
   ~CellPool();  // stop()
   CellPool(const CellPool&) = delete;
   CellPool& operator=(const CellPool&) = delete;
@@ -80,6 +84,7 @@ class CellPool {
   const CellChoices choices_;
   const Done done_;
   const std::function<void()> changed_;
+  const std::atomic<int>* const stop_asked_;
   std::vector<std::unique_ptr<SimulationState>> states_;
   std::vector<std::thread> threads_;
   std::mutex m_;

@@ -34,9 +34,12 @@ class ThreadedRun {
         slots_(static_cast<std::size_t>(window_)) {}
 
   void run() {
-    CellPool pool(p_, climate_, workers_, options_.cells(),
-                  [this](int cell, SimulationState& s, const BalanceWatch& w,
-                         std::exception_ptr e) { done(cell, s, w, e); });
+    CellPool pool(
+        p_, climate_, workers_, options_.cells(),
+        [this](int cell, SimulationState& s, const BalanceWatch& w, std::exception_ptr e) {
+          done(cell, s, w, e);
+        },
+        {}, options_.stop);
     pool_ = &pool;
     int not_started = total_ + 1;  // after a stop: the first cell no worker took
     for (int cell = writer_.written() + 1; cell < not_started; ++cell) {
@@ -45,16 +48,20 @@ class ThreadedRun {
         std::unique_lock<std::mutex> lk(m_);
         Slot& slot = slot_of(cell);
         // A stop is asked from outside (a signal) without a notification:
-        // looked at every 50 ms. The cells not started are dropped, those
-        // under way are finished and written.
-        while (!ready_.wait_for(lk, std::chrono::milliseconds(50), [&] { return slot.ready; })) {
-          if (!options_.stop_requested() || not_started <= total_) continue;
-          lk.unlock();
-          const int dropped = pool.drop();
-          lk.lock();
-          not_started = dropped > 0 ? dropped : next_cell_;
-          if (cell >= not_started) break;
-        }
+        // looked at before each cell and every 50 ms while waiting. No
+        // worker starts a cell after it; those under way are finished and
+        // written.
+        auto stopped = [&] {
+          if (not_started > total_ && options_.stop_requested()) {
+            lk.unlock();
+            const int first = pool.drop();
+            lk.lock();
+            not_started = first > 0 ? first : next_cell_;
+          }
+          return cell >= not_started;
+        };
+        while (!slot.ready && !stopped())
+          ready_.wait_for(lk, std::chrono::milliseconds(50), [&] { return slot.ready; });
         if (!slot.ready) break;
         std::swap(slot.cell, writing_);  // the slot keeps the emptied sinks
         slot.ready = false;
