@@ -1,7 +1,7 @@
 // The design builder: one soil and design record per cell of the class
 // raster that holds a value, numbered 1, 2, ... in rows from the north-west
 // corner, written by the record's own writer and checked as the run reads it.
-#include "maps/design_builder.hpp"
+#include "design/builder.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,16 +19,34 @@
 
 #include "base/errors.hpp"
 #include "base/message_number.hpp"
+#include "design/raster.hpp"
+#include "design/tables.hpp"
+#include "design/value_text.hpp"
 #include "input/design_fields.hpp"
 #include "input/design_record.hpp"
 #include "layout/layout.hpp"
 #include "maps/count_text.hpp"
-#include "maps/design_raster.hpp"
-#include "maps/design_text.hpp"
 #include "maps/land_classes.hpp"
-#include "maps/tables.hpp"
 
-namespace lysim::design {
+namespace lysim::builder {
+
+// Of the soil and design record (input/design_fields.hpp).
+using design::allowed_text;
+using design::check_record;
+using design::Field;
+using design::kCellFields;
+using design::kFieldWidth;
+using design::kLayerFields;
+using design::Layer;
+using design::note_for;
+using design::Place;
+using design::place_of;
+using design::Problem;
+using design::Record;
+using design::Rule;
+using design::Severity;
+using design::value;
+using design::write_record;
 namespace {
 
 namespace fs = std::filesystem;
@@ -542,4 +560,4 @@ std::string summary_text(const DesignSummary& s, const std::string& output) {
   return t;
 }
 
-}  // namespace lysim::design
+}  // namespace lysim::builder

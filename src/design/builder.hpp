@@ -10,10 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace lysim::design {
-
-// The soil and design file's grid cell: 250 m by 250 m.
-inline constexpr double kCellSizeM = 250.0;
+namespace lysim::builder {
 
 struct DesignRequest {
   std::string classes;   // raster of integer class codes (any format GDAL reads)
@@ -48,4 +45,4 @@ DesignSummary build_design_file(const DesignRequest& request);
 // skipped as no-data.
 std::string summary_text(const DesignSummary& s, const std::string& output);
 
-}  // namespace lysim::design
+}  // namespace lysim::builder

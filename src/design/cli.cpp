@@ -1,5 +1,5 @@
 // The command line of lysim-design, with CLI11 as lysim's own.
-#include "maps/design_cli.hpp"
+#include "design/cli.hpp"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "base/errors.hpp"
-#include "maps/design_builder.hpp"
+#include "design/builder.hpp"
 #include "options/unknown_option.hpp"
 
 #ifndef LYSIM_VERSION
 #define LYSIM_VERSION "unknown"
 #endif
 
-namespace lysim::design {
+namespace lysim::builder {
 namespace {
 
 constexpr int kExitDone = 0;
@@ -130,4 +130,4 @@ int design_main(int argc, const char* const* argv, std::ostream& out, std::ostre
   return kExitDone;
 }
 
-}  // namespace lysim::design
+}  // namespace lysim::builder

@@ -3,9 +3,9 @@
 // the file is written, 1 on bad input, 2 on a bad command line.
 #include <iostream>
 
-#include "maps/design_cli.hpp"
+#include "design/cli.hpp"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  return lysim::design::design_main(argc, argv, std::cout, std::cerr);
+  return lysim::builder::design_main(argc, argv, std::cout, std::cerr);
 }

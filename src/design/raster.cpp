@@ -1,5 +1,5 @@
 // Rasters of the design builder, read with GDAL.
-#include "maps/design_raster.hpp"
+#include "design/raster.hpp"
 
 #include <cpl_error.h>
 #include <gdal_priv.h>
@@ -9,12 +9,12 @@
 #include <mutex>
 
 #include "base/errors.hpp"
-#include "maps/design_builder.hpp"
-#include "maps/design_text.hpp"
+#include "design/builder.hpp"
+#include "design/value_text.hpp"
 #include "maps/gdal_errors.hpp"
-#include "base/errors.hpp"
+#include "state/grid.hpp"
 
-namespace lysim::design {
+namespace lysim::builder {
 namespace {
 
 void register_drivers() {
@@ -128,7 +128,7 @@ void Raster::require_design_grid() const {
   }
   const double dx = gt_[1] * metres, dy = -gt_[5] * metres;
   constexpr double kTolerance = 1e-6;  // m
-  if (std::fabs(dx - kCellSizeM) > kTolerance || std::fabs(dy - kCellSizeM) > kTolerance)
+  if (std::fabs(dx - kCellSize) > kTolerance || std::fabs(dy - kCellSize) > kTolerance)
     throw InputError(at + "cells of " + value_text(gt_[1]) + " x " + value_text(-gt_[5]) + " " +
                      units +
                      "; the soil and design file needs 250 m cells: " + resample_hint(path_));
@@ -145,7 +145,7 @@ void Raster::require_same_grid(const Raster& other) const {
   bool same = has_gt_ == other.has_gt_;
   for (int i = 0; i < 6 && same; ++i)
     same = std::fabs(gt_[static_cast<std::size_t>(i)] - other.gt_[static_cast<std::size_t>(i)]) <=
-           1e-9 * kCellSizeM * (1.0 + std::fabs(other.gt_[static_cast<std::size_t>(i)]));
+           1e-9 * kCellSize * (1.0 + std::fabs(other.gt_[static_cast<std::size_t>(i)]));
   if (!same)
     throw InputError(at + "its grid (origin " + value_text(gt_[0]) + ", " + value_text(gt_[3]) +
                      ", cells " + value_text(gt_[1]) + " x " + value_text(-gt_[5]) +
@@ -174,4 +174,4 @@ void Raster::row_latitudes(int row, std::vector<double>& latitudes) const {
                        ")");
 }
 
-}  // namespace lysim::design
+}  // namespace lysim::builder

@@ -12,7 +12,7 @@ class GDALDataset;
 class GDALRasterBand;
 class OGRCoordinateTransformation;
 
-namespace lysim::design {
+namespace lysim::builder {
 
 class Raster {
  public:
@@ -62,4 +62,4 @@ class Raster {
   bool geographic_ = false;
 };
 
-}  // namespace lysim::design
+}  // namespace lysim::builder

@@ -1,7 +1,7 @@
 // The tables of the design builder: text and spreadsheet tables with named columns,
 // the profiles and surface tables, the site file, and the record field each
 // column fills.
-#include "maps/tables.hpp"
+#include "design/tables.hpp"
 
 #include <cpl_csv.h>
 #include <cpl_vsi.h>
@@ -23,9 +23,13 @@
 #include "base/errors.hpp"
 #include "input/design_fields.hpp"
 #include "maps/gdal_errors.hpp"
-#include "base/errors.hpp"
 
-namespace lysim::design {
+namespace lysim::builder {
+
+// Of the soil and design record (input/design_fields.hpp).
+using design::Field;
+using design::kCellFields;
+using design::kLayerFields;
 namespace {
 
 namespace fs = std::filesystem;
@@ -688,4 +692,4 @@ SiteValues read_site(const std::string& path) {
   return s;
 }
 
-}  // namespace lysim::design
+}  // namespace lysim::builder

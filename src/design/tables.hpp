@@ -9,8 +9,10 @@
 #include <vector>
 
 namespace lysim::design {
-
 struct Field;  // a field of the soil and design record (input/design_fields.hpp)
+}  // namespace lysim::design
+
+namespace lysim::builder {
 
 // A table with a header line of column names: a text file read by GDAL's
 // CSV reader (cells separated by commas, semicolons or tabs, as its header
@@ -90,8 +92,8 @@ const std::vector<std::string_view>& site_keys();
 // (null for `class` and `layer`), and the column or key that fills a field
 // ("" for the fields the tables do not give: cell number, coordinates,
 // latitude, layer count).
-const Field* field_of_column(std::string_view column);
-std::string_view column_of_field(const Field& f);
+const design::Field* field_of_column(std::string_view column);
+std::string_view column_of_field(const design::Field& f);
 
 // Reads the tables. Numbers and the form of each table are checked here
 // (every problem listed in one InputError, naming file, line and column);
@@ -101,4 +103,4 @@ std::map<int, Profile> read_profiles(const std::string& path);
 std::map<int, SurfaceRow> read_surface(const std::string& path);
 SiteValues read_site(const std::string& path);
 
-}  // namespace lysim::design
+}  // namespace lysim::builder

@@ -1,9 +1,9 @@
 // Texts of numbers in the design builder's messages.
-#include "maps/design_text.hpp"
+#include "design/value_text.hpp"
 
 #include <charconv>
 
-namespace lysim::design {
+namespace lysim::builder {
 namespace {
 
 template <class T>
@@ -18,4 +18,4 @@ std::string shortest(T v) {
 std::string value_text(float v) { return shortest(v); }
 std::string value_text(double v) { return shortest(v); }
 
-}  // namespace lysim::design
+}  // namespace lysim::builder

@@ -2,7 +2,7 @@
 // Texts of numbers in the design builder's messages.
 #include <string>
 
-namespace lysim::design {
+namespace lysim::builder {
 
 // The shortest text of `v` that reads back as `v` (all the digits a 32-bit
 // or 64-bit value carries, as a message needs them to show why a value does
@@ -10,4 +10,4 @@ namespace lysim::design {
 std::string value_text(float v);
 std::string value_text(double v);
 
-}  // namespace lysim::design
+}  // namespace lysim::builder

@@ -16,14 +16,14 @@
 
 #include "base/errors.hpp"
 #include "cli/cli.hpp"
+#include "design/cli.hpp"
+#include "design/tables.hpp"
 #include "input/design_fields.hpp"
 #include "input/design_record.hpp"
 #include "input/design_record_count.hpp"
 #include "layout/layout.hpp"
-#include "maps/design_cli.hpp"
 #include "maps/land_classes.hpp"
 #include "maps/map_grid.hpp"
-#include "maps/tables.hpp"
 #include "support/case_files.hpp"
 
 namespace lysim {
@@ -163,7 +163,7 @@ Result run_design(const std::vector<std::string>& args) {
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
   std::ostringstream out, err;
-  const int status = design::design_main(static_cast<int>(argv.size()), argv.data(), out, err);
+  const int status = builder::design_main(static_cast<int>(argv.size()), argv.data(), out, err);
   return {status, out.str(), err.str()};
 }
 
@@ -756,18 +756,18 @@ TEST(DesignBuilder, GuideShowsTheUnitsAndRangesOfTheRecordFields) {
     }
     ASSERT_GE(cells.size(), 3u) << line;
     const std::string column = cells[0].substr(1, cells[0].size() - 2);
-    const design::Field* f = design::field_of_column(column);
+    const design::Field* f = builder::field_of_column(column);
     if (f == nullptr) continue;  // class, layer
     SCOPED_TRACE(column);
     shown.insert(column);
     EXPECT_EQ(cells[1], f->unit);
     EXPECT_EQ(cells[2], design::allowed_text(f->error));
   }
-  std::vector<std::string_view> all = design::profile_columns();
-  all.insert(all.end(), design::surface_columns().begin(), design::surface_columns().end());
-  all.insert(all.end(), design::site_keys().begin(), design::site_keys().end());
+  std::vector<std::string_view> all = builder::profile_columns();
+  all.insert(all.end(), builder::surface_columns().begin(), builder::surface_columns().end());
+  all.insert(all.end(), builder::site_keys().begin(), builder::site_keys().end());
   for (std::string_view c : all)
-    if (design::field_of_column(c) != nullptr) {
+    if (builder::field_of_column(c) != nullptr) {
       EXPECT_TRUE(shown.count(std::string(c))) << c << " is not in the guide";
     }
 }
