@@ -79,7 +79,7 @@ float lower_limit(SimulationState& s, const StepConstants& sc, int i, int L) {
 void note_no_convergence(SimulationState& s, int L) {
   static const layout::Layout kNote{
       "(1X,'UNSATURATED DRAINAGE ABOVE SEGMENT ',I2,' DID NOT',' CONVERGE.')"};
-  layout::write(s.out.report, kNote, L);
+  layout::write(*s.notes.report, kNote, L);
 }
 
 }  // namespace
