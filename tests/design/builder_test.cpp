@@ -26,7 +26,7 @@
 #include "maps/map_grid.hpp"
 #include "support/case_files.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -775,4 +775,4 @@ TEST(DesignBuilder, GuideShowsTheUnitsAndRangesOfTheRecordFields) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

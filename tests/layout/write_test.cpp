@@ -12,8 +12,13 @@
 
 #include "layout/layout.hpp"
 
-namespace lysim::layout {
+namespace lysim::testing {
 namespace {
+
+using layout::Layout;
+using layout::Value;
+using layout::free_format;
+using layout::write;
 
 struct WriteCase {
   const char* layout;
@@ -109,4 +114,4 @@ TEST(FreeFormat, WritesLikeListDirectedOutput) {
 }
 
 }  // namespace
-}  // namespace lysim::layout
+}  // namespace lysim::testing
