@@ -15,9 +15,9 @@
 namespace lysim::testing {
 namespace {
 
+using layout::free_format;
 using layout::Layout;
 using layout::Value;
-using layout::free_format;
 using layout::write;
 
 struct WriteCase {
