@@ -18,19 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch copy of the example's input files.
-class RunDir : public testing::ScratchDir {
- public:
-  RunDir() { testing::copy_inputs(example_dir(), path()); }
-  std::string dir() const { return path().string(); }
-  // Replaces line n (1-based) of OUTPARAM.DAT.
-  void set_line(int n, const std::string& text) const {
-    std::istringstream in(read_bytes(file("OUTPARAM.DAT")));
-    std::string out, line;
-    for (int i = 1; std::getline(in, line); ++i) out += (i == n ? text : line) + "\n";
-    write("OUTPARAM.DAT", out);
-  }
-};
+using RunDir = ExampleCopy;
 
 TEST(RunFiles, LongFileNameCutOnTheConsoleOnly) {
   RunDir run;
