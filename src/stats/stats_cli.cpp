@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "state/errors.hpp"
+#include "base/errors.hpp"
 #include "stats/limit.hpp"
 #include "stats/modflow.hpp"
 #include "stats/zones.hpp"
