@@ -21,7 +21,7 @@
 #include <string>
 
 #include "driver/cell.hpp"
-#include "driver/run_parameters.hpp"
+#include "input/run_parameter_file.hpp"
 #include "layout/layout.hpp"
 #include "run/ordered_writer.hpp"
 #include "run/run_files.hpp"
@@ -54,13 +54,13 @@ int main(int argc, char** argv) {
 
   auto s = std::make_unique<SimulationState>();
   s->run = &p;
-  s->climate_data = &files->climate;
   layout::FileLines design(files->design_path, "soil and design file");
   BalanceWatch watch;
-  simulate_numbered_cell(*s, 1, design, &watch);
+  CellOutput first;
+  simulate_numbered_cell(*s, 1, *files->climate->weather({1, 1}), design, first, &watch);
 
   for (bool report : {true, false}) {
-    CellOutput out = s->out;
+    CellOutput out = first;
     if (!report) out.report.clear();
     std::string bytes;
     pack_cell_result(bytes, 1, out, watch);

@@ -3,9 +3,9 @@
 // cell year by year as the run does.
 #include <memory>
 
+#include "base/errors.hpp"
 #include "fuzz_common.hpp"
-#include "input/input.hpp"
-#include "state/errors.hpp"
+#include "input/climate.hpp"
 #include "state/run_parameters.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,12 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run.year_count = 3;
     auto state = std::make_unique<SimulationState>();
     state->run = &run;
-    state->climate_data = &c;
+    std::string console, report;
+    state->notes = {&console, &report};
     rewind_climate(*state);
-    read_climate_headers(*state);
+    read_climate_headers(*state, c);
     for (int y = 1; y <= run.year_count; ++y) {
       int year = 0, days = 0, leap = 0;
-      READCD(*state, year, days, leap);
+      READCD(*state, c, year, days, leap);
       for (int d = 1; d <= days; ++d) (void)MONTH(d, leap);
     }
   } catch (const InputError&) {

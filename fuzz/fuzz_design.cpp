@@ -3,11 +3,11 @@
 // the records read one by one as the cells read them.
 #include <memory>
 
+#include "base/errors.hpp"
 #include "fuzz_common.hpp"
-#include "input/design_checks.hpp"
-#include "input/input.hpp"
+#include "input/design_record.hpp"
+#include "input/design_record_count.hpp"
 #include "setup/setup.hpp"
-#include "state/errors.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lysim;
@@ -18,11 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_design_file(path, cells);
     layout::FileLines in(path, "soil and design file");
     auto s = std::make_unique<SimulationState>();
+    std::string console;
+    s->notes.console = &console;
     for (int cell = 1; cell <= cells; ++cell) {
       s->calendar.cell_ordinal = cell;
       read_cell_record(*s, in);
       layer_soil_characteristics(*s);
-      s->out.clear();
+      console.clear();
     }
   } catch (const InputError&) {
   }

@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
+#include "base/errors.hpp"
 #include "fuzz_common.hpp"
 #include "layout/layout.hpp"
-#include "state/errors.hpp"
 
 namespace {
 

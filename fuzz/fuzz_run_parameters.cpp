@@ -1,9 +1,9 @@
 // The run parameter file OUTPARAM.DAT: 27 lines of file names and options.
 #include <sstream>
 
-#include "driver/run_parameters.hpp"
+#include "base/errors.hpp"
 #include "fuzz_common.hpp"
-#include "state/errors.hpp"
+#include "input/run_parameter_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lysim;

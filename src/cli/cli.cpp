@@ -11,11 +11,11 @@
 #include <string>
 #include <thread>
 
+#include "base/errors.hpp"
 #include "cli/program.hpp"
-#include "driver/run_parameters.hpp"
+#include "driver/dialogue.hpp"
 #include "maps/maps.hpp"
 #include "options/unknown_option.hpp"
-#include "state/errors.hpp"
 
 #ifndef LYSIM_VERSION
 #define LYSIM_VERSION "unknown"

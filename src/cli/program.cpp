@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.hpp"
 #include "cli/cli.hpp"
 #include "cli/progress.hpp"
-#include "input/design_checks.hpp"
-#include "input/input.hpp"
+#include "input/design_record.hpp"
+#include "input/design_record_count.hpp"
+#include "input/run_parameter_file.hpp"
 #include "maps/land_classes.hpp"
 #include "maps/maps.hpp"
 #include "run/journal.hpp"
@@ -27,7 +29,6 @@
 #include "run/run_grid.hpp"
 #include "run/run_lock.hpp"
 #include "run/stop_signals.hpp"
-#include "state/errors.hpp"
 
 namespace lysim {
 namespace {
@@ -37,16 +38,6 @@ constexpr const char* kConsoleFailed = "standard output: writing the console lin
 #ifndef LYSIM_VERSION
 #define LYSIM_VERSION "unknown"
 #endif
-
-// The climate station: the title line of the precipitation file (the third
-// line of its header), without its trailing blanks.
-std::string station_title(const RunFiles& files) {
-  if (files.climate.precip.line_count() < 3) return {};
-  std::string t(files.climate.precip.line(3));
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\r')) t.pop_back();
-  while (!t.empty() && t.front() == ' ') t.erase(t.begin());
-  return t;
-}
 
 // Where the maps of the run go.
 std::string maps_folder(const ProgramOptions& o) {
@@ -74,7 +65,7 @@ struct InputChecks {
   bool numbers_repeat = false;  // a cell number is used by more than one record
 };
 
-// The checks of the climate files and the design records the run uses (the
+// The checks of the climate source and the design records the run uses (the
 // records chosen, when chosen). The problems of every file are listed at
 // once in one InputError.
 InputChecks check_inputs(const RunParameters& p, RunFiles& files, const NumberRanges* records) {
@@ -95,7 +86,7 @@ InputChecks check_inputs(const RunParameters& p, RunFiles& files, const NumberRa
     c.warning_count += count;
   };
   collect([&] {
-    auto w = check_climate(files.climate, p.year_count);
+    auto w = files.climate->check(p.year_count);
     const int n = static_cast<int>(w.size());
     warn(std::move(w), n);
   });
@@ -189,7 +180,7 @@ int write_run_maps(const ProgramOptions& o, const RunParameters& p, const RunFil
                    const maps::MapCollector& collector, std::ostream& err) {
   maps::MapInfo info;
   info.crs = o.crs;
-  info.station = station_title(files);
+  info.station = files.climate->station_title();
   info.average_skip_years = p.average_skip_years;
   info.series_year = p.series_year;
   info.source = std::string("lysim ") + LYSIM_VERSION;
@@ -217,223 +208,327 @@ int write_run_maps(const ProgramOptions& o, const RunParameters& p, const RunFil
   return 0;
 }
 
-}  // namespace
+// The program's run from its inputs to its summary, in four stages, each a
+// member function: prepare the inputs, start or resume, execute, finish.
+// What a stage leaves for the next is kept in the members. A new mode of
+// running is a stage of its own (or a choice within one), not an edit in
+// the middle of another.
+class ProgramRun {
+ public:
+  ProgramRun(const ProgramOptions& o, std::istream& in, std::ostream& out, std::ostream& err)
+      : o_(o), in_(in), out_(out), err_(err), progress_(err, o.progress) {}
 
-int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, std::ostream& err) {
-  ProgressLine progress(err, o.progress);
-  std::unique_ptr<RunJournal> journal;  // kept while the run is under way
-  int cells_total = 0;
-  auto tell_resumable = [&] {
-    // A run that failed half way (a full disk, a file removed) can go on
-    // where the journal says once the cause is removed.
-    if (journal && journal->state().cells_complete > 0)
-      err << "lysim: " << journal->state().cells_complete << " of " << cells_total
-          << " cells are complete; once the cause is removed, resume with --resume\n";
-  };
-  try {
+  // Every stage in turn; returns the exit status (see run_program).
+  int run() {
+    try {
+      return stages();
+    } catch (const InputError& e) {
+      failed(e.what());
+      return 1;
+    } catch (const std::exception& e) {
+      // Not the input's fault (memory, threads): still an orderly end.
+      failed(std::string("the run stops: ") + e.what());
+      return 1;
+    }
+  }
+
+ private:
+  int stages() {
     // One run at a time in a folder, from before anything is read.
-    const RunLock lock(o.dir, err);
-    RunParameters p = read_run_parameters(o.dir, out);
-    auto files = load_run_inputs(p, o.dir);
-    const std::optional<JournalState> stopped = journal_found(o, err);
-    DialogueAnswers answers = o.answers;
-    if (o.all_cells) {
-      answers.cells = count_design_records(files->design_path);
-      if (*answers.cells == 0)
-        throw InputError("the soil and design file '" + files->design_path +
-                         "' is empty: --cells all finds no record to run");
-    }
-    std::optional<NumberRanges> records = o.records;
-    if (o.resume && stopped && !records && !answers.cells) records = chosen_records_of(*stopped);
-    if (records) answers.cells = static_cast<int>(records->count());
-    const NumberRanges* chosen = records ? &*records : nullptr;
-    if (o.resume) {
-      if (!stopped)
-        throw InputError("nothing to resume: no journal of a stopped run ('" + journal_path(o.dir) +
-                         "')");
-      // The answers of the stopped run, unless given again (and then checked).
-      if (!answers.go) answers.go = 1;
-      if (!answers.cells) answers.cells = stopped->cells_total;
-    } else if (stopped) {
-      tell_of_stopped_run(*stopped, o, out, err);
-    }
+    const RunLock lock(o_.dir, err_);
+    // What the stages opened is closed, in the reverse order, before the
+    // lock goes (the journal stays for the message of a failed run).
+    struct Close {
+      ProgramRun& r;
+      ~Close() { r.close(); }
+    } close{*this};
+    if (const std::optional<int> status = prepare_inputs()) return *status;
+    start_or_resume();
+    return finish(execute());
+  }
+
+  // ---- 1. Prepare the inputs ----
+
+  // The run parameter file, the inputs it names, the journal of a stopped
+  // run, the console dialogue, then the checks of every input and of the
+  // maps' grid. Returns the exit status when there is nothing to run.
+  std::optional<int> prepare_inputs() {
+    p_ = read_run_parameters(o_.dir, out_);
+    files_ = load_run_inputs(p_, o_.dir);
+    stopped_ = journal_found(o_, err_);
+    DialogueAnswers answers = settled_answers();
     // The time spent waiting for the answers is no part of the run's time.
     const auto asked = std::chrono::steady_clock::now();
-    const bool go = console_dialogue(p, in, out, answers);
-    progress.exclude(std::chrono::steady_clock::now() - asked);
+    const bool go = console_dialogue(p_, in_, out_, answers);
+    progress_.exclude(std::chrono::steady_clock::now() - asked);
     if (!go) return 0;
-    if (p.cell_count <= 0 && !o.resume) {
+    if (p_.cell_count <= 0 && !o_.resume) {
       // Nothing to write: the files of an earlier run (or of a stopped
       // one, with its journal) stay as they are.
-      err << "lysim: no cell was run (the cell count is " << p.cell_count
-          << "); the output files were left as they were\n";
+      err_ << "lysim: no cell was run (the cell count is " << p_.cell_count
+           << "); the output files were left as they were\n";
       return 0;
     }
-
     // Every input is checked before the first cell and before any output
     // file is touched, so that a long run never dies half way on its input
     // and a run that does not start leaves earlier results as they were.
-    const InputChecks checks = check_inputs(p, *files, chosen);
-    for (const std::string& w : checks.warnings) err << "lysim: warning: " << w << '\n';
-    if (checks.warning_count > static_cast<int>(checks.warnings.size()))
-      err << "lysim: (" << checks.warning_count - static_cast<int>(checks.warnings.size())
-          << " more warnings not listed)\n";
-    // The maps' grid is checked with the inputs: every cell on one
-    // 250 m lattice, one record per place; and the map writers are loaded
-    // now, not found missing at the end of a long run.
-    std::optional<maps::MapCollector> collector;
-    if (o.maps && p.cell_count > 0) {
-      maps::load_map_writers();
-      if (const std::string problem = maps::map_folder_problem(maps_folder(o)); !problem.empty())
-        throw InputError(problem);
-      maps::LatticeLimit limit;
-      limit.max_places = o.maps_max_cells;
-      limit.years = p.year_count;
-      limit.series = p.series_year >= 1 && p.series_year <= p.year_count;
-      limit.monthly = o.maps_monthly;
-      collector.emplace(maps::read_map_grid(files->design_path, p.cell_count, limit, chosen));
-      // The land classes of a design file built by lysim-design, if its
-      // side file is there.
-      const maps::LandClasses classes =
-          maps::read_land_classes(files->design_path, collector->grid(), chosen);
-      if (!classes.problem.empty()) err << "lysim: warning: " << classes.problem << '\n';
-      if (!classes.classes.empty()) collector->set_land_classes(classes.classes);
-      p.collect_map_values = true;
-      p.collect_monthly_map_values = o.maps_monthly;
-    }
-    const int cells = std::max(p.cell_count, 0);
-    if (o.report.last_listed() > cells) {
-      err << "lysim: --report names cell " << o.report.last_listed() << ", but the run has "
-          << cells << (cells == 1 ? " cell\n" : " cells\n");
+    checks_ = check_inputs(p_, *files_, chosen());
+    for (const std::string& w : checks_.warnings) err_ << "lysim: warning: " << w << '\n';
+    if (checks_.warning_count > static_cast<int>(checks_.warnings.size()))
+      err_ << "lysim: (" << checks_.warning_count - static_cast<int>(checks_.warnings.size())
+           << " more warnings not listed)\n";
+    prepare_maps();
+    const int cells = std::max(p_.cell_count, 0);
+    if (o_.report.last_listed() > cells) {
+      err_ << "lysim: --report names cell " << o_.report.last_listed() << ", but the run has "
+           << cells << (cells == 1 ? " cell\n" : " cells\n");
       return kExitBadCommand;
     }
+    return std::nullopt;
+  }
 
+  // The answers of the dialogue given beforehand: of the command line, the
+  // records chosen (their count), and for a resume those of the stopped run.
+  DialogueAnswers settled_answers() {
+    DialogueAnswers answers = o_.answers;
+    if (o_.all_cells) {
+      answers.cells = count_design_records(files_->design_path);
+      if (*answers.cells == 0)
+        throw InputError("the soil and design file '" + files_->design_path +
+                         "' is empty: --cells all finds no record to run");
+    }
+    records_ = o_.records;
+    if (o_.resume && stopped_ && !records_ && !answers.cells)
+      records_ = chosen_records_of(*stopped_);
+    if (records_) answers.cells = static_cast<int>(records_->count());
+    if (o_.resume) {
+      if (!stopped_)
+        throw InputError("nothing to resume: no journal of a stopped run ('" +
+                         journal_path(o_.dir) + "')");
+      // The answers of the stopped run, unless given again (and then checked).
+      if (!answers.go) answers.go = 1;
+      if (!answers.cells) answers.cells = stopped_->cells_total;
+    } else if (stopped_) {
+      tell_of_stopped_run(*stopped_, o_, out_, err_);
+    }
+    return answers;
+  }
+
+  // The maps' grid is checked with the inputs: every cell on one 250 m
+  // lattice, one record per place; and the map writers are loaded now, not
+  // found missing at the end of a long run.
+  void prepare_maps() {
+    if (!o_.maps || p_.cell_count <= 0) return;
+    maps::load_map_writers();
+    if (const std::string problem = maps::map_folder_problem(maps_folder(o_)); !problem.empty())
+      throw InputError(problem);
+    maps::LatticeLimit limit;
+    limit.max_places = o_.maps_max_cells;
+    limit.years = p_.year_count;
+    limit.series = p_.series_year >= 1 && p_.series_year <= p_.year_count;
+    limit.monthly = o_.maps_monthly;
+    collector_.emplace(maps::read_map_grid(files_->design_path, p_.cell_count, limit, chosen()));
+    // The land classes of a design file built by lysim-design, if its side
+    // file is there.
+    const maps::LandClasses classes =
+        maps::read_land_classes(files_->design_path, collector_->grid(), chosen());
+    if (!classes.problem.empty()) err_ << "lysim: warning: " << classes.problem << '\n';
+    if (!classes.classes.empty()) collector_->set_land_classes(classes.classes);
+    p_.collect_map_values = true;
+    p_.collect_monthly_map_values = o_.maps_monthly;
+  }
+
+  // ---- 2. Start or resume ----
+
+  // The fingerprint of the run, the room for its outputs, every output
+  // checked; then the outputs replaced and a new journal written, or those
+  // of the stopped run reopened where its journal says.
+  void start_or_resume() {
     // From here on a signal stops the run in order (before the first cell,
     // the outputs and journal then hold no cell).
-    StopSignals signals;
-    JournalState start;
-    start.fingerprint = run_fingerprint(p, *files, o.report.text());
-    if (chosen) start.fingerprint.add(kChosenRecords, chosen->text());
-    start.cells_total = std::max(p.cell_count, 0);
-    const OutputEstimate estimate = estimate_output_size(p, o.report);
-    if (o.space_check) {
-      const std::string problem = free_space_problem(*files, p, estimate);
+    signals_.emplace();
+    start_.fingerprint = run_fingerprint(p_, *files_, o_.report.text());
+    if (chosen()) start_.fingerprint.add(kChosenRecords, chosen()->text());
+    start_.cells_total = std::max(p_.cell_count, 0);
+    estimate_ = estimate_output_size(p_, o_.report);
+    if (o_.space_check) {
+      const std::string problem = free_space_problem(*files_, p_, estimate_);
       if (!problem.empty()) throw InputError(problem);
     }
-    BalanceWatch watch;
     // No output is opened before every output is known to be writable and
     // none would destroy an input or another file of the run.
-    check_outputs(p, o.dir, own_files(o), o.resume ? OutputMode::append : OutputMode::replace);
-    // The map values of the cells written, on the disk for a resumed run.
-    std::unique_ptr<MapValuesFile> map_values;
-    if (o.resume) {
-      const std::string changed = fingerprint_difference(stopped->fingerprint, start.fingerprint);
-      if (!changed.empty())
-        throw InputError("cannot resume: " + changed +
-                         " since the run stopped; start it again without --resume");
-      check_resumed_maps(*stopped, collector.has_value());
-      start = *stopped;
-      if (collector)
-        map_values = MapValuesFile::resume(
-            o.dir, p.year_count, p.collect_monthly_map_values, *start.map_values,
-            start.cells_complete,
-            [&](int cell, const CellMapValues& v) { collector->add(cell, v); });
-      if (!start.hashes)
-        err << "lysim: the journal was written by an earlier lysim and holds no hashes of the "
-               "outputs: the parts of them kept are taken as they are\n";
-      reopen_run_outputs(*files, p, start.lengths, start.hashes ? &*start.hashes : nullptr);
-      watch = start.watch;
-    } else {
-      // The journal first: if the program ends while the outputs are being
-      // replaced, the journal already says that no cell is complete.
-      if (collector) start.map_values = MapValuesMark{};
-      write_journal(o.dir, start);
-      open_output_files(*files, p);
-      if (collector)
-        map_values = MapValuesFile::create(o.dir, p.year_count, p.collect_monthly_map_values);
-      else
-        MapValuesFile::remove(o.dir);  // of an earlier run with maps
-    }
-    cells_total = start.cells_total;
-    journal =
-        std::make_unique<RunJournal>(o.dir, start, o.journal_interval, *files, p, map_values.get());
+    check_outputs(p_, o_.dir, own_files(o_), o_.resume ? OutputMode::append : OutputMode::replace);
+    if (o_.resume)
+      resume();
+    else
+      start();
+    cells_total_ = start_.cells_total;
+    journal_ = std::make_unique<RunJournal>(o_.dir, start_, o_.journal_interval, *files_, p_,
+                                            map_values_.get());
+  }
 
+  void resume() {
+    const std::string changed = fingerprint_difference(stopped_->fingerprint, start_.fingerprint);
+    if (!changed.empty())
+      throw InputError("cannot resume: " + changed +
+                       " since the run stopped; start it again without --resume");
+    check_resumed_maps(*stopped_, collector_.has_value());
+    start_ = *stopped_;
+    // The map values of the cells written, on the disk.
+    if (collector_)
+      map_values_ = MapValuesFile::resume(
+          o_.dir, p_.year_count, p_.collect_monthly_map_values, *start_.map_values,
+          start_.cells_complete,
+          [&](int cell, const CellMapValues& v) { collector_->add(cell, v); });
+    if (!start_.hashes)
+      err_ << "lysim: the journal was written by an earlier lysim and holds no hashes of the "
+              "outputs: the parts of them kept are taken as they are\n";
+    reopen_run_outputs(*files_, p_, start_.lengths, start_.hashes ? &*start_.hashes : nullptr);
+    watch_ = start_.watch;
+  }
+
+  void start() {
+    // The journal first: if the program ends while the outputs are being
+    // replaced, the journal already says that no cell is complete.
+    if (collector_) start_.map_values = MapValuesMark{};
+    write_journal(o_.dir, start_);
+    open_output_files(*files_, p_);
+    if (collector_)
+      map_values_ = MapValuesFile::create(o_.dir, p_.year_count, p_.collect_monthly_map_values);
+    else
+      MapValuesFile::remove(o_.dir);  // of an earlier run with maps
+  }
+
+  // ---- 3. Execute ----
+
+  // The cells of the run, by the grid run of the options; returns the cells
+  // complete in the files.
+  int execute() {
     RunOptions run;
-    run.threads = o.threads;
-    run.watch = &watch;
-    run.cells_before = start.cells_complete;
+    run.threads = o_.threads;
+    run.watch = &watch_;
+    run.cells_before = start_.cells_complete;
     run.stop = &StopSignals::requested();
-    run.journal = journal.get();
-    run.report = &o.report;
-    run.records = chosen;
-    progress.start_from(start.cells_complete);
-    if (collector)
+    run.journal = journal_.get();
+    run.report = &o_.report;
+    run.records = chosen();
+    progress_.start_from(start_.cells_complete);
+    if (collector_)
       run.cell_written = [&](int cell, const CellOutput& done) {
-        collector->add(cell, done.maps);
-        map_values->append(cell, done.maps);
+        collector_->add(cell, done.maps);
+        map_values_->append(cell, done.maps);
       };
-    if (o.summary && p.cell_count > 0)
-      err << "lysim: about " << size_text(estimate.total() - estimate.map_values)
-          << " of output files\n";
+    if (o_.summary && p_.cell_count > 0)
+      err_ << "lysim: about " << size_text(estimate_.total() - estimate_.map_values)
+           << " of output files\n";
     run.progress = [&](int done, int total) {
       // A full disk is reported at the cell it happens, not days later.
-      check_output_streams(*files, p);
-      if (!out) throw InputError(kConsoleFailed);
-      progress.update(done, total);
+      check_output_streams(*files_, p_);
+      if (!out_) throw InputError(kConsoleFailed);
+      progress_.update(done, total);
     };
-    const GridRun grid_run = o.grid_run ? o.grid_run : GridRun(run_grid);
+    const GridRun grid_run = o_.grid_run ? o_.grid_run : GridRun(run_grid);
     int complete = 0;
-    if (o.progress) {
-      ConsoleBelowProgress below(out, progress);
+    if (o_.progress) {
+      ConsoleBelowProgress below(out_, progress_);
       std::ostream console(&below);
-      complete = grid_run(p, *files, console, run);
+      complete = grid_run(p_, *files_, console, run);
       console.flush();
     } else {
-      complete = grid_run(p, *files, out, run);
+      complete = grid_run(p_, *files_, out_, run);
     }
-    check_output_files(*files, p, true);
-    progress.clear();
-    out.flush();
-    if (!out) throw InputError(kConsoleFailed);
-    if (complete < p.cell_count) {
+    check_output_files(*files_, p_, true);
+    progress_.clear();
+    out_.flush();
+    if (!out_) throw InputError(kConsoleFailed);
+    return complete;
+  }
+
+  // ---- 4. Finish ----
+
+  // A run stopped by a signal says how to go on; a run done removes its
+  // journal, writes its maps and gives its summary. Returns the exit status.
+  int finish(int complete) {
+    if (complete < p_.cell_count) {
       const int sig = StopSignals::requested().load();
-      err << "lysim: stopped by " << signal_name(sig) << ": " << complete << " of " << p.cell_count
-          << " cells are complete in the output files; to finish the run, "
-          << "resume with --resume (lysim --resume" << folder_argument(o.dir) << ")\n";
+      err_ << "lysim: stopped by " << signal_name(sig) << ": " << complete << " of "
+           << p_.cell_count << " cells are complete in the output files; to finish the run, "
+           << "resume with --resume (lysim --resume" << folder_argument(o_.dir) << ")\n";
       return 128 + sig;
     }
-    if (collector) {
+    if (collector_) {
       // The journal says that every cell is complete before the maps are
       // written: a resume then only writes the maps.
-      journal->record(complete, &watch);
-      journal.reset();
-      map_values.reset();
-      if (const int status = write_run_maps(o, p, *files, *collector, err)) return status;
+      journal_->record(complete, &watch_);
+      journal_.reset();
+      map_values_.reset();
+      if (const int status = write_run_maps(o_, p_, *files_, *collector_, err_)) return status;
     }
-    journal.reset();
-    remove_journal(o.dir);
-    if (collector) MapValuesFile::remove(o.dir);
-    if (o.summary) {
+    journal_.reset();
+    remove_journal(o_.dir);
+    if (collector_) MapValuesFile::remove(o_.dir);
+    if (o_.summary) {
       SummaryNotes notes;
-      notes.warnings = checks.warning_count;
-      notes.numbers_repeat = checks.numbers_repeat;
-      err << summary_text(std::max(p.cell_count, 0), watch, progress.seconds(), notes);
+      notes.warnings = checks_.warning_count;
+      notes.numbers_repeat = checks_.numbers_repeat;
+      err_ << summary_text(std::max(p_.cell_count, 0), watch_, progress_.seconds(), notes);
     }
     return 0;
-  } catch (const InputError& e) {
-    progress.clear();
-    out.flush();
-    err << "lysim: " << e.what() << '\n';
-    tell_resumable();
-    return 1;
-  } catch (const std::exception& e) {
-    // Not the input's fault (memory, threads): still an orderly end.
-    progress.clear();
-    out.flush();
-    err << "lysim: the run stops: " << e.what() << '\n';
-    tell_resumable();
-    return 1;
   }
+
+  // ---- whatever the end ----
+
+  // What the stages opened, closed before the lock goes: the map values,
+  // the signal handlers, the outputs.
+  void close() {
+    map_values_.reset();
+    signals_.reset();
+    collector_.reset();
+    files_.reset();
+  }
+
+  // The message of a run that ends on an error. A run that failed half way
+  // (a full disk, a file removed) can go on where the journal says once the
+  // cause is removed.
+  void failed(const std::string& message) {
+    progress_.clear();
+    out_.flush();
+    err_ << "lysim: " << message << '\n';
+    if (journal_ && journal_->state().cells_complete > 0)
+      err_ << "lysim: " << journal_->state().cells_complete << " of " << cells_total_
+           << " cells are complete; once the cause is removed, resume with --resume\n";
+  }
+
+  const NumberRanges* chosen() const { return records_ ? &*records_ : nullptr; }
+
+  const ProgramOptions& o_;
+  std::istream& in_;
+  std::ostream& out_;
+  std::ostream& err_;
+  ProgressLine progress_;
+
+  // Of the inputs.
+  RunParameters p_;
+  std::unique_ptr<RunFiles> files_;
+  std::optional<JournalState> stopped_;  // the journal found in the folder
+  std::optional<NumberRanges> records_;  // the records chosen for the run
+  InputChecks checks_;
+  std::optional<maps::MapCollector> collector_;  // a run with maps
+
+  // Of the start.
+  std::optional<StopSignals> signals_;
+  JournalState start_;  // the journal's state the run begins from
+  OutputEstimate estimate_;
+  BalanceWatch watch_;
+  std::unique_ptr<MapValuesFile> map_values_;  // a run with maps
+  std::unique_ptr<RunJournal> journal_;        // kept while the run is under way
+  int cells_total_ = 0;
+};
+
+}  // namespace
+
+int run_program(const ProgramOptions& o, std::istream& in, std::ostream& out, std::ostream& err) {
+  return ProgramRun(o, in, out, err).run();
 }
 
 int run_program(const std::string& dir, std::istream& in, std::ostream& out, std::ostream& err) {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "driver/run_parameters.hpp"
+#include "driver/dialogue.hpp"
 #include "input/record_selection.hpp"
 #include "maps/map_grid.hpp"
 #include "run/report_selection.hpp"

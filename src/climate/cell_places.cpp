@@ -5,9 +5,9 @@
 #include <array>
 #include <unordered_map>
 
+#include "base/errors.hpp"
 #include "input/design_fields.hpp"
 #include "layout/layout.hpp"
-#include "state/errors.hpp"
 
 namespace lysim::climate {
 namespace {

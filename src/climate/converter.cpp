@@ -18,13 +18,13 @@
 #include <numeric>
 #include <optional>
 
+#include "base/errors.hpp"
 #include "climate/cell_places.hpp"
 #include "climate/locate.hpp"
 #include "climate/station_text.hpp"
 #include "climate/store_format.hpp"
 #include "climate/store_writer.hpp"
 #include "climate/units.hpp"
-#include "state/errors.hpp"
 
 namespace lysim::climate {
 namespace {

@@ -15,8 +15,8 @@
 #include <optional>
 #include <sstream>
 
+#include "base/errors.hpp"
 #include "climate/locate.hpp"
-#include "state/errors.hpp"
 
 namespace lysim::climate {
 namespace {

@@ -6,7 +6,7 @@
 #include <array>
 #include <span>
 
-#include "state/errors.hpp"
+#include "base/errors.hpp"
 
 namespace lysim::climate {
 namespace {

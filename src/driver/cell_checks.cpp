@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "state/errors.hpp"
+#include "base/errors.hpp"
 
 namespace lysim {
 

@@ -7,9 +7,9 @@
 #include <ostream>
 #include <string>
 
-#include "driver/run_parameters.hpp"
+#include "base/errors.hpp"
+#include "driver/dialogue.hpp"
 #include "layout/layout.hpp"
-#include "state/errors.hpp"
 #include "state/simulation_state.hpp"
 
 namespace lysim {

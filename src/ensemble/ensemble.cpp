@@ -11,19 +11,20 @@
 #include <set>
 #include <stdexcept>
 
+#include "base/errors.hpp"
 #include "cli/progress.hpp"
-#include "driver/run_parameters.hpp"
 #include "ensemble/members.hpp"
 #include "ensemble/outputs.hpp"
 #include "ensemble/samplers.hpp"
 #include "ensemble/statistics.hpp"
-#include "input/design_checks.hpp"
-#include "input/input.hpp"
+#include "input/design_record.hpp"
+#include "input/design_record_count.hpp"
+#include "input/record_selection.hpp"
+#include "input/run_parameter_file.hpp"
 #include "maps/land_classes.hpp"
 #include "maps/map_files.hpp"
 #include "maps/map_grid.hpp"
 #include "run/run_files.hpp"
-#include "state/errors.hpp"
 #include "stats/output_files.hpp"
 
 namespace lysim::ensemble {
@@ -182,7 +183,7 @@ void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err
     std::string errors;
     std::vector<std::string> warnings;
     try {
-      warnings = check_climate(files->climate, p.year_count);
+      warnings = files->climate->check(p.year_count);
     } catch (const InputError& e) {
       errors = e.what();
     }
@@ -263,15 +264,13 @@ void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err
   // The output folder, found writable before the members run rather than
   // after them.
   stats::make_folder(q.output);
-  {
-    stats::OutputFile probe((std::filesystem::path(q.output) / ".lysim-ensemble-probe").string());
-  }
+  { stats::OutputFile probe((std::filesystem::path(q.output) / ".lysim-ensemble-probe").string()); }
   ProgressLine progress(err, q.progress);
   const CellDone done = [&](const EnsembleCell& cell, std::vector<MemberCell>& members) {
     statistics.add(cell.cell, members);
     progress.update(cell.cell, p.cell_count);
   };
-  run_members(p, files->climate, plan, std::max(q.threads, 1), next, done);
+  run_members(p, *files->climate, plan, std::max(q.threads, 1), next, done);
   progress.clear();
 
   info.run_dir = q.run_dir;

@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "base/errors.hpp"
 #include "ensemble/ensemble.hpp"
-#include "state/errors.hpp"
 
 #ifndef LYSIM_VERSION
 #define LYSIM_VERSION "unknown"

@@ -9,9 +9,9 @@
 #include <mutex>
 #include <thread>
 
+#include "base/errors.hpp"
 #include "driver/cell.hpp"
-#include "driver/record_lines.hpp"
-#include "state/errors.hpp"
+#include "input/record_lines.hpp"
 #include "stats/limit.hpp"
 
 namespace lysim::ensemble {
@@ -80,10 +80,9 @@ std::vector<FieldChange> member_changes(const EnsembleCell& cell, const MemberPl
   return changes;
 }
 
-MemberSimulator::MemberSimulator(const RunParameters& p, const ClimateData& climate)
-    : s_(std::make_unique<SimulationState>()) {
+MemberSimulator::MemberSimulator(const RunParameters& p, const ClimateSource& climate)
+    : climate_(climate), s_(std::make_unique<SimulationState>()) {
   s_->run = &p;
-  s_->climate_data = &climate;
 }
 
 MemberSimulator::~MemberSimulator() = default;
@@ -102,11 +101,12 @@ const CellMapValues& MemberSimulator::simulate(const EnsembleCell& cell,
     edited_.rewind();
   }
   SimulationState& s = *s_;
-  s.out.clear();
+  out_.clear();
   s.calendar.cell_ordinal = cell.cell;
   s.calendar.record = cell.record;
-  simulate_cell(s, edited_, nullptr, false);
-  return s.out.maps;
+  const std::shared_ptr<const ClimateData> weather = climate_.weather({cell.cell, cell.record});
+  simulate_cell(s, *weather, edited_, out_, nullptr, false);
+  return out_.maps;
 }
 
 MemberCell MemberSimulator::reduce(const CellMapValues& v, const MemberPlan& plan) const {
@@ -149,7 +149,7 @@ struct Slot {
   std::exception_ptr error;
 };
 
-void run_serial(const RunParameters& p, const ClimateData& climate, const MemberPlan& plan,
+void run_serial(const RunParameters& p, const ClimateSource& climate, const MemberPlan& plan,
                 const NextCell& next, const CellDone& done) {
   MemberSimulator sim(p, climate);
   std::vector<MemberCell> results(static_cast<std::size_t>(plan.members()));
@@ -171,7 +171,7 @@ void run_serial(const RunParameters& p, const ClimateData& climate, const Member
 
 }  // namespace
 
-void run_members(const RunParameters& p, const ClimateData& climate, const MemberPlan& plan,
+void run_members(const RunParameters& p, const ClimateSource& climate, const MemberPlan& plan,
                  int threads, const NextCell& next, const CellDone& done) {
   if (threads <= 1) return run_serial(p, climate, plan, next, done);
   const std::size_t window = 2 * static_cast<std::size_t>(threads) + 2;

@@ -21,8 +21,11 @@
 #include <vector>
 
 #include "ensemble/parameters.hpp"
-#include "input/input.hpp"
+#include "input/climate_source.hpp"
+#include "input/design_record.hpp"
+#include "input/record_selection.hpp"
 #include "layout/layout.hpp"
+#include "output/cell_output.hpp"
 #include "state/run_parameters.hpp"
 #include "state/simulation_state.hpp"
 
@@ -116,8 +119,8 @@ struct MemberPlan {
 class MemberSimulator {
  public:
   // `p` collects the map values (collect_map_values); `p` and `climate` are
-  // kept by the caller.
-  MemberSimulator(const RunParameters& p, const ClimateData& climate);
+  // kept by the caller. Each cell's weather is the one `climate` gives it.
+  MemberSimulator(const RunParameters& p, const ClimateSource& climate);
   ~MemberSimulator();
   MemberSimulator(const MemberSimulator&) = delete;
   MemberSimulator& operator=(const MemberSimulator&) = delete;
@@ -130,7 +133,9 @@ class MemberSimulator {
   MemberCell reduce(const CellMapValues& v, const MemberPlan& plan) const;
 
  private:
+  const ClimateSource& climate_;
   std::unique_ptr<SimulationState> s_;
+  CellOutput out_;
   RecordText edited_;
 };
 
@@ -151,7 +156,7 @@ using CellDone = std::function<void(const EnsembleCell& cell, std::vector<Member
 // yet done at any time. The first failing pair in cell and member order
 // stops the run (no further pair is started) and its error is thrown here,
 // whatever the number of threads, with the member named.
-void run_members(const RunParameters& p, const ClimateData& climate, const MemberPlan& plan,
+void run_members(const RunParameters& p, const ClimateSource& climate, const MemberPlan& plan,
                  int threads, const NextCell& next, const CellDone& done);
 
 }  // namespace lysim::ensemble

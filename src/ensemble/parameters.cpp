@@ -7,8 +7,8 @@
 #include <cmath>
 #include <map>
 
-#include "maps/tables.hpp"
-#include "state/errors.hpp"
+#include "base/errors.hpp"
+#include "design/tables.hpp"
 #include "stats/output_files.hpp"
 
 namespace lysim::ensemble {
@@ -184,14 +184,14 @@ const design::Field* field_named(const std::string& name, int& layer) {
 }
 
 ParameterTable read_parameters(const std::string& path) {
-  const design::CsvTable t = design::read_csv(
+  const builder::CsvTable t = builder::read_csv(
       path, "parameters table", {"field", "class", "kind", "distribution", "a", "b"}, {"c"});
   ParameterTable out;
   out.file = path;
   ProblemList problems("parameters table " + path + t.how_read + ":");
   auto problem = [&](const std::string& m) { problems.add(m); };
   const int c_column = t.column("c");
-  for (const design::CsvTable::Row& row : t.rows) {
+  for (const builder::CsvTable::Row& row : t.rows) {
     auto cell = [&](const char* column) -> const std::string& {
       static const std::string none;
       const int i = t.column(column);

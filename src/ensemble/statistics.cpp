@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "state/errors.hpp"
+#include "base/errors.hpp"
 #include "stats/run_maps.hpp"
 
 namespace lysim::ensemble {

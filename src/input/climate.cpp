@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "input/input.hpp"
-#include "state/errors.hpp"
+#include "base/errors.hpp"
+#include "base/message_number.hpp"
+#include "input/climate.hpp"
 
 namespace lysim {
 namespace {
@@ -216,10 +217,17 @@ float winter_radiation(const layout::TextFile& solar, int unit_code, bool north)
 
 ClimateData load_climate(const std::string& precip_path, const std::string& temperature_path,
                          const std::string& solar_path) {
+  return load_climate(layout::TextFile::load(precip_path, "precipitation file"),
+                      layout::TextFile::load(temperature_path, "temperature file"),
+                      layout::TextFile::load(solar_path, "solar radiation file"));
+}
+
+ClimateData load_climate(layout::TextFile precip, layout::TextFile temperature,
+                         layout::TextFile solar) {
   ClimateData c;
-  c.precip = layout::TextFile::load(precip_path, "precipitation file");
-  c.temperature = layout::TextFile::load(temperature_path, "temperature file");
-  c.solar = layout::TextFile::load(solar_path, "solar radiation file");
+  c.precip = std::move(precip);
+  c.temperature = std::move(temperature);
+  c.solar = std::move(solar);
 
   // Lines ended by a carriage return alone read as one line: such a file is
   // refused before its header is read.
@@ -306,12 +314,6 @@ std::string place(const layout::TextFile& f, int line) {
   return f.name() + ":" + std::to_string(line);
 }
 
-std::string number(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%g", v);
-  return b;
-}
-
 int first_line_of_block(int block) { return kFirstBlockLine + (block - 1) * kBlockLines; }
 
 // The complete year blocks of a file (a block cut short at the end is not
@@ -379,7 +381,8 @@ void check_block_columns(const ClimateFileRule& r, ClimateFindings& out) {
           place(f, n) + ": " + block + ", " +
           (k < 0 ? std::string("year") : "day " + std::to_string(day)) + " (columns " +
           std::to_string(first) + "-" + std::to_string(first + static_cast<int>(field.size()) - 1) +
-          "): '" + trimmed(field) + "' has a blank inside the number and is read as " + number(v) +
+          "): '" + trimmed(field) + "' has a blank inside the number and is read as " +
+          message_number(v) +
           " (blanks inside a field are ignored); are the values of this line in the wrong "
           "columns?");
     }
@@ -489,8 +492,9 @@ void check_climate_file(const ClimateFileRule& r, ClimateFindings& out) {
         const double v = static_cast<double>(values.day[static_cast<std::size_t>(k)]);
         if (v >= r.low && v <= r.high) continue;
         out.error(place(f, n) + ": year block " + std::to_string(b) + ", day " + std::to_string(d) +
-                  " (" + cols() + "): expected a daily " + r.quantity + " of " + number(r.low) +
-                  " to " + number(r.high) + " " + r.unit + ", found " + number(v));
+                  " (" + cols() + "): expected a daily " + r.quantity + " of " +
+                  message_number(r.low) + " to " + message_number(r.high) + " " + r.unit +
+                  ", found " + message_number(v));
       }
     }
   }
@@ -520,8 +524,8 @@ void check_langleys(const ClimateData& c, ClimateFindings& out) {
   out.warnings.push_back(
       place(c.solar, 2) + ": the unit code is 1 (langleys), but no day of the file's " +
       std::to_string(blocks) + (blocks == 1 ? " year" : " years") + " is above " +
-      number(kMaxDailyMegajoules) + " (the largest is " + number(largest) + ", line " +
-      std::to_string(at) +
+      message_number(kMaxDailyMegajoules) + " (the largest is " + message_number(largest) +
+      ", line " + std::to_string(at) +
       "): the values look like MJ/m2 (a clear summer day brings 600 to 800 langleys, 25 to 35 "
       "MJ/m2), and read as langleys they are 23.89 times too small; for MJ/m2 give unit code 2 "
       "and write the days in 7-column fields (" +
@@ -595,8 +599,7 @@ std::vector<std::string> check_climate(const ClimateData& c, int year_count) {
 
 void rewind_climate(SimulationState& s) { s.climate_pos = ClimatePosition{}; }
 
-void read_climate_headers(SimulationState& s) {
-  const ClimateData& c = *s.climate_data;
+void read_climate_headers(SimulationState& s, const ClimateData& c) {
   ClimateHeaders& h = s.climate_headers;
 
   HeaderValues p = read_header(c.precip, s.climate_pos.precip_line, 12);
@@ -620,8 +623,8 @@ void read_climate_headers(SimulationState& s) {
   h.station_latitude = r.values[1];
 }
 
-void READCD(SimulationState& s, int& climate_year, int& days_in_year, int& leap_flag) {
-  const ClimateData& c = *s.climate_data;
+void READCD(SimulationState& s, const ClimateData& c, int& climate_year, int& days_in_year,
+            int& leap_flag) {
   ClimateYear& y = s.climate;
   ClimatePosition& pos = s.climate_pos;
   ClimateLine scratch;
@@ -677,12 +680,12 @@ void READCD(SimulationState& s, int& climate_year, int& days_in_year, int& leap_
       "(1X/' WARNING:  SOLAR RADIATION FOR YEAR',I5,' USED ','WITH PRECIPITATION FOR "
       "YEAR',I5/)"};
   if (temperature_year != climate_year) {
-    layout::write(s.out.console, temperature_warning, temperature_year, climate_year);
-    layout::write(s.out.report, temperature_warning, temperature_year, climate_year);
+    layout::write(*s.notes.console, temperature_warning, temperature_year, climate_year);
+    layout::write(*s.notes.report, temperature_warning, temperature_year, climate_year);
   }
   if (solar_year != climate_year) {
-    layout::write(s.out.console, solar_warning, solar_year, climate_year);
-    layout::write(s.out.report, solar_warning, solar_year, climate_year);
+    layout::write(*s.notes.console, solar_warning, solar_year, climate_year);
+    layout::write(*s.notes.report, solar_warning, solar_year, climate_year);
   }
 
   // 6-8. Internal units: inches, degrees Fahrenheit, langleys.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 
+#include "base/message_number.hpp"
 #include "setup/setup.hpp"
 
 namespace lysim::design {
@@ -30,14 +31,14 @@ std::string layer_prefix(int layer) {
 // The rules of one field, for the cell fields (type 0) or a layer of `type`.
 void check_field(const Field& f, double v, int layer, int type, std::vector<Problem>& out) {
   if (applies(f.error, type) && !f.error.range.contains(v)) {
-    std::string m = "expected " + allowed_text(f.error) + ", found " + number_text(v);
+    std::string m = "expected " + allowed_text(f.error) + ", found " + message_number(v);
     if (const char* why = note_for(f.error, v)) m += std::string(" (") + why + ")";
     out.push_back({Severity::error, layer, &f, v, m});
     return;
   }
   if (applies(f.warning, type) && !f.warning.range.contains(v)) {
     std::string m =
-        "found " + number_text(v) + ", possible but unusual: usually " + allowed_text(f.warning);
+        "found " + message_number(v) + ", possible but unusual: usually " + allowed_text(f.warning);
     if (const char* why = note_for(f.warning, v)) m += std::string(" (") + why + ")";
     out.push_back({Severity::warning, layer, &f, v, m});
   }
@@ -66,7 +67,8 @@ void check_corrections(const Layer& l, int layer, std::vector<Problem>& out) {
   auto note = [&](const char* name, float read, float taken) {
     if (read == taken) return;
     if (!used.empty()) used += ", ";
-    used += std::string(name) + " " + number_text(taken) + " (found " + number_text(read) + ")";
+    used +=
+        std::string(name) + " " + message_number(taken) + " (found " + message_number(read) + ")";
   };
   note("wilting point", l.wilting_point, wp);
   note("field capacity", l.field_capacity, fc);
@@ -94,13 +96,13 @@ void check_curves(const Record& r, const std::vector<bool>& layer_ok, std::vecto
     if (std::isfinite(lambda) && lambda > 0.0f && std::isfinite(psi) && psi > 0.0f) continue;
     const Layer& l = r.layer[static_cast<std::size_t>(j - 1)];
     out.push_back({Severity::error, j, nullptr, 0,
-                   "wilting point " + number_text(l.wilting_point) + " (" +
+                   "wilting point " + message_number(l.wilting_point) + " (" +
                        columns_text(layer_field(&Layer::wilting_point), j) +
-                       ") and field capacity " + number_text(l.field_capacity) + " (" +
+                       ") and field capacity " + message_number(l.field_capacity) + " (" +
                        columns_text(layer_field(&Layer::field_capacity), j) + ") with porosity " +
-                       number_text(l.porosity) +
+                       message_number(l.porosity) +
                        " are too close together to form a soil-water curve " + "(pore-size index " +
-                       number_text(lambda) + ", bubbling pressure " + number_text(psi) +
+                       message_number(lambda) + ", bubbling pressure " + message_number(psi) +
                        "); the field capacity must lie clearly above the wilting point"});
   }
 }
@@ -125,18 +127,11 @@ Place place_of(const Field& f, int layer) {
   return {line, first, first + kFieldWidth - 1};
 }
 
-std::string number_text(double v) {
-  if (std::isnan(v)) return "NaN";
-  char b[32];
-  std::snprintf(b, sizeof b, "%g", v);
-  return b;
-}
-
 std::string allowed_text(const Rule& rule) {
   if (rule.allowed != nullptr) return rule.allowed;
   const Range& r = rule.range;
   const bool has_low = std::isfinite(r.low), has_high = std::isfinite(r.high);
-  const std::string low = number_text(r.low), high = number_text(r.high);
+  const std::string low = message_number(r.low), high = message_number(r.high);
   if (has_low && has_high) {
     if (!r.low_open && !r.high_open) return low + " to " + high;
     return std::string(r.low_open ? "above " : "at least ") + low +

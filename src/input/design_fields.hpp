@@ -448,8 +448,6 @@ std::string label(const Problem& p);
 // "layer 3 conductivity (columns 201-210): expected above 0, found 0 (...)",
 // with the line of the record when it is not the first ("line +1, ").
 std::string describe(const Problem& p);
-// The text of a number as a message shows it (up to 6 significant digits).
-std::string number_text(double v);
 // "above 0", "0 to 1", "0 or more", ...
 std::string allowed_text(const Rule& rule);
 

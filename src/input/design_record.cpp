@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.hpp"
+#include "input/climate.hpp"
 #include "input/design_fields.hpp"
-#include "input/input.hpp"
-#include "state/errors.hpp"
+#include "input/design_record.hpp"
 
 namespace lysim {
 namespace {
@@ -260,7 +261,7 @@ void read_cell_record(SimulationState& s, layout::LineSource& design) {
   // 3. The record is used even when its number is not the running count.
   if (s.calendar.cell_ordinal != site.cell_number)
     append_console_line(
-        s.out.console,
+        *s.notes.console,
         layout::free_format("Le nombre consecutif des mailles   ne est pas consistent  ",
                             {s.calendar.cell_ordinal, site.cell_number}));
 
@@ -285,7 +286,7 @@ void read_cell_record(SimulationState& s, layout::LineSource& design) {
   }
 }
 
-void finish_cell_record(SimulationState& s) {
+void finish_cell_record(SimulationState& s, const ClimateData& c) {
   // 8. Frozen-soil history: no frost, the last 30 days at 33 F, and the
   // thaw counter at 0 (a cell never inherits the counter of the cell before).
   s.surface.soil_frozen = 0;
@@ -298,7 +299,6 @@ void finish_cell_record(SimulationState& s) {
   // month around the winter solstice of the cell's hemisphere (latitude 0
   // counts as north); R is the same for every cell and was computed when the
   // solar file was loaded.
-  const ClimateData& c = *s.climate_data;
   const float R = s.site.latitude >= 0.0f ? c.winter_radiation_north : c.winter_radiation_south;
   const float days = 35.4f - 0.154f * R;
   int needed = static_cast<int>(days);

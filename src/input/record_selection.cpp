@@ -6,8 +6,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "base/errors.hpp"
 #include "input/design_fields.hpp"
-#include "state/errors.hpp"
 
 namespace lysim {
 namespace {

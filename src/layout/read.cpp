@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "base/errors.hpp"
 #include "layout/layout.hpp"
 #include "layout/walk.hpp"
-#include "state/errors.hpp"
 
 namespace lysim::layout {
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/errors.hpp"
 #include "layout/layout.hpp"
-#include "state/errors.hpp"
 
 namespace lysim::layout {
 

@@ -7,9 +7,9 @@
 
 #include <memory>
 
+#include "base/errors.hpp"
 #include "maps/gdal_errors.hpp"
 #include "maps/map_files.hpp"
-#include "state/errors.hpp"
 
 namespace lysim::maps {
 namespace {

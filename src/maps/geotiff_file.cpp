@@ -5,10 +5,10 @@
 
 #include <memory>
 
+#include "base/errors.hpp"
 #include "maps/crs.hpp"
 #include "maps/gdal_errors.hpp"
 #include "maps/map_files.hpp"
-#include "state/errors.hpp"
 
 namespace lysim::maps {
 

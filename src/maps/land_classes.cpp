@@ -7,8 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/errors.hpp"
+#include "input/record_selection.hpp"
 #include "layout/layout.hpp"
-#include "state/errors.hpp"
 
 namespace lysim::maps {
 namespace {

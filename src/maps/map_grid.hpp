@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "input/record_selection.hpp"
+#include "state/grid.hpp"
+
+namespace lysim {
+class NumberRanges;  // the records chosen for a run (input/record_selection.hpp)
+}  // namespace lysim
 
 namespace lysim::maps {
-
-inline constexpr double kCellSize = 250.0;  // metres
 
 // Where a cell of the run lies, as its record gives it.
 struct CellPlace {

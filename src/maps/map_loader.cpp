@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/errors.hpp"
 #include "maps/map_module.hpp"
 #include "maps/maps.hpp"
-#include "state/errors.hpp"
 
 namespace lysim::maps {
 namespace {

@@ -1,20 +1,17 @@
 // The map page (PNG, drawn with cairo): the map of mean annual recharge with
 // its colour bar, axes in map coordinates and a scale bar, and beside it the
 // region's mean annual water balance as a bar chart.
-#include <cairo.h>
-
 #include <algorithm>
-#include <array>
+#include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/errors.hpp"
 #include "maps/count_text.hpp"
 #include "maps/map_files.hpp"
 #include "maps/page_drawing.hpp"
-#include "state/errors.hpp"
+#include "maps/variables.hpp"
 
 namespace lysim::maps {
 namespace {
@@ -23,28 +20,26 @@ constexpr int kWidth = 1600;
 constexpr double kMinBody = 440;  // height of the bar chart
 constexpr double kMapLeft = 150, kMapTop = 130, kMapMaxWidth = 740, kMapMaxHeight = 600;
 
+// A bar of every quantity of the maps, labelled with its long name.
 void draw_balance(Page& p, const MapCollector& c, double left, double top, double right,
                   double bottom, const std::string& years) {
-  struct Bar {
-    const char* label;
-    int quantity;
-    Rgb colour;
-  };
-  const std::array<Bar, 6> bars{{{"Precipitation", kMapPrecipitation, {0.25, 0.45, 0.75}},
-                                 {"Surface runoff", kMapRunoff, {0.55, 0.65, 0.80}},
-                                 {"Evapotranspiration", kMapEvapotranspiration, {0.45, 0.65, 0.35}},
-                                 {"Lateral drainage", kMapLateralDrainage, {0.60, 0.50, 0.75}},
-                                 {"Recharge", kMapBottomOutflow, {0.15, 0.55, 0.55}},
-                                 {"Change of storage", kMapStorageChange, {0.60, 0.60, 0.60}}}};
   BarChart chart;
   chart.title = "Mean annual water balance of the region";
   chart.subtitle = "mean of all cells, mm/yr, " + years;
-  for (const Bar& b : bars)
-    chart.groups.push_back({b.label, {c.region_mean(b.quantity)}, {b.colour}, {}});
+  for (int q = kMapPrecipitation; q <= kMapQuantities; ++q) {
+    const auto i = static_cast<std::size_t>(q - 1);
+    chart.groups.push_back({quantity_label(q), {c.region_mean(q)}, {kQuantityColours[i]}, {}});
+  }
   draw_bar_chart(p, chart, left, top, right, bottom);
 }
 
 }  // namespace
+
+std::string quantity_label(int quantity) {
+  std::string label = kQuantities[static_cast<std::size_t>(quantity - 1)].long_name;
+  label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
+  return label;
+}
 
 PageLayout page_layout(const MapGrid& g) {
   PageLayout L;
@@ -90,7 +85,6 @@ void write_map_page(const std::string& path, const MapCollector& c, const MapInf
   }
   const double body = std::max(g.rows * L.cell_pixels, kMinBody);
   draw_balance(p, c, 1080, kMapTop + 10, kWidth - 30, kMapTop + body + 20, span);
-
   page.write(path, "maps");
 }
 

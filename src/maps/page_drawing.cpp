@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "state/errors.hpp"
+#include "base/errors.hpp"
 
 namespace lysim::maps {
 namespace {

@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,17 @@ class Page {
 // bar below on the right.
 void draw_map(Page& p, const MapGrid& g, const std::vector<float>& values,
               const std::function<Rgb(float)>& colour, const PageLayout& L, const std::string& crs);
+
+// The colour of each map quantity's bar on a page,
+// kMapPrecipitation..kMapStorageChange at [0..5]; a quantity added to the
+// maps needs its colour here, or the pages do not build.
+inline constexpr Rgb kQuantityColours[] = {{0.25, 0.45, 0.75}, {0.55, 0.65, 0.80},
+                                           {0.45, 0.65, 0.35}, {0.60, 0.50, 0.75},
+                                           {0.15, 0.55, 0.55}, {0.60, 0.60, 0.60}};
+static_assert(std::size(kQuantityColours) == kMapQuantities, "a bar colour for every map quantity");
+// The long name of map quantity q (kMapPrecipitation..kMapStorageChange) as
+// a page labels it: "Surface runoff".
+std::string quantity_label(int quantity);
 
 // A colour scale of a map: values from `low` to `high`, ticks every `step`,
 // `colour(t)` the colour at t = 0 (low) to 1 (high); values beyond the scale

@@ -15,7 +15,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "state/errors.hpp"
+#include "base/errors.hpp"
+#include "base/paths.hpp"
+#include "input/run_parameter_file.hpp"
 
 namespace lysim {
 namespace {
@@ -102,10 +104,9 @@ Fingerprint run_fingerprint(const RunParameters& p, const RunFiles& files,
   auto file = [&](const std::string& role, const std::string& name) {
     f.add_file("the " + role + " '" + name + "'", join_path(files.dir, name));
   };
-  file("run parameter file", "OUTPARAM.DAT");
-  file("precipitation file", p.precip_file_name);
-  file("temperature file", p.temperature_file_name);
-  file("solar radiation file", p.solar_file_name);
+  file("run parameter file", kRunParameterFile);
+  for (const ClimateFile& c : files.climate->files())
+    f.add_file("the " + c.role + " '" + c.name + "'", c.path);
   file("soil and design file", p.design_file_name);
   f.add("the cell count", std::to_string(p.cell_count));
   f.add("the report selection", report_selection);

@@ -46,9 +46,9 @@ struct Fingerprint {
   void add_file(const std::string& name, const std::string& path);
 };
 
-// The fingerprint of a run: the run parameter file, the three climate files
-// and the soil and design file by content, the cell count and the report
-// selection.
+// The fingerprint of a run: the run parameter file, the files of the climate
+// source and the soil and design file by content, the cell count and the
+// report selection.
 Fingerprint run_fingerprint(const RunParameters& p, const RunFiles& files,
                             const std::string& report_selection);
 

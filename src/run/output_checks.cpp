@@ -10,18 +10,18 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/errors.hpp"
+#include "base/paths.hpp"
+#include "input/run_parameter_file.hpp"
 #include "run/journal.hpp"
 #include "run/map_values_file.hpp"
 #include "run/run_files.hpp"
 #include "run/run_lock.hpp"
-#include "state/errors.hpp"
 
 namespace lysim {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kParameterFile = "OUTPARAM.DAT";
 
 // A file name of OUTPARAM.DAT (or the file itself, line 0).
 struct Named {
@@ -35,7 +35,7 @@ std::vector<Named> inputs(const RunParameters& p, const std::string& dir) {
   auto named = [&](int line, const char* role, const std::string& name) {
     return Named{line, role, name, join_path(dir, name)};
   };
-  return {named(0, "run parameter file", kParameterFile),
+  return {named(0, "run parameter file", kRunParameterFile),
           named(1, "precipitation file", p.precip_file_name),
           named(2, "temperature file", p.temperature_file_name),
           named(3, "solar radiation file", p.solar_file_name),
@@ -124,7 +124,7 @@ std::vector<RunOwnFile> run_own_files(const std::string& dir) {
 }
 
 void check_file_names(const RunParameters& p, const std::string& dir) {
-  const std::string param = join_path(dir, kParameterFile);
+  const std::string param = join_path(dir, kRunParameterFile);
   std::vector<Named> names = inputs(p, dir);
   names.erase(names.begin());  // OUTPARAM.DAT itself
   for (Named& n : outputs(p, dir)) names.push_back(std::move(n));
@@ -142,7 +142,7 @@ void check_file_names(const RunParameters& p, const std::string& dir) {
 
 void check_outputs(const RunParameters& p, const std::string& dir,
                    const std::vector<RunOwnFile>& own, OutputMode mode) {
-  const std::string param = join_path(dir, kParameterFile);
+  const std::string param = join_path(dir, kRunParameterFile);
   const std::vector<Named> in = inputs(p, dir);
   const std::vector<Named> out = outputs(p, dir);
   std::vector<Identity> in_id, out_id, own_id;

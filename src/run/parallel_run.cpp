@@ -1,38 +1,26 @@
-// Cells in parallel with the bytes of the serial run: ordered record
-// reading, per-worker states, and a bounded window of finished cells that
-// wait for their turn to be written.
+// Cells in parallel with the bytes of the serial run: records read in file
+// order by the calling thread and handed to the workers of a pool, and a
+// bounded window of finished cells that wait for their turn to be written.
 #include "run/parallel_run.hpp"
 
-#include "driver/record_lines.hpp"
-
 #include <algorithm>
-#include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
-#include <memory>
 #include <mutex>
-#include <ostream>
-#include <stdexcept>
-#include <thread>
+#include <vector>
 
-#include "state/errors.hpp"
+#include "input/record_lines.hpp"
+#include "run/cell_pool.hpp"
 
 namespace lysim {
 
 namespace {
 
-// A cell done by a worker, waiting to be written.
-struct FinishedCell {
-  bool ready = false;
-  CellOutput out;
-  BalanceWatch watch;
-  std::exception_ptr error;
-};
-
-class ParallelRun {
+class ThreadedRun {
  public:
-  ParallelRun(const RunParameters& p, const ClimateData& climate, OrderedWriter& writer,
+  ThreadedRun(const RunParameters& p, const ClimateSource& climate, OrderedWriter& writer,
               const RunOptions& options, layout::LineSource& design)
       : p_(p),
         climate_(climate),
@@ -43,143 +31,126 @@ class ParallelRun {
         workers_(std::max(1, std::min(options.threads, p.cell_count))),
         window_(2 * workers_ + 2),
         next_cell_(writer.written() + 1),
-        written_(writer.written()),
         slots_(static_cast<std::size_t>(window_)) {}
 
   void run() {
-    // The states first: a state that cannot be had fails the run before any
-    // cell is started.
-    std::vector<std::unique_ptr<SimulationState>> states;
-    for (int w = 0; w < workers_; ++w) {
-      states.push_back(std::make_unique<SimulationState>());  // large: not on the stack
-      states.back()->run = &p_;
-      states.back()->climate_data = &climate_;
-    }
-
-    std::vector<std::thread> threads;
-    // Whatever ends the run (done, a failed cell, a failed write), no
-    // further cell is started and every worker is joined before leaving.
-    struct Joiner {
-      ParallelRun& r;
-      std::vector<std::thread>& t;
-      ~Joiner() {
-        {
-          std::lock_guard<std::mutex> lk(r.m_);
-          r.stop_ = true;
-        }
-        r.room_.notify_all();
-        for (auto& x : t)
-          if (x.joinable()) x.join();
-      }
-    } joiner{*this, threads};
-    for (int w = 0; w < workers_; ++w)
-      threads.emplace_back([this, s = states[static_cast<std::size_t>(w)].get()] { work(*s); });
-
-    for (int cell = written_ + 1; cell <= total_; ++cell) {
-      FinishedCell f;
+    CellPool pool(
+        p_, climate_, workers_, options_.cells(),
+        [this](int cell, CellOutput& out, const BalanceWatch& w, const std::exception_ptr& e) {
+          done(cell, out, w, e);
+        },
+        {}, options_.stop);
+    pool_ = &pool;
+    int not_started = total_ + 1;  // after a stop: the first cell no worker took
+    for (int cell = writer_.written() + 1; cell < not_started; ++cell) {
+      hand_out(pool, cell);
       {
         std::unique_lock<std::mutex> lk(m_);
-        FinishedCell& slot = slot_of(cell);
+        Slot& slot = slot_of(cell);
         // A stop is asked from outside (a signal) without a notification:
-        // looked at every 50 ms. Once no worker took this cell, none will.
-        bool stopped = false;
-        while (!done_.wait_for(lk, std::chrono::milliseconds(50), [&] {
-          stopped = !slot.ready && next_cell_ <= cell && options_.stop_requested();
-          return slot.ready || stopped;
-        })) {
-        }
-        if (stopped) break;
-        f = std::move(slot);
-        slot = FinishedCell{};
+        // looked at before each cell and every 50 ms while waiting. No
+        // worker starts a cell after it; those under way are finished and
+        // written.
+        auto stopped = [&] {
+          if (not_started > total_ && options_.stop_requested()) {
+            lk.unlock();
+            const int first = pool.drop();
+            lk.lock();
+            not_started = first > 0 ? first : next_cell_;
+          }
+          return cell >= not_started;
+        };
+        while (!slot.ready && !stopped())
+          ready_.wait_for(lk, std::chrono::milliseconds(50), [&] { return slot.ready; });
+        if (!slot.ready) break;
+        std::swap(slot.cell, writing_);  // the slot keeps the emptied sinks
+        slot.ready = false;
       }
-      if (f.error) std::rethrow_exception(f.error);
-      writer_.write(cell, f.out, f.watch);
-      {
-        std::lock_guard<std::mutex> lk(m_);
-        written_ = cell;
-        spare_.push_back(std::move(f.out));  // emptied, its capacity kept for a later cell
-      }
-      room_.notify_all();
+      if (writing_.error) std::rethrow_exception(writing_.error);
+      writer_.write(cell, writing_.out, writing_.watch);
     }
   }
 
  private:
-  FinishedCell& slot_of(int cell) { return slots_[static_cast<std::size_t>((cell - 1) % window_)]; }
+  // A cell done by a worker (or whose record could not be read), waiting to
+  // be written.
+  struct Finished {
+    CellOutput out;
+    BalanceWatch watch;
+    std::exception_ptr error;
+  };
+  struct Slot {
+    bool ready = false;
+    Finished cell;
+  };
+  Slot& slot_of(int cell) { return slots_[static_cast<std::size_t>((cell - 1) % window_)]; }
 
-  // A worker: takes the next cell and its record in file order, simulates it
-  // on its own state and leaves it in the window.
-  void work(SimulationState& s) {
-    for (;;) {
-      int cell = 0;
+  // Reads the records of the cells after `writing` up to the window and
+  // hands them to the workers, unless a stop was asked or a cell failed.
+  void hand_out(CellPool& pool, int writing) {
+    while (next_cell_ <= total_ && next_cell_ - writing < window_ && !failed_ &&
+           !options_.stop_requested()) {
+      const int cell = next_cell_++;
       RecordLines record;
-      std::exception_ptr error;
-      {
-        std::unique_lock<std::mutex> lk(m_);
-        room_.wait(lk, [&] {
-          return stop_ || options_.stop_requested() || next_cell_ > total_ ||
-                 next_cell_ - 1 - written_ < window_;
-        });
-        if (stop_ || options_.stop_requested() || next_cell_ > total_) return;
-        cell = next_cell_++;
-        try {
-          record = read_record_lines(design_);
-        } catch (...) {
-          error = std::current_exception();
-        }
-        if (!spare_.empty()) {
-          s.out = std::move(spare_.back());
-          spare_.pop_back();
-        }
-      }
-      BalanceWatch watch;
-      if (!error) {
-        try {
-          simulate_numbered_cell(s, cell, record, options_.watch ? &watch : nullptr,
-                                 options_.report_wanted(cell), options_.record_of(cell));
-        } catch (...) {
-          error = std::current_exception();
-        }
-      }
-      {
+      try {
+        record = read_record_lines(design_);
+      } catch (...) {
+        // Its error is the run's at its turn; no further cell is started.
+        failed_ = true;
         std::lock_guard<std::mutex> lk(m_);
-        FinishedCell& slot = slot_of(cell);
-        slot.out = std::move(s.out);
-        slot.watch = watch;
-        slot.error = error;
+        Slot& slot = slot_of(cell);
+        slot.cell.error = std::current_exception();
         slot.ready = true;
-        if (error) stop_ = true;  // the cells before it are running or done already
+        return;
       }
-      s.out.clear();
-      done_.notify_one();
+      pool.add(cell, std::move(record));
     }
   }
 
+  // A cell finished by a worker (on the worker's thread). A cell that
+  // failed stops the run: no further cell is started (those before it are
+  // running or done already) and its error is the run's at its turn.
+  void done(int cell, CellOutput& out, const BalanceWatch& w, const std::exception_ptr& e) {
+    if (e) {
+      failed_ = true;
+      pool_->drop();
+    }
+    {
+      std::lock_guard<std::mutex> lk(m_);
+      Slot& slot = slot_of(cell);
+      std::swap(slot.cell.out, out);  // the slot's emptied sinks go back to the worker
+      slot.cell.watch = w;
+      slot.cell.error = e;
+      slot.ready = true;
+    }
+    ready_.notify_one();
+  }
+
   const RunParameters& p_;
-  const ClimateData& climate_;
+  const ClimateSource& climate_;
   OrderedWriter& writer_;
   const RunOptions& options_;
-  layout::LineSource& design_;  // read by one worker at a time, under m_
+  layout::LineSource& design_;  // read by the calling thread only
   const int total_;
   const int workers_;
-  const int window_;  // cells read and not yet written, at most
+  const int window_;                  // cells read and not yet written, at most
+  int next_cell_;                     // next cell to read and hand out
+  std::atomic<bool> failed_ = false;  // a cell failed: no further cell is handed out
+  CellPool* pool_ = nullptr;          // the workers, while the run is under way
+  Finished writing_;                  // the cell being written
 
   std::mutex m_;
-  std::condition_variable room_;     // workers wait for room in the window
-  std::condition_variable done_;     // the calling thread waits for the next cell
-  int next_cell_;                    // next cell to start
-  int written_;                      // cells written so far
-  bool stop_ = false;                // start no further cell
-  std::vector<FinishedCell> slots_;  // cell c waits in slots_[(c - 1) % window_]
-  std::vector<CellOutput> spare_;    // written cells' sinks, emptied, for reuse
+  std::condition_variable ready_;  // the calling thread waits for the next cell
+  std::vector<Slot> slots_;        // cell c waits in slots_[(c - 1) % window_]
 };
 
 }  // namespace
 
-void run_cells_in_parallel(const RunParameters& p, const ClimateData& climate,
+void run_cells_in_parallel(const RunParameters& p, const ClimateSource& climate,
                            OrderedWriter& writer, const RunOptions& options,
                            layout::LineSource& design) {
   if (p.cell_count <= 0) return;
-  ParallelRun(p, climate, writer, options, design).run();
+  ThreadedRun(p, climate, writer, options, design).run();
 }
 
 }  // namespace lysim

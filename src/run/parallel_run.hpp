@@ -1,10 +1,9 @@
 #pragma once
-// Cells in parallel. Each worker simulates whole cells with its own state;
-// the records are read in file order by one reader at a time, and the
-// finished cells' lines are written strictly in cell order by the calling
-// thread, so the console and every output file are the same bytes whatever
-// the number of workers. Only the run loop knows about threads: the cell's
-// simulation itself takes no lock.
+// Cells in parallel. The calling thread reads the records in file order and
+// hands them to a pool of workers (run/cell_pool.hpp), each of which
+// simulates whole cells with its own state; the finished cells' lines are
+// written strictly in cell order by the calling thread, so the console and
+// every output file are the same bytes whatever the number of workers.
 #include <iosfwd>
 
 #include "layout/layout.hpp"
@@ -20,7 +19,7 @@ namespace lysim {
 // further cell is started, the cells before it are written, and its error is
 // rethrown here.
 // The finished cells go to `writer` in cell order, on the calling thread.
-void run_cells_in_parallel(const RunParameters& p, const ClimateData& climate,
+void run_cells_in_parallel(const RunParameters& p, const ClimateSource& climate,
                            OrderedWriter& writer, const RunOptions& options,
                            layout::LineSource& design);
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "state/errors.hpp"
+#include "base/errors.hpp"
 
 namespace lysim {
 

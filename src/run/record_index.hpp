@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/record_lines.hpp"
+#include "input/record_lines.hpp"
 #include "input/record_selection.hpp"
 
 namespace lysim {

@@ -9,16 +9,12 @@
 #include <string>
 #include <system_error>
 
+#include "base/errors.hpp"
+#include "input/station_files.hpp"
 #include "layout/layout.hpp"
 #include "run/output_checks.hpp"
-#include "state/errors.hpp"
 
 namespace lysim {
-
-std::string join_path(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir == "." || (!name.empty() && name.front() == '/')) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
 
 namespace {
 
@@ -45,9 +41,7 @@ std::unique_ptr<RunFiles> load_run_inputs(const RunParameters& p, const std::str
   check_file_names(p, dir);
   auto f = std::make_unique<RunFiles>();
   f->dir = dir;
-  f->climate =
-      load_climate(join_path(dir, p.precip_file_name), join_path(dir, p.temperature_file_name),
-                   join_path(dir, p.solar_file_name));
+  f->climate = open_station_files(p, dir);
   f->design_path = join_path(dir, p.design_file_name);
   {
     // Must exist; the records are streamed later.

@@ -1,5 +1,5 @@
 #pragma once
-// The files of a run: the fourteen outputs, the climate data and the soil
+// The files of a run: the fourteen outputs, the climate source and the soil
 // and design file, and the checks that no output was left cut short.
 #include <array>
 #include <cstdint>
@@ -7,22 +7,19 @@
 #include <memory>
 #include <string>
 
-#include "input/input.hpp"
+#include "base/paths.hpp"
+#include "input/climate_source.hpp"
 #include "run/content_hash.hpp"
 #include "state/run_parameters.hpp"
 #include "state/simulation_state.hpp"
 
 namespace lysim {
 
-// A file name of the run parameter file as a path: relative names are in the
-// run folder `dir`.
-std::string join_path(const std::string& dir, const std::string& name);
-
 inline constexpr int kOutputFiles = 14;  // report, annual totals, twelve series
 
 // Every file of the run: the fourteen outputs (the report, the annual totals
-// file, the twelve series files), the climate data and the soil and design
-// file.
+// file, the twelve series files), the climate source and the soil and
+// design file.
 struct RunFiles {
   std::string dir;
   std::ofstream report;
@@ -31,14 +28,15 @@ struct RunFiles {
   // The hash of every byte in each output (fixed order), kept as the
   // bytes are written: the journal records it with the lengths.
   std::array<ContentHash, kOutputFiles> written;
-  ClimateData climate;
+  std::unique_ptr<ClimateSource> climate;  // where each cell's weather comes from
   std::string design_path;
 };
 
 // The inputs of a run, loaded before the console dialogue, once the file
-// names of OUTPARAM.DAT are known to be names (check_file_names): the three
-// climate files (read and parsed) and the soil and design file (which must
-// exist; its records are streamed later). No output file is touched, so that a run that
+// names of OUTPARAM.DAT are known to be names (check_file_names): the
+// climate source (the three climate files of OUTPARAM.DAT, read and parsed)
+// and the soil and design file (which must exist; its records are streamed
+// later). No output file is touched, so that a run that
 // stops before it starts leaves the outputs of an earlier run as they were.
 std::unique_ptr<RunFiles> load_run_inputs(const RunParameters& p, const std::string& dir);
 

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "driver/cell.hpp"
-#include "driver/record_lines.hpp"
+#include "input/record_lines.hpp"
 #include "layout/layout.hpp"
 #include "run/ordered_writer.hpp"
 #include "run/parallel_run.hpp"
@@ -23,20 +23,20 @@ int run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
   OrderedWriter writer(files, console, options, p.cell_count, options.cells_before);
   if (options.threads > 1) {
     // Workers with states of their own; the lines written are the same bytes.
-    run_cells_in_parallel(p, files.climate, writer, options, design);
+    run_cells_in_parallel(p, *files.climate, writer, options, design);
   } else {
     // One state for the whole run: each cell rebuilds or clears what it uses,
     // and what lies beyond its layers and segments is never read.
     auto state = std::make_unique<SimulationState>();  // large tables: not on the stack
     SimulationState& s = *state;
     s.run = &p;
-    s.climate_data = &files.climate;
+    const CellChoices choices = options.cells();
+    CellOutput out;
     for (int cell = writer.written() + 1; cell <= p.cell_count; ++cell) {
       if (options.stop_requested()) break;
       BalanceWatch watch;
-      simulate_numbered_cell(s, cell, design, options.watch ? &watch : nullptr,
-                             options.report_wanted(cell), options.record_of(cell));
-      writer.write(cell, s.out, watch);
+      simulate_run_cell(s, *files.climate, cell, design, choices, out, watch);
+      writer.write(cell, out, watch);
     }
   }
   writer.finish();

@@ -7,6 +7,7 @@
 
 #include "driver/cell.hpp"
 #include "input/record_selection.hpp"
+#include "run/cell_pool.hpp"
 #include "run/report_selection.hpp"
 #include "run/run_files.hpp"
 #include "state/run_parameters.hpp"
@@ -44,9 +45,8 @@ struct RunOptions {
   const NumberRanges* records = nullptr;
 
   bool stop_requested() const { return stop != nullptr && stop->load() != 0; }
-  bool report_wanted(int cell) const { return report == nullptr || report->wanted(cell); }
-  // The number in the design file of the record of cell `cell`.
-  int record_of(int cell) const { return records == nullptr ? cell : records->at(cell); }
+  // What each cell is told besides its record.
+  CellChoices cells() const { return {watch != nullptr, report, records}; }
 };
 
 // Returns the number of cells complete in the files: all of them, or fewer

@@ -9,9 +9,10 @@
 #include <filesystem>
 #include <ostream>
 
+#include "base/errors.hpp"
+#include "base/paths.hpp"
 #include "run/journal.hpp"
 #include "run/run_files.hpp"
-#include "state/errors.hpp"
 
 namespace lysim {
 namespace {

@@ -1,7 +1,7 @@
 // Finished cells and run parameters as bytes.
 #include "run/transfer.hpp"
 
-#include "state/errors.hpp"
+#include "base/errors.hpp"
 
 namespace lysim {
 
@@ -29,6 +29,18 @@ static_assert(sizeof(RunParameters) == 19 * sizeof(std::string) + 10 * sizeof(in
 void CellResult::rethrow() const {
   if (failure == Failure::input) throw InputError(error);
   throw std::runtime_error(error);
+}
+
+std::pair<CellResult::Failure, std::string> failure_of(const std::exception_ptr& e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const InputError& x) {
+    return {CellResult::Failure::input, x.what()};
+  } catch (const std::exception& x) {
+    return {CellResult::Failure::other, x.what()};
+  } catch (...) {
+    return {CellResult::Failure::other, "unknown error"};
+  }
 }
 
 void pack_cell_result(std::string& bytes, int cell, const CellOutput& out,
@@ -110,6 +122,23 @@ void unpack_run_parameters(std::string_view& bytes, RunParameters& p) {
   }
   get(bytes, p.collect_map_values);
   get(bytes, p.collect_monthly_map_values);
+}
+
+void pack_climate_description(std::string& bytes, const ClimateDescription& d) {
+  put_text(bytes, d.kind);
+  put(bytes, static_cast<std::uint64_t>(d.values.size()));
+  for (const std::string& v : d.values) put_text(bytes, v);
+}
+
+void unpack_climate_description(std::string_view& bytes, ClimateDescription& d) {
+  get_text(bytes, d.kind);
+  std::uint64_t n = 0;
+  get(bytes, n);
+  // Each value takes at least its length: a count beyond the bytes left is
+  // a damaged message, not a reason to allocate.
+  if (n > bytes.size() / sizeof(std::uint64_t)) transfer::truncated();
+  d.values.resize(static_cast<std::size_t>(n));
+  for (std::string& v : d.values) get_text(bytes, v);
 }
 
 }  // namespace lysim

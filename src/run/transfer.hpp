@@ -1,20 +1,22 @@
 #pragma once
 // What crosses from one process of a run to another, as bytes: a finished
-// cell (its outputs, its water budget watch, or the error it ended with) and
-// the run parameters. The one place that knows these byte layouts: whatever
-// is added to CellOutput or RunParameters travels by being added here (the
-// tests of tests/run/transfer_test.cpp compare every member after a round
-// trip).
+// cell (its outputs, its water budget watch, or the error it ended with), the
+// run parameters and the description of the climate source. The one place that knows these byte
+// layouts: whatever is added to CellOutput or RunParameters travels by being added here (the tests
+// of tests/run/transfer_test.cpp compare every member after a round trip).
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "driver/cell.hpp"
+#include "input/climate_source.hpp"
+#include "output/cell_output.hpp"
 #include "state/run_parameters.hpp"
-#include "state/simulation_state.hpp"
 
 namespace lysim {
 
@@ -32,6 +34,9 @@ struct CellResult {
   [[noreturn]] void rethrow() const;
 };
 
+// The kind and message of the exception `e` a cell or a process ended with.
+std::pair<CellResult::Failure, std::string> failure_of(const std::exception_ptr& e);
+
 // Appends a finished cell to `bytes`.
 void pack_cell_result(std::string& bytes, int cell, const CellOutput& out,
                       const BalanceWatch& watch);
@@ -45,6 +50,9 @@ void unpack_cell_result(std::string_view& bytes, CellResult& into);
 
 void pack_run_parameters(std::string& bytes, const RunParameters& p);
 void unpack_run_parameters(std::string_view& bytes, RunParameters& p);
+
+void pack_climate_description(std::string& bytes, const ClimateDescription& d);
+void unpack_climate_description(std::string_view& bytes, ClimateDescription& d);
 
 // The primitive writes and reads the layouts above are made of: values of
 // fixed size as their bytes (both ends are the same program on the same

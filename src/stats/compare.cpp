@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <ostream>
 
+#include "base/errors.hpp"
 #include "maps/collector.hpp"
 #include "maps/count_text.hpp"
 #include "maps/map_files.hpp"
 #include "maps/page_drawing.hpp"
-#include "state/errors.hpp"
 #include "stats/grid_netcdf.hpp"
 #include "stats/output_files.hpp"
 

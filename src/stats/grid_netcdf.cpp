@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/errors.hpp"
 #include "maps/collector.hpp"
 #include "maps/crs.hpp"
-#include "state/errors.hpp"
+#include "state/grid.hpp"
 #include "stats/output_files.hpp"
 
 namespace lysim::stats {
@@ -140,13 +141,13 @@ void write_grid_netcdf(const std::string& path, const GridFile& file) {
   std::vector<double> xs, ys, xb, yb;
   for (std::size_t i = 0; i < columns; ++i) {
     xs.push_back(g.x_of(static_cast<int>(i)));
-    xb.push_back(xs.back() - maps::kCellSize / 2);
-    xb.push_back(xs.back() + maps::kCellSize / 2);
+    xb.push_back(xs.back() - kCellSize / 2);
+    xb.push_back(xs.back() + kCellSize / 2);
   }
   for (std::size_t i = 0; i < rows; ++i) {
     ys.push_back(g.y_of(static_cast<int>(i)));
-    yb.push_back(ys.back() + maps::kCellSize / 2);
-    yb.push_back(ys.back() - maps::kCellSize / 2);
+    yb.push_back(ys.back() + kCellSize / 2);
+    yb.push_back(ys.back() - kCellSize / 2);
   }
   check(nc_put_var_double(nc, v_x, xs.data()));
   check(nc_put_var_double(nc, v_xb, xb.data()));

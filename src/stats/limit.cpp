@@ -10,9 +10,10 @@
 #include <limits>
 #include <ostream>
 
+#include "base/errors.hpp"
 #include "maps/map_files.hpp"
 #include "maps/page_drawing.hpp"
-#include "state/errors.hpp"
+#include "state/grid.hpp"
 #include "stats/output_files.hpp"
 
 namespace lysim::stats {
@@ -143,8 +144,8 @@ maps::MapGrid judged_extent(const maps::MapGrid& g, const std::vector<bool>& jud
   r1 = std::min<long long>(g.rows - 1, r1 + 2);
   c1 = std::min<long long>(g.columns - 1, c1 + 2);
   maps::MapGrid part;
-  part.west = g.west + static_cast<double>(c0) * maps::kCellSize;
-  part.north = g.north - static_cast<double>(r0) * maps::kCellSize;
+  part.west = g.west + static_cast<double>(c0) * kCellSize;
+  part.north = g.north - static_cast<double>(r0) * kCellSize;
   part.columns = static_cast<int>(c1 - c0 + 1);
   part.rows = static_cast<int>(r1 - r0 + 1);
   for (const std::int64_t k : g.index) {

@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <ostream>
 
-#include "state/errors.hpp"
+#include "base/errors.hpp"
+#include "state/grid.hpp"
 #include "stats/output_files.hpp"
 
 #ifndef LYSIM_VERSION
@@ -70,7 +71,7 @@ std::vector<std::vector<CellShare>> model_cell_shares(const ModelGrid& m, const 
   std::vector<long long> cell_at(static_cast<std::size_t>(g.size()), -1);
   for (std::size_t i = 0; i < g.index.size(); ++i)
     cell_at[static_cast<std::size_t>(g.index[i])] = static_cast<long long>(i);
-  const double s = maps::kCellSize;
+  const double s = kCellSize;
   std::vector<std::vector<CellShare>> shares(static_cast<std::size_t>(m.nrow) *
                                              static_cast<std::size_t>(m.ncol));
   std::vector<Point> corners(4);
@@ -171,15 +172,14 @@ void write_modflow_recharge(const ModflowRequest& q, std::ostream& err) {
   if (!any) {
     char cells[200];
     std::snprintf(cells, sizeof cells, "x %.1f to %.1f, y %.1f to %.1f", g.west,
-                  g.west + g.columns * maps::kCellSize, g.north - g.rows * maps::kCellSize,
-                  g.north);
+                  g.west + g.columns * kCellSize, g.north - g.rows * kCellSize, g.north);
     throw InputError(std::string(where) + " covers no cell of the run (" + run.path() +
                      ": its cells lie within " + cells +
                      "): check --xorigin, --yorigin and --angrot, which are in the coordinates "
                      "of the run's cells");
   }
   long long partly = 0;
-  for (double a : covered) partly += a < maps::kCellSize * maps::kCellSize * (1 - 1e-9);
+  for (double a : covered) partly += a < kCellSize * kCellSize * (1 - 1e-9);
   if (partly > 0)
     err << "lysim-stats: " << partly << " of the " << run.cells()
         << " cells of the run lie wholly or partly outside " << where

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "state/errors.hpp"
+#include "base/errors.hpp"
 
 namespace lysim::stats {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "maps/tables.hpp"
-#include "state/errors.hpp"
+#include "base/errors.hpp"
+#include "design/tables.hpp"
 
 namespace lysim::stats {
 namespace {
@@ -79,7 +79,8 @@ std::vector<Period> read_periods(const std::string& choice, const RunMaps& run) 
         out.push_back({month_text(month_index(y, m)), month_index(y, m), month_index(y, m)});
     return out;
   }
-  const design::CsvTable t = design::read_csv(choice, "periods table", {"period", "start", "end"});
+  const builder::CsvTable t =
+      builder::read_csv(choice, "periods table", {"period", "start", "end"});
   const int c_period = t.column("period"), c_start = t.column("start"), c_end = t.column("end");
   std::string errors;
   auto problem = [&](int line, const std::string& what) {

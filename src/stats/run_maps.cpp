@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "state/errors.hpp"
+#include "base/errors.hpp"
+#include "state/grid.hpp"
 
 namespace lysim::stats {
 namespace {
@@ -82,8 +83,8 @@ RunMaps::RunMaps(const std::string& run_dir) {
   if (xs.empty() || ys.empty()) throw InputError(path_ + ": the maps hold no cell");
   grid_.columns = static_cast<int>(xs.size());
   grid_.rows = static_cast<int>(ys.size());
-  grid_.west = xs.front() - maps::kCellSize / 2;
-  grid_.north = ys.front() + maps::kCellSize / 2;
+  grid_.west = xs.front() - kCellSize / 2;
+  grid_.north = ys.front() + kCellSize / 2;
 
   // The climate years: the year of each start of the time axis.
   const std::vector<double> t = doubles("time", dim("time"));

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "state/errors.hpp"
+#include "base/errors.hpp"
 #include "stats/compare.hpp"
 #include "stats/limit.hpp"
 #include "stats/modflow.hpp"

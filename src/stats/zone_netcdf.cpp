@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "state/errors.hpp"
+#include "base/errors.hpp"
 #include "stats/output_files.hpp"
 #include "stats/zones.hpp"
 
@@ -70,6 +70,7 @@ void write_zone_netcdf(const std::string& path, const ZoneTable& t) {
   }
   auto put_strings = [&](int v, const std::vector<std::string>& s) {
     std::vector<const char*> c;
+    c.reserve(s.size());
     for (const std::string& x : s) c.push_back(x.c_str());
     if (!c.empty()) check(nc_put_var_string(nc, v, c.data()));
   };

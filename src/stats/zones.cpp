@@ -13,8 +13,9 @@
 #include <ostream>
 #include <set>
 
+#include "base/errors.hpp"
 #include "maps/collector.hpp"
-#include "state/errors.hpp"
+#include "state/grid.hpp"
 #include "stats/output_files.hpp"
 #include "stats/periods.hpp"
 
@@ -79,7 +80,7 @@ CellZones raster_zones(const RunMaps& run, const std::string& raster) {
   GDALDriver* mem = GetGDALDriverManager()->GetDriverByName("MEM");
   Dataset dst(mem->Create("", g.columns, g.rows, 1, GDT_Float64, nullptr),
               [](GDALDataset* d) { GDALClose(d); });
-  double dgt[6] = {g.west, maps::kCellSize, 0, g.north, 0, -maps::kCellSize};
+  double dgt[6] = {g.west, kCellSize, 0, g.north, 0, -kCellSize};
   dst->SetGeoTransform(dgt);
   if (run_has_crs) dst->SetSpatialRef(&run_srs);
   const double none = std::numeric_limits<double>::quiet_NaN();

@@ -11,16 +11,17 @@
 #include <memory>
 #include <sstream>
 
+#include "base/errors.hpp"
 #include "cli/cli.hpp"
 #include "cli/progress.hpp"
 #include "driver/cell_checks.hpp"
-#include "driver/run_parameters.hpp"
-#include "input/design_checks.hpp"
+#include "input/design_record_count.hpp"
+#include "input/run_parameter_file.hpp"
 #include "run/run_files.hpp"
 #include "run/run_grid.hpp"
-#include "state/errors.hpp"
 #include "support/case_files.hpp"
 #include "support/checks.hpp"
+#include "support/fixed_climate.hpp"
 
 namespace lysim::testing {
 namespace {
@@ -476,6 +477,7 @@ TEST(CommandLine, MalformedInputsAreNamed) {
        {"soil and design file ", ": 3 bad records:",
         "DESIGN.DAT:1: cell 1, latitude (columns 31-40): expected -90 to 90, found 95",
         "DESIGN.DAT:1: cell 1, wind speed (columns 41-50): expected 0 to 300, found -1",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message, split
         "DESIGN.DAT:1: cell 1, humidity of quarter 1 (columns 51-60): expected 0 to 100, found "
         "120",
         "DESIGN.DAT:2: cell 2, growing season start (columns 91-100): expected 0 to 367, found "
@@ -985,7 +987,9 @@ TEST(DayGuard, StopsANonFiniteCellBeforeItsLinesAreWritten) {
   RunParameters p = read_run_parameters(ex.path(), console);
   auto files = open_run_files(p, ex.path());
   p.cell_count = 1;
-  files->climate.precip_lines.lines[10].day[3] = std::numeric_limits<float>::quiet_NaN();
+  auto climate = std::make_unique<testing::FixedClimate>(*files->climate->weather({1, 1}));
+  climate->data().precip_lines.lines[10].day[3] = std::numeric_limits<float>::quiet_NaN();
+  files->climate = std::move(climate);
   try {
     run_grid(p, *files, console);
     FAIL() << "the run went through";

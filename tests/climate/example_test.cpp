@@ -6,7 +6,7 @@
 
 #include "climate/store_reader.hpp"
 #include "climate_fixture.hpp"
-#include "input/input.hpp"
+#include "input/climate.hpp"
 
 namespace lysim::testing {
 namespace {

@@ -14,10 +14,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "driver/run_parameters.hpp"
 #include "ensemble/ensemble_cli.hpp"
 #include "ensemble/members.hpp"
-#include "input/input.hpp"
+#include "input/climate.hpp"
+#include "input/design_record.hpp"
+#include "input/record_selection.hpp"
+#include "input/run_parameter_file.hpp"
 #include "run/run_files.hpp"
 #include "support/case_files.hpp"
 #include "support/maps_run.hpp"
@@ -162,8 +164,7 @@ TEST(Members, AMembersMapValuesAreThoseOfAPlainRunOfItsValues) {
   p.cell_count = kCells;
   p.collect_map_values = true;
   const std::unique_ptr<RunFiles> files = load_run_inputs(p, (work.path() / "run").string());
-  const ClimateData& climate = files->climate;
-  ensemble::MemberSimulator sim(p, climate);
+  ensemble::MemberSimulator sim(p, *files->climate);
   const auto design = open_design_records((work.path() / "run" / "DESIGN.DAT").string());
   for (int c = 1; c <= kCells; ++c) {
     SCOPED_TRACE("cell " + std::to_string(c));

@@ -8,12 +8,12 @@
 #include <sstream>
 
 #include "input/design_fields.hpp"
-#include "input/input.hpp"
+#include "input/design_record.hpp"
 #include "layout/layout.hpp"
 #include "support/case_files.hpp"
 #include "support/checks.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 using design::Layer;
@@ -269,4 +269,4 @@ TEST(DesignFields, FileGuideTablesMatchTheDeclaration) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

@@ -4,9 +4,10 @@
 #include <memory>
 
 #include "fixtures.hpp"
-#include "input/input.hpp"
+#include "input/climate.hpp"
+#include "input/design_record.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 using testing::climate_file;
@@ -34,15 +35,14 @@ struct Thaw {
 void expect_thaw(const ClimateData& data, std::initializer_list<Thaw> cases) {
   for (const Thaw& c : cases) {
     auto s = std::make_unique<SimulationState>();
-    s->climate_data = &data;
     rewind_climate(*s);
-    read_climate_headers(*s);
+    read_climate_headers(*s, data);
     s->site.latitude = c.latitude;
     s->site.solar_data_units = 2;  // as the fixed design values leave it
     // What an earlier cell may have left: a frozen soil and a thaw count.
     s->surface.soil_frozen = 1;
     s->surface.thaw_counter = 5;
-    finish_cell_record(*s);
+    finish_cell_record(*s, data);
     EXPECT_EQ(s->site.thaw_days_needed, c.days_needed) << "latitude " << c.latitude;
     EXPECT_EQ(s->site.thaw_counter_limit, c.counter_limit) << "latitude " << c.latitude;
     // The solar header read again: its unit code back from the file, the
@@ -115,4 +115,4 @@ TEST(WinterPass, NoCompleteYearGives35And12) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

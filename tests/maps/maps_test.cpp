@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <ogr_spatialref.h>
 
-#include <sys/wait.h>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -19,15 +18,16 @@
 #include <memory>
 #include <sstream>
 
+#include "base/errors.hpp"
 #include "cli/cli.hpp"
 #include "cli/program.hpp"
-#include "driver/record_lines.hpp"
+#include "input/record_lines.hpp"
 #include "layout/layout.hpp"
 #include "maps/map_files.hpp"
 #include "maps/map_grid.hpp"
-#include "state/errors.hpp"
 #include "support/case_files.hpp"
 #include "support/maps_run.hpp"
+#include "support/program_process.hpp"
 #include "support/report_text.hpp"
 
 namespace lysim::testing {
@@ -145,7 +145,8 @@ TEST_F(ExampleMaps, NetCdfYearsEqualTheReportForEveryCell) {
                                      {"storage_change", &ReportYear::storage, 0.00051}}};
   int four_subprofiles = 0;
   for (int n = 1; n <= cells_; ++n)
-    four_subprofiles += report[static_cast<std::size_t>((n - 1) * years)].subprofiles == 4;
+    four_subprofiles +=
+        report[static_cast<std::size_t>(n - 1) * static_cast<std::size_t>(years)].subprofiles == 4;
   EXPECT_GT(four_subprofiles, 0) << "the example should have landfill cells with four subprofiles";
 
   for (const Q& q : quantities) {
@@ -257,7 +258,7 @@ TEST_F(ExampleMaps, PngDecodesAtItsSizeWithNoDataInGrey) {
     const int x = static_cast<int>(L.map_left + (col + 0.5) * L.cell_pixels);
     const int y = static_cast<int>(L.map_top + (row + 0.5) * L.cell_pixels);
     std::uint32_t v = 0;
-    std::memcpy(&v, data + y * stride + x * 4, 4);
+    std::memcpy(&v, data + static_cast<std::ptrdiff_t>(y) * stride + std::ptrdiff_t{4} * x, 4);
     return std::array<int, 3>{static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255),
                               static_cast<int>(v & 255)};
   };
@@ -373,13 +374,14 @@ TEST(MapsModule, MissingOrForeignModuleStopsTheRunBeforeItsFirstCell) {
     ScratchDir work;
     copy_inputs(example_dir(), work.path());
     const fs::path err = work.path() / "stderr.txt";
-    const std::string command = std::string("LYSIM_MAPS_MODULE=") + c.module + " " +
-                                LYSIM_EXECUTABLE + " --yes --cells all --quiet " +
-                                work.path().string() + " --maps" + c.options + " >/dev/null 2>" +
-                                err.string();
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::vector<std::string> argv = {LYSIM_EXECUTABLE,     "--yes", "--cells", "all", "--quiet",
+                                     work.path().string(), "--maps"};
+    std::istringstream more(c.options);
+    for (std::string o; more >> o;) argv.push_back(o);
+    EXPECT_EQ(
+        ProgramProcess::run(
+            argv, err, {"", "/dev/null", {std::string("LYSIM_MAPS_MODULE=") + c.module}, false}),
+        1);
     const std::string text = read_bytes(err);
     EXPECT_NE(text.find(std::string("the map writers (") + c.module + ") cannot be loaded"),
               std::string::npos)

@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "driver/run_parameters.hpp"
+#include "input/run_parameter_file.hpp"
 #include "run/output_size.hpp"
 #include "run/run_grid.hpp"
 #include "support/case_files.hpp"

@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "state/errors.hpp"
+#include "base/errors.hpp"
 #include "support/case_files.hpp"
 
 namespace lysim::testing {

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "state/errors.hpp"
+#include "base/errors.hpp"
 
 namespace lysim::testing {
 namespace {
@@ -43,6 +43,9 @@ TEST(Transfer, AFinishedCellComesBackMemberForMember) {
   EXPECT_TRUE(r.out.report == out.report);
   EXPECT_EQ(r.out.annual, "");
   for (int c = 1; c <= kSeriesComponents; ++c) EXPECT_EQ(r.out.series[c], out.series[c]) << c;
+  // The map values travel as their bytes, padding included: the same bytes
+  // come back.
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
   EXPECT_EQ(std::memcmp(&r.out.maps, &out.maps, sizeof out.maps), 0);
   for (auto [x, y] :
        {std::pair{r.watch.reported, w.reported}, std::pair{r.watch.warm_up, w.warm_up}}) {
@@ -126,6 +129,29 @@ TEST(Transfer, RunParametersComeBackMemberForMember) {
   EXPECT_EQ(q.summary_output_switch, p.summary_output_switch);
   EXPECT_EQ(q.cell_count, p.cell_count);
   EXPECT_EQ(q.collect_map_values, p.collect_map_values);
+}
+
+TEST(Transfer, ClimateDescriptionComesBackWholeAndACutOneIsRefused) {
+  const ClimateDescription d{"station files", {"P.DAT", "/run/P.DAT", "", "T.DAT"}};
+  std::string bytes;
+  pack_climate_description(bytes, d);
+  std::string_view b = bytes;
+  ClimateDescription e{"old", {"left over"}};
+  unpack_climate_description(b, e);
+  EXPECT_TRUE(b.empty());
+  EXPECT_EQ(e.kind, d.kind);
+  EXPECT_EQ(e.values, d.values);
+  // Cut anywhere, the bytes are refused, never read past their end (a
+  // count of values the bytes cannot hold included).
+  for (std::size_t n = 0; n < bytes.size(); ++n) {
+    std::string_view cut(bytes.data(), n);
+    EXPECT_THROW(unpack_climate_description(cut, e), std::runtime_error) << n;
+  }
+  std::string huge;
+  transfer::put_text(huge, "station files");
+  transfer::put(huge, std::uint64_t{1} << 60);
+  std::string_view h = huge;
+  EXPECT_THROW(unpack_climate_description(h, e), std::runtime_error);
 }
 
 }  // namespace

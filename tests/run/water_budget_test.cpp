@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "driver/run_parameters.hpp"
+#include "input/run_parameter_file.hpp"
 #include "run/run_files.hpp"
 #include "run/run_grid.hpp"
 #include "support/case_files.hpp"

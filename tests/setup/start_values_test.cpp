@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "setup/setup.hpp"
+#include "setup/setup_internal.hpp"
 #include "test_profiles.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 using testing::make_state;
@@ -63,7 +64,8 @@ TEST(Initia, SeasonWithinAndAcrossTheYear) {
 
 TEST(Initia, ColdNormals) {
   auto s = make_state(10.0f, {{1, 40.0f}});
-  for (int m = 1; m <= 12; ++m) s->climate_headers.temperature_normals[m] = -10.0f + m * 0.5f;
+  for (int m = 1; m <= 12; ++m)
+    s->climate_headers.temperature_normals[m] = -10.0f + static_cast<float>(m) * 0.5f;
   INITIA(*s);
   EXPECT_EQ(s->surface.season_heat_units, 30.0f);  // no heat units at all
   EXPECT_EQ(s->surface.temp_amplitude, 4.75f);     // (0 - (-9.5)) / 2: warmest stays 0
@@ -116,4 +118,4 @@ TEST(Snocoef, FirstPassEmptiesThePackSecondCarriesItOver) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

@@ -1,6 +1,6 @@
 #include "support/checks.hpp"
 
-#include "state/errors.hpp"
+#include "base/errors.hpp"
 
 namespace lysim::testing {
 

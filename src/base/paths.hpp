@@ -1,0 +1,12 @@
+#pragma once
+// Paths of the files a run names.
+#include <string>
+
+namespace lysim {
+
+// A file name as the run parameter file or the command line gives it, as a
+// path: a relative name is in the folder `dir` ("" or "." for the working
+// folder), an absolute one stays as it is.
+std::string join_path(const std::string& dir, const std::string& name);
+
+}  // namespace lysim

@@ -1,0 +1,14 @@
+// Opening a climate source from its description, whatever its kind.
+#include "input/climate_source.hpp"
+
+#include "base/errors.hpp"
+#include "input/station_files.hpp"
+
+namespace lysim {
+
+std::unique_ptr<ClimateSource> open_climate_source(const ClimateDescription& d) {
+  if (d.kind == kStationFilesKind) return open_station_files(d);
+  throw InputError("a climate source of an unknown kind ('" + d.kind + "')");
+}
+
+}  // namespace lysim
