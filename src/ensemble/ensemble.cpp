@@ -236,6 +236,7 @@ void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err
           zone_codes.begin());
   }
   std::vector<std::string> zone_names;
+  zone_names.reserve(zone_codes.size());
   for (int code : zone_codes) zone_names.push_back("class " + std::to_string(code));
   EnsembleStatistics statistics(p.cell_count, plan.members(), zone, zone_names, limit);
 

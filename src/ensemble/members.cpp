@@ -219,6 +219,7 @@ void run_members(const RunParameters& p, const ClimateSource& climate, const Mem
 
   // The workers' states first: a state that cannot be had fails before any cell.
   std::vector<std::unique_ptr<MemberSimulator>> sims;
+  sims.reserve(static_cast<std::size_t>(threads));
   for (int t = 0; t < threads; ++t) sims.push_back(std::make_unique<MemberSimulator>(p, climate));
   std::vector<std::thread> pool;
   auto end_workers = [&] {

@@ -296,6 +296,7 @@ void write_morris(const fs::path& dir, const EnsembleInfo& info, const EnsembleS
     effects.emplace_back();
     for (int q = 1; q <= kMapQuantities; ++q) {
       std::vector<double> y;
+      y.reserve(static_cast<std::size_t>(s.members()));
       for (int m = 0; m < s.members(); ++m) y.push_back(s.mean(m, q, z));
       effects.back().push_back(morris_effects(*info.morris, y));
     }
@@ -361,6 +362,7 @@ void write_ensemble_files(const std::string& out_dir, const EnsembleInfo& info,
 
   // The region's mean recharge over the members.
   std::vector<double> region;
+  region.reserve(static_cast<std::size_t>(s.members()));
   for (int m = 0; m < s.members(); ++m) region.push_back(s.mean(m, kMapBottomOutflow));
   std::sort(region.begin(), region.end());
   char line[200];

@@ -236,11 +236,12 @@ void write_comparison(const CompareRequest& q, std::ostream& out) {
     if (k == kRecharge) recharge_change = change;
     file.variables.push_back({name + "_mean_change", "change of mean annual " + what, "kg m-2",
                               "scenario minus base, of the mean over each run's averaged years, mm",
-                              "", false, [change](std::size_t) { return change; }});
+                              "", false,
+                              [change](std::size_t) { return std::vector<float>(change); }});
     file.variables.push_back({name + "_mean_relative_change",
                               "relative change of mean annual " + what, "percent",
                               "(scenario - base) / base x 100, of the means", "", false,
-                              [relative](std::size_t) { return relative; }});
+                              [relative](std::size_t) { return std::vector<float>(relative); }});
     if (same_years) {
       auto yearly = [&base, &scenario, &scenario_cell, k](bool rel) {
         return [&base, &scenario, &scenario_cell, k, rel](std::size_t y) {

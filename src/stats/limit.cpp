@@ -66,8 +66,8 @@ std::string area_text(long long cells) {
 void write_page(const std::string& path, const RunMaps& run, const LimitRequest& q,
                 const std::vector<CellVerdict>& v, const std::vector<std::string>& summary) {
   using namespace maps;
-  std::vector<bool> judged;
-  for (const CellVerdict& c : v) judged.push_back(c.judged);
+  std::vector<bool> judged(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) judged[i] = v[i].judged;
   const MapGrid g = judged_extent(run.grid(), judged);
   PageLayout L = page_layout(g);
   L.height = std::max(L.height, 700);

@@ -8,7 +8,9 @@
 #include <netcdf.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -92,14 +94,15 @@ PlainMaps plain_run(const fs::path& dir, const std::string& design) {
   int nc = -1, v = -1;
   EXPECT_EQ(nc_open((dir / "maps" / "lysim_maps.nc").c_str(), NC_NOWRITE, &nc), NC_NOERR);
   // The lattice is the 8 x 5 cells, numbered row by row from the north-west.
-  std::vector<float> values(kYears * kCells);
+  std::vector<float> values(std::size_t{kYears} * kCells);
   for (int q = 0; q < 6; ++q) {
     nc_inq_varid(nc, kNames[q], &v);
     nc_get_var_float(nc, v, values.data());
     for (int c = 0; c < kCells; ++c)
       for (int y = 0; y < kYears; ++y)
         m.annual[static_cast<std::size_t>(c)][static_cast<std::size_t>(y)]
-                [static_cast<std::size_t>(q)] = values[static_cast<std::size_t>(y * kCells + c)];
+                [static_cast<std::size_t>(q)] =
+            values[static_cast<std::size_t>(y) * kCells + static_cast<std::size_t>(c)];
     nc_inq_varid(nc, (std::string(kNames[q]) + "_mean").c_str(), &v);
     nc_get_var_float(nc, v, values.data());
     for (int c = 0; c < kCells; ++c)
@@ -117,7 +120,9 @@ PlainMaps plain_run(const fs::path& dir, const std::string& design) {
   return m;
 }
 
-bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 // ---- lysim-ensemble itself ----
 
@@ -281,7 +286,7 @@ TEST_F(Ensemble, PercentilesExceedanceAndMeansEqualThoseOfPlainRuns) {
       double worst = -1;
       for (int y = 0; y + 2 <= kYears; ++y)
         worst = std::max(worst, (static_cast<double>(pm.annual[c][static_cast<std::size_t>(y)][4]) +
-                                 pm.annual[c][static_cast<std::size_t>(y + 1)][4]) /
+                                 pm.annual[c][static_cast<std::size_t>(y) + 1][4]) /
                                     2);
       if (pm.liner[c] == 1 && worst > 20) {
         ++over;
@@ -309,7 +314,7 @@ TEST_F(Ensemble, PercentilesExceedanceAndMeansEqualThoseOfPlainRuns) {
   // Each member's region means, and its cells above the limit.
   for (int m = 0; m < members; ++m) {
     SCOPED_TRACE("member " + std::to_string(m + 1));
-    const auto& row = rows[static_cast<std::size_t>(m + 1)];
+    const auto& row = rows[static_cast<std::size_t>(m) + 1];
     for (int q = 0; q < 6; ++q) {
       double sum = 0;
       for (std::size_t c = 0; c < kCells; ++c)

@@ -69,7 +69,7 @@ TEST(Samplers, MorrisTrajectoriesChangeOneParameterPerStep) {
     }
     std::sort(changed.begin(), changed.end());
     EXPECT_EQ(changed, (std::vector<int>{0, 1, 2, 3})) << "every parameter once";
-    starts.insert(static_cast<int>(d.points.at(d.member(t, 0), 0) * 3 + 0.5));
+    starts.insert(static_cast<int>(std::lround(d.points.at(d.member(t, 0), 0) * 3)));
   }
   EXPECT_GT(starts.size(), 1u) << "random starts";
 }

@@ -8,7 +8,9 @@
 #include <netcdf.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -23,7 +25,7 @@
 namespace lysim::testing {
 namespace {
 
-constexpr int kCells = 40, kColumns = 8, kYears = 3;
+constexpr int kCells = 40, kYears = 3;
 const std::array<std::string, 6> kNames{"precipitation",    "runoff",   "evapotranspiration",
                                         "lateral_drainage", "recharge", "storage_change"};
 
@@ -160,7 +162,8 @@ TEST_F(Compare, ChangesEqualThoseOfTheAnnualTotalsFiles) {
       const double within = q == 3 ? 0.0031 : 0.0011;
       EXPECT_NEAR(change[c], sm - bm, within);
       EXPECT_EQ(nc_change[c], change[c]);
-      EXPECT_EQ(std::memcmp(&nc_relative[c], &relative[c], sizeof(float)), 0);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(nc_relative[c]),
+                std::bit_cast<std::uint32_t>(relative[c]));
       if (std::fabs(bm) > 1) {
         const double tolerance = 100 * within / std::fabs(bm) * (1 + std::fabs(sm / bm));
         EXPECT_NEAR(relative[c], 100 * (sm - bm) / bm, tolerance);
