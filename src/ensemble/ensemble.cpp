@@ -264,6 +264,8 @@ void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err
   };
   // The output folder, found writable before the members run rather than
   // after them.
+  std::error_code ec;
+  const bool made = !std::filesystem::exists(q.output, ec);
   stats::make_folder(q.output);
   { stats::OutputFile probe((std::filesystem::path(q.output) / ".lysim-ensemble-probe").string()); }
   ProgressLine progress(err, q.progress);
@@ -271,7 +273,14 @@ void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err
     statistics.add(cell.cell, members);
     progress.update(cell.cell, p.cell_count);
   };
-  run_members(p, *files->climate, plan, std::max(q.threads, 1), next, done);
+  try {
+    run_members(p, *files->climate, plan, std::max(q.threads, 1), chosen, next, done);
+  } catch (...) {
+    // A member that fails leaves no folder it made (still empty).
+    progress.clear();
+    if (made) std::filesystem::remove(q.output, ec);
+    throw;
+  }
   progress.clear();
 
   info.run_dir = q.run_dir;

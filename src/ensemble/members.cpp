@@ -1,13 +1,12 @@
 // Members of an ensemble: the records with their values, the simulation of
-// one member's cell, and the threads that run every pair.
+// one member's cell, and the worker pool that runs every pair.
 #include "ensemble/members.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <mutex>
-#include <thread>
 
 #include "base/errors.hpp"
 #include "driver/cell.hpp"
@@ -80,36 +79,23 @@ std::vector<FieldChange> member_changes(const EnsembleCell& cell, const MemberPl
   return changes;
 }
 
-MemberSimulator::MemberSimulator(const RunParameters& p, const ClimateSource& climate)
-    : climate_(climate), s_(std::make_unique<SimulationState>()) {
-  s_->run = &p;
-}
-
-MemberSimulator::~MemberSimulator() = default;
-
-const CellMapValues& MemberSimulator::simulate(const EnsembleCell& cell,
-                                               std::span<const FieldChange> changes) {
-  edited_ = cell.text;
-  write_changes(edited_.lines(), cell.read, changes);
-  if (!changes.empty()) {
+RecordLines member_record(const EnsembleCell& cell, const MemberPlan& plan, int member) {
+  RecordText edited = cell.text;
+  edited.rewind();
+  if (!cell.parameters.empty()) {
+    write_changes(edited.lines(), cell.read, member_changes(cell, plan, member));
     // The record with the member's values is checked as a run checks its
     // records before the first cell.
-    const DesignRecordRead r = read_design_record(edited_);
+    const DesignRecordRead r = read_design_record(edited);
     if (!r.problems.empty())
       throw InputError(r.problems.front() +
                        " (the record with the member's values does not pass the checks of a run)");
-    edited_.rewind();
+    edited.rewind();
   }
-  SimulationState& s = *s_;
-  out_.clear();
-  s.calendar.cell_ordinal = cell.cell;
-  s.calendar.record = cell.record;
-  const std::shared_ptr<const ClimateData> weather = climate_.weather({cell.cell, cell.record});
-  simulate_cell(s, *weather, edited_, out_, nullptr, false);
-  return out_.maps;
+  return read_record_lines(edited);
 }
 
-MemberCell MemberSimulator::reduce(const CellMapValues& v, const MemberPlan& plan) const {
+MemberCell reduce_member(const CellMapValues& v, const MemberPlan& plan) {
   MemberCell m;
   for (int q = 1; q <= kMapQuantities; ++q) m.mean[static_cast<std::size_t>(q - 1)] = v.mean[q];
   m.liner = v.has_liner;
@@ -117,161 +103,165 @@ MemberCell MemberSimulator::reduce(const CellMapValues& v, const MemberPlan& pla
   m.last_year = v.years > 0 ? v.climate_year[v.years] : 0;
   if (plan.limit_quantity > 0) {
     std::vector<float> yearly;
+    yearly.reserve(static_cast<std::size_t>(v.years));
     for (int y = 1; y <= v.years; ++y) yearly.push_back(v.annual[y][plan.limit_quantity]);
     m.window_max = static_cast<float>(stats::largest_window_mean(yearly, plan.window).mean);
   }
   return m;
 }
 
-namespace {
+MemberSimulator::MemberSimulator(const RunParameters& p, const ClimateSource& climate)
+    : climate_(climate), s_(std::make_unique<SimulationState>()) {
+  s_->run = &p;
+}
 
-// A pair's error, with the member named.
-std::exception_ptr member_error(int member, const EnsembleCell& cell) {
+MemberSimulator::~MemberSimulator() = default;
+
+const CellMapValues& MemberSimulator::simulate(const EnsembleCell& cell, const MemberPlan& plan,
+                                               int member) {
+  RecordLines record = member_record(cell, plan, member);
+  SimulationState& s = *s_;
+  out_.clear();
+  s.calendar.cell_ordinal = cell.cell;
+  s.calendar.record = cell.record;
+  const std::shared_ptr<const ClimateData> weather = climate_.weather({cell.cell, cell.record});
+  simulate_cell(s, *weather, record, out_, nullptr, false);
+  return out_.maps;
+}
+
+std::exception_ptr member_error(const std::exception_ptr& e, int member, const EnsembleCell& cell) {
   try {
-    throw;
-  } catch (const InputError& e) {
+    std::rethrow_exception(e);
+  } catch (const InputError& x) {
     return std::make_exception_ptr(InputError("member " + std::to_string(member + 1) + ", cell " +
                                               std::to_string(cell.cell) + " (record " +
-                                              std::to_string(cell.record) + "): " + e.what()));
+                                              std::to_string(cell.record) + "): " + x.what()));
   } catch (...) {
     return std::current_exception();
   }
 }
 
-// A cell under way: its members handed out in order.
-struct Slot {
-  EnsembleCell cell;
-  std::vector<MemberCell> results;
-  int units = 0;      // members run: 1 when no parameter applies to the cell
-  int handed = 0;     // members handed to a worker
-  int remaining = 0;  // members not done
-  int failed = -1;    // the lowest member that failed
-  std::exception_ptr error;
-};
+MemberPool::MemberPool(const RunParameters& p, const ClimateSource& climate, const MemberPlan& plan,
+                       int threads, const NumberRanges* records, Done done,
+                       std::function<void()> changed)
+    : plan_(plan),
+      done_(std::move(done)),
+      no_report_(ReportSelection::parse("none")),
+      pool_(p, climate, threads, CellChoices{false, &no_report_, records},
+            CellPool::TaggedDone([this](int cell, int member, CellOutput& out, const BalanceWatch&,
+                                        const std::exception_ptr& e) {
+              done_(cell, member, e ? MemberCell{} : reduce_member(out.maps, plan_), e);
+            }),
+            std::move(changed)) {}
 
-void run_serial(const RunParameters& p, const ClimateSource& climate, const MemberPlan& plan,
-                const NextCell& next, const CellDone& done) {
-  MemberSimulator sim(p, climate);
-  std::vector<MemberCell> results(static_cast<std::size_t>(plan.members()));
-  EnsembleCell cell;
-  while (next(cell)) {
-    const int units = cell.parameters.empty() ? 1 : plan.members();
-    for (int m = 0; m < units; ++m) {
-      try {
-        results[static_cast<std::size_t>(m)] =
-            sim.reduce(sim.simulate(cell, member_changes(cell, plan, m)), plan);
-      } catch (...) {
-        std::rethrow_exception(member_error(m, cell));
-      }
-    }
-    std::fill(results.begin() + units, results.end(), results.front());
-    done(cell, results);
+void MemberPool::add(const EnsembleCell& cell, int member) {
+  RecordLines record;
+  try {
+    record = member_record(cell, plan_, member);
+  } catch (...) {
+    done_(cell.cell, member, {}, std::current_exception());
+    return;
   }
+  pool_.add(cell.cell, std::move(record), member);
 }
 
-}  // namespace
-
 void run_members(const RunParameters& p, const ClimateSource& climate, const MemberPlan& plan,
-                 int threads, const NextCell& next, const CellDone& done) {
-  if (threads <= 1) return run_serial(p, climate, plan, next, done);
-  const std::size_t window = 2 * static_cast<std::size_t>(threads) + 2;
+                 int threads, const NumberRanges* records, const NextCell& next,
+                 const CellDone& done) {
+  // The cells under way, in order; cell c waits in ring[(c - 1) % window].
+  struct Slot {
+    EnsembleCell cell;
+    std::vector<MemberCell> results;
+    int units = 0, handed = 0;  // members to run, handed out (by this thread)
+    int finished = 0;           // members done, under m
+    int failed = -1;            // the lowest member that failed
+    std::exception_ptr error;
+  };
+  const int window = 2 * threads + 2;
+  std::vector<Slot> ring(static_cast<std::size_t>(window));
   std::mutex m;
-  std::condition_variable work, finished;
-  std::deque<std::unique_ptr<Slot>> slots;
-  bool stop = false, last_read = false;
-
-  auto worker = [&](MemberSimulator& sim) {
-    std::unique_lock<std::mutex> lock(m);
-    for (;;) {
-      Slot* slot = nullptr;
-      work.wait(lock, [&] {
-        if (stop) return true;
-        for (auto& s : slots)
-          if (s->handed < s->units) {
-            slot = s.get();
-            return true;
+  std::condition_variable cv;
+  bool failed = false;
+  auto slot_of = [&](int cell) -> Slot& {
+    return ring[static_cast<std::size_t>((cell - 1) % window)];
+  };
+  MemberPool pool(
+      p, climate, plan, threads, records,
+      [&](int cell, int member, const MemberCell& r, const std::exception_ptr& e) {
+        {
+          std::lock_guard<std::mutex> lk(m);
+          Slot& s = slot_of(cell);
+          if (e) {
+            if (s.failed < 0 || member < s.failed) {
+              s.failed = member;
+              s.error = e;
+            }
+            failed = true;
+          } else {
+            s.results[static_cast<std::size_t>(member)] = r;
           }
-        return last_read;
-      });
-      if (stop || slot == nullptr) return;
-      const int member = slot->handed++;
-      lock.unlock();
-      MemberCell result;
-      std::exception_ptr error;
-      try {
-        result =
-            sim.reduce(sim.simulate(slot->cell, member_changes(slot->cell, plan, member)), plan);
-      } catch (...) {
-        error = member_error(member, slot->cell);
-      }
-      lock.lock();
-      if (error) {
-        if (slot->failed < 0 || member < slot->failed) {
-          slot->failed = member;
-          slot->error = error;
+          ++s.finished;
         }
-      } else {
-        slot->results[static_cast<std::size_t>(member)] = result;
-      }
-      if (--slot->remaining == 0) finished.notify_all();
-    }
-  };
-
-  // The workers' states first: a state that cannot be had fails before any cell.
-  std::vector<std::unique_ptr<MemberSimulator>> sims;
-  sims.reserve(static_cast<std::size_t>(threads));
-  for (int t = 0; t < threads; ++t) sims.push_back(std::make_unique<MemberSimulator>(p, climate));
-  std::vector<std::thread> pool;
-  auto end_workers = [&] {
-    {
-      std::lock_guard<std::mutex> lock(m);
-      stop = true;
-    }
-    work.notify_all();
-    for (std::thread& t : pool) t.join();
-    pool.clear();
-  };
-  for (int t = 0; t < threads; ++t)
-    pool.emplace_back(worker, std::ref(*sims[static_cast<std::size_t>(t)]));
+        cv.notify_all();
+      },
+      [&] { cv.notify_all(); });
+  int first = 1, read = 0;  // the oldest cell under way, the cells read
+  bool last_read = false;
+  const std::size_t queue = 2 * static_cast<std::size_t>(threads);
   try {
     for (;;) {
       // Cells read ahead, up to the window.
-      for (;;) {
-        {
-          std::lock_guard<std::mutex> lock(m);
-          if (last_read || slots.size() >= window) break;
-        }
-        auto slot = std::make_unique<Slot>();
-        const bool more = next(slot->cell);
-        std::lock_guard<std::mutex> lock(m);
-        if (!more) {
+      while (!last_read && read - first + 1 < window) {
+        Slot& s = slot_of(read + 1);
+        if (!next(s.cell)) {
           last_read = true;
           break;
         }
-        slot->units = slot->cell.parameters.empty() ? 1 : plan.members();
-        slot->remaining = slot->units;
-        slot->results.resize(static_cast<std::size_t>(plan.members()));
-        slots.push_back(std::move(slot));
+        ++read;
+        s.units = member_units(s.cell, plan);
+        std::lock_guard<std::mutex> lk(m);
+        s.handed = 0;
+        s.finished = 0;
+        s.failed = -1;
+        s.error = nullptr;
+        s.results.assign(static_cast<std::size_t>(plan.members()), MemberCell{});
       }
-      work.notify_all();
-      std::unique_ptr<Slot> front;
+      if (first > read) break;  // every cell done
+      // Members handed out in cell and member order, a few ahead of the workers.
+      bool stop_handing;
       {
-        std::unique_lock<std::mutex> lock(m);
-        if (slots.empty() && last_read) break;
-        finished.wait(lock, [&] { return slots.front()->remaining == 0; });
-        front = std::move(slots.front());
-        slots.pop_front();
+        std::lock_guard<std::mutex> lk(m);
+        stop_handing = failed;
       }
-      if (front->error) std::rethrow_exception(front->error);
-      std::fill(front->results.begin() + front->units, front->results.end(),
-                front->results.front());
-      done(front->cell, front->results);
+      for (int c = first; c <= read && !stop_handing; ++c) {
+        Slot& s = slot_of(c);
+        while (s.handed < s.units && static_cast<std::size_t>(pool.queued()) < queue)
+          pool.add(s.cell, s.handed++);
+        if (s.handed < s.units) break;
+      }
+      // The oldest cell is done when every member handed is, and all are
+      // handed or a failure stopped the handing out (the failing pair is
+      // then in this cell: the cells after it were not begun).
+      std::unique_lock<std::mutex> lk(m);
+      Slot& front = slot_of(first);
+      auto complete = [&] {
+        return front.finished == front.handed && (front.handed == front.units || failed);
+      };
+      cv.wait_for(lk, std::chrono::milliseconds(20), complete);
+      if (!complete()) continue;
+      // A failed pair stops the run at its cell's turn: the pairs before it
+      // were handed out before it and are done.
+      if (front.error) std::rethrow_exception(member_error(front.error, front.failed, front.cell));
+      lk.unlock();
+      std::fill(front.results.begin() + front.units, front.results.end(), front.results.front());
+      done(front.cell, front.results);
+      ++first;
     }
   } catch (...) {
-    end_workers();
+    pool.stop();
     throw;
   }
-  end_workers();
+  pool.stop();
 }
 
 }  // namespace lysim::ensemble

@@ -6,14 +6,13 @@
 // run's text files; only the cell's map values are kept, and of them only
 // what the statistics need.
 //
-// The interface the run layer fills is narrow: MemberSimulator runs one
-// member of one cell on a state of its own (no file, no lock), and
-// run_members hands out every pair of a cell and a member, cells read once
-// in the order of the design file, and gives each cell's members back in
-// cell order. Here it runs them on threads of this process; a worker pool
-// shared with the grid run, and processes of lysim-mpi, fill the same two
-// calls.
+// The unit of work is a member of a cell: MemberSimulator runs one on the
+// calling thread (no file, no lock), MemberPool hands them to the run's
+// worker pool, and run_members hands out every pair of a cell and a member,
+// cells read once in the order of the design file, and gives each cell's
+// members back in cell order.
 #include <array>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <span>
@@ -23,9 +22,12 @@
 #include "ensemble/parameters.hpp"
 #include "input/climate_source.hpp"
 #include "input/design_record.hpp"
+#include "input/record_lines.hpp"
 #include "input/record_selection.hpp"
 #include "layout/layout.hpp"
 #include "output/cell_output.hpp"
+#include "run/cell_pool.hpp"
+#include "run/report_selection.hpp"
 #include "state/run_parameters.hpp"
 #include "state/simulation_state.hpp"
 
@@ -115,7 +117,17 @@ struct MemberPlan {
   int members() const { return static_cast<int>(numbers.size()); }
 };
 
-// One member of one cell at a time, on a state of its own.
+// What the statistics keep of a member's map values.
+MemberCell reduce_member(const CellMapValues& v, const MemberPlan& plan);
+
+// The record of member `member` of `cell`: its lines with the member's
+// values written in (the cell's own record when no parameter applies to
+// it), checked as a run checks its records before the first cell. A record
+// that does not pass throws InputError naming its line and field.
+RecordLines member_record(const EnsembleCell& cell, const MemberPlan& plan, int member);
+
+// One member of one cell at a time, on a state of its own, on the calling
+// thread: the unit of work of an ensemble.
 class MemberSimulator {
  public:
   // `p` collects the map values (collect_map_values); `p` and `climate` are
@@ -125,19 +137,49 @@ class MemberSimulator {
   MemberSimulator(const MemberSimulator&) = delete;
   MemberSimulator& operator=(const MemberSimulator&) = delete;
 
-  // The map values of `cell` run with `changes` written into its record.
-  // A record that does not pass the checks with the changes throws
-  // InputError naming it, its line and field.
-  const CellMapValues& simulate(const EnsembleCell& cell, std::span<const FieldChange> changes);
-  // What the statistics keep of them.
-  MemberCell reduce(const CellMapValues& v, const MemberPlan& plan) const;
+  // The map values of member `member` of `cell` (member_record).
+  const CellMapValues& simulate(const EnsembleCell& cell, const MemberPlan& plan, int member);
 
  private:
   const ClimateSource& climate_;
   std::unique_ptr<SimulationState> s_;
   CellOutput out_;
-  RecordText edited_;
 };
+
+// The members handed to it run on the workers of the run's worker pool
+// (CellPool), each member of a cell a task of its own: its record made on
+// the calling thread, what the statistics keep of it given to `done` on the
+// worker's thread (or at once, on the calling thread, with the error of a
+// record that does not pass the checks).
+class MemberPool {
+ public:
+  using Done = std::function<void(int cell, int member, const MemberCell& result,
+                                  const std::exception_ptr& error)>;
+  // `records`: the records that are the run's cells (null: the first);
+  // `changed` as CellPool's. What the arguments point to is kept by the
+  // caller.
+  MemberPool(const RunParameters& p, const ClimateSource& climate, const MemberPlan& plan,
+             int threads, const NumberRanges* records, Done done,
+             std::function<void()> changed = {});
+  void add(const EnsembleCell& cell, int member);
+  int queued() { return pool_.queued(); }
+  void stop() { pool_.stop(); }
+
+ private:
+  const MemberPlan& plan_;
+  const Done done_;
+  ReportSelection no_report_;  // members write no report
+  CellPool pool_;
+};
+
+// The members a cell runs: all of them, or one when no parameter applies
+// to it (it is the same in every member).
+inline int member_units(const EnsembleCell& cell, const MemberPlan& plan) {
+  return cell.parameters.empty() ? 1 : plan.members();
+}
+
+// A pair's error with the member and the cell named.
+std::exception_ptr member_error(const std::exception_ptr& e, int member, const EnsembleCell& cell);
 
 // The changes member `member` makes to `cell`.
 std::vector<FieldChange> member_changes(const EnsembleCell& cell, const MemberPlan& plan,
@@ -150,13 +192,14 @@ using NextCell = std::function<bool(EnsembleCell& cell)>;
 // members[m] is member m's.
 using CellDone = std::function<void(const EnsembleCell& cell, std::vector<MemberCell>& members)>;
 
-// Every member of every cell, on `threads` workers (1: on the calling
-// thread). A cell to which no parameter applies is the same in every
-// member: it is run once. At most 2 x threads + 2 cells are read and not
-// yet done at any time. The first failing pair in cell and member order
-// stops the run (no further pair is started) and its error is thrown here,
-// whatever the number of threads, with the member named.
+// Every member of every cell, on `threads` workers of a MemberPool. A cell
+// to which no parameter applies is the same in every member: it is run
+// once. At most 2 x threads + 2 cells are read and not yet done at any
+// time. The first failing pair in cell and member order stops the run (no
+// further pair is handed out) and its error is thrown here, whatever the
+// number of threads, with the member named.
 void run_members(const RunParameters& p, const ClimateSource& climate, const MemberPlan& plan,
-                 int threads, const NextCell& next, const CellDone& done);
+                 int threads, const NumberRanges* records, const NextCell& next,
+                 const CellDone& done);
 
 }  // namespace lysim::ensemble

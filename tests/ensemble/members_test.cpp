@@ -175,7 +175,7 @@ TEST(Members, AMembersMapValuesAreThoseOfAPlainRunOfItsValues) {
     SCOPED_TRACE("cell " + std::to_string(c));
     const ensemble::EnsembleCell cell =
         ensemble::read_ensemble_cell(*design, c, c, table.parameters, 0);
-    const CellMapValues& v = sim.simulate(cell, ensemble::member_changes(cell, plan, 0));
+    const CellMapValues& v = sim.simulate(cell, plan, 0);
     const std::size_t i = static_cast<std::size_t>(c - 1);
     ASSERT_EQ(v.years, kYears);
     for (int q = 0; q < 6; ++q) {
@@ -348,6 +348,12 @@ TEST_F(Ensemble, ParametersThatDoNotFitTheCellsAreLocatedErrors) {
        "curve number,2,value,uniform,60,80\n",
        {},
        {"varies fields of land classes", "DESIGN.DAT.classes, written by lysim-design"}},
+      {"a member whose record does not pass the checks of a run",
+       "layer 1 field capacity,,value,uniform,0.0,0.06\n",
+       {},
+       {"member 1, cell 1 (record 1): ", "DESIGN.DAT:1: cell 1, layer 1: wilting point 0.095",
+        "are too close together to form a soil-water curve",
+        "(the record with the member's values does not pass the checks of a run)"}},
       {"members that make no whole Morris trajectories",
        "curve number,,value,uniform,60,80\n",
        {"--sampler", "morris"},
