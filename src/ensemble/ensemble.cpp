@@ -135,7 +135,8 @@ void check_cells(const std::string& design_path, const Cells& cells,
 
 }  // namespace
 
-void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err) {
+void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err,
+                  const MemberExecutor& executor) {
   const auto start = std::chrono::steady_clock::now();
   const std::optional<Limit> limit =
       q.limit.empty() ? std::nullopt : std::optional<Limit>(parse_limit(q.limit));
@@ -274,7 +275,8 @@ void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err
     progress.update(cell.cell, p.cell_count);
   };
   try {
-    run_members(p, *files->climate, plan, std::max(q.threads, 1), chosen, next, done);
+    executor({p, *files->climate, files->design_path, plan, std::max(q.threads, 1), chosen}, next,
+             done);
   } catch (...) {
     // A member that fails leaves no folder it made (still empty).
     progress.clear();

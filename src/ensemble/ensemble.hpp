@@ -6,6 +6,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "ensemble/members.hpp"
+
 namespace lysim::ensemble {
 
 struct EnsembleRequest {
@@ -23,8 +25,11 @@ struct EnsembleRequest {
   bool progress = false;  // a progress line on `err` (a terminal)
 };
 
-// Runs the ensemble; the summary goes to `out`, warnings to `err`. Throws
-// InputError for a bad input (the file, line and field named).
-void run_ensemble(const EnsembleRequest& request, std::ostream& out, std::ostream& err);
+// Runs the ensemble, its members with `executor` (the threads of this
+// process, or the processes of lysim-ensemble-mpi); the summary goes to
+// `out`, warnings to `err`. Throws InputError for a bad input (the file,
+// line and field named).
+void run_ensemble(const EnsembleRequest& request, std::ostream& out, std::ostream& err,
+                  const MemberExecutor& executor = run_members);
 
 }  // namespace lysim::ensemble

@@ -165,97 +165,107 @@ void MemberPool::add(const EnsembleCell& cell, int member) {
   pool_.add(cell.cell, std::move(record), member);
 }
 
-void run_members(const RunParameters& p, const ClimateSource& climate, const MemberPlan& plan,
-                 int threads, const NumberRanges* records, const NextCell& next,
-                 const CellDone& done) {
-  // The cells under way, in order; cell c waits in ring[(c - 1) % window].
-  struct Slot {
-    EnsembleCell cell;
-    std::vector<MemberCell> results;
-    int units = 0, handed = 0;  // members to run, handed out (by this thread)
-    int finished = 0;           // members done, under m
-    int failed = -1;            // the lowest member that failed
-    std::exception_ptr error;
-  };
-  const int window = 2 * threads + 2;
-  std::vector<Slot> ring(static_cast<std::size_t>(window));
-  std::mutex m;
-  std::condition_variable cv;
-  bool failed = false;
-  auto slot_of = [&](int cell) -> Slot& {
-    return ring[static_cast<std::size_t>((cell - 1) % window)];
-  };
-  MemberPool pool(
-      p, climate, plan, threads, records,
-      [&](int cell, int member, const MemberCell& r, const std::exception_ptr& e) {
-        {
-          std::lock_guard<std::mutex> lk(m);
-          Slot& s = slot_of(cell);
-          if (e) {
-            if (s.failed < 0 || member < s.failed) {
-              s.failed = member;
-              s.error = e;
-            }
-            failed = true;
-          } else {
-            s.results[static_cast<std::size_t>(member)] = r;
-          }
-          ++s.finished;
-        }
-        cv.notify_all();
-      },
-      [&] { cv.notify_all(); });
-  int first = 1, read = 0;  // the oldest cell under way, the cells read
-  bool last_read = false;
-  const std::size_t queue = 2 * static_cast<std::size_t>(threads);
+MemberSchedule::MemberSchedule(const MemberPlan& plan, int window, NextCell next, CellDone done)
+    : plan_(plan),
+      next_(std::move(next)),
+      done_(std::move(done)),
+      ring_(static_cast<std::size_t>(std::max(window, 1))) {}
+
+void MemberSchedule::read_ahead() {
+  while (!last_read_ && read_ - first_ + 1 < static_cast<int>(ring_.size())) {
+    Slot& s = slot_of(read_ + 1);
+    if (!next_(s.cell)) {
+      last_read_ = true;
+      return;
+    }
+    ++read_;
+    std::lock_guard<std::mutex> lk(m_);
+    s.units = member_units(s.cell, plan_);
+    s.handed = 0;
+    s.finished = 0;
+    s.failed = -1;
+    s.error = nullptr;
+    s.results.assign(static_cast<std::size_t>(plan_.members()), MemberCell{});
+  }
+}
+
+MemberSchedule::Pairs MemberSchedule::take(int n) {
+  {
+    std::lock_guard<std::mutex> lk(m_);
+    if (failed_) return {};
+  }
+  for (int c = first_; c <= read_; ++c) {
+    Slot& s = slot_of(c);
+    if (s.handed == s.units) continue;
+    const Pairs p{&s.cell, s.handed, std::min(n, s.units - s.handed)};
+    s.handed += p.count;
+    return p;
+  }
+  return {};
+}
+
+void MemberSchedule::result(int cell, int member, const MemberCell& r,
+                            const std::exception_ptr& error) {
+  {
+    std::lock_guard<std::mutex> lk(m_);
+    Slot& s = slot_of(cell);
+    if (error) {
+      if (s.failed < 0 || member < s.failed) {
+        s.failed = member;
+        s.error = error;
+      }
+      failed_ = true;
+    } else {
+      s.results[static_cast<std::size_t>(member)] = r;
+    }
+    ++s.finished;
+  }
+  cv_.notify_all();
+}
+
+bool MemberSchedule::finish_done() {
+  bool any = false;
+  while (first_ <= read_) {
+    Slot& s = slot_of(first_);
+    {
+      // Done when every member handed is, and all are handed or a failure
+      // stopped the handing out (the failing pair is then in this cell:
+      // the cells after it were not begun).
+      std::lock_guard<std::mutex> lk(m_);
+      if (s.finished != s.handed || (s.handed != s.units && !failed_)) return any;
+      if (s.error) std::rethrow_exception(member_error(s.error, s.failed, s.cell));
+    }
+    std::fill(s.results.begin() + s.units, s.results.end(), s.results.front());
+    done_(s.cell, s.results);
+    ++first_;
+    any = true;
+  }
+  return any;
+}
+
+void MemberSchedule::wait(std::chrono::microseconds pause) {
+  std::unique_lock<std::mutex> lk(m_);
+  cv_.wait_for(lk, pause);
+}
+
+void run_members(const MemberRun& run, const NextCell& next, const CellDone& done) {
+  MemberSchedule schedule(run.plan, 2 * run.threads + 2, next, done);
+  MemberPool pool(run.p, run.climate, run.plan, run.threads, run.records,
+                  [&](int cell, int member, const MemberCell& r, const std::exception_ptr& e) {
+                    schedule.result(cell, member, r, e);
+                  });
+  // A few pairs queued ahead of the workers.
+  const int queue = 2 * run.threads;
   try {
     for (;;) {
-      // Cells read ahead, up to the window.
-      while (!last_read && read - first + 1 < window) {
-        Slot& s = slot_of(read + 1);
-        if (!next(s.cell)) {
-          last_read = true;
-          break;
-        }
-        ++read;
-        s.units = member_units(s.cell, plan);
-        std::lock_guard<std::mutex> lk(m);
-        s.handed = 0;
-        s.finished = 0;
-        s.failed = -1;
-        s.error = nullptr;
-        s.results.assign(static_cast<std::size_t>(plan.members()), MemberCell{});
+      schedule.read_ahead();
+      if (schedule.finished()) break;
+      for (int room = queue - pool.queued(); room > 0; room = queue - pool.queued()) {
+        const MemberSchedule::Pairs pairs = schedule.take(room);
+        if (pairs.count == 0) break;
+        for (int m = pairs.first; m < pairs.first + pairs.count; ++m) pool.add(*pairs.cell, m);
       }
-      if (first > read) break;  // every cell done
-      // Members handed out in cell and member order, a few ahead of the workers.
-      bool stop_handing;
-      {
-        std::lock_guard<std::mutex> lk(m);
-        stop_handing = failed;
-      }
-      for (int c = first; c <= read && !stop_handing; ++c) {
-        Slot& s = slot_of(c);
-        while (s.handed < s.units && static_cast<std::size_t>(pool.queued()) < queue)
-          pool.add(s.cell, s.handed++);
-        if (s.handed < s.units) break;
-      }
-      // The oldest cell is done when every member handed is, and all are
-      // handed or a failure stopped the handing out (the failing pair is
-      // then in this cell: the cells after it were not begun).
-      std::unique_lock<std::mutex> lk(m);
-      Slot& front = slot_of(first);
-      auto complete = [&] {
-        return front.finished == front.handed && (front.handed == front.units || failed);
-      };
-      cv.wait_for(lk, std::chrono::milliseconds(20), complete);
-      if (!complete()) continue;
-      // A failed pair stops the run at its cell's turn: the pairs before it
-      // were handed out before it and are done.
-      if (front.error) std::rethrow_exception(member_error(front.error, front.failed, front.cell));
-      lk.unlock();
-      std::fill(front.results.begin() + front.units, front.results.end(), front.results.front());
-      done(front.cell, front.results);
-      ++first;
+      if (!schedule.finish_done()) schedule.wait(std::chrono::milliseconds(20));
     }
   } catch (...) {
     pool.stop();

@@ -12,9 +12,12 @@
 // cells read once in the order of the design file, and gives each cell's
 // members back in cell order.
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -192,14 +195,83 @@ using NextCell = std::function<bool(EnsembleCell& cell)>;
 // members[m] is member m's.
 using CellDone = std::function<void(const EnsembleCell& cell, std::vector<MemberCell>& members)>;
 
-// Every member of every cell, on `threads` workers of a MemberPool. A cell
-// to which no parameter applies is the same in every member: it is run
-// once. At most 2 x threads + 2 cells are read and not yet done at any
-// time. The first failing pair in cell and member order stops the run (no
-// further pair is handed out) and its error is thrown here, whatever the
-// number of threads, with the member named.
-void run_members(const RunParameters& p, const ClimateSource& climate, const MemberPlan& plan,
-                 int threads, const NumberRanges* records, const NextCell& next,
-                 const CellDone& done);
+// The pairs of a cell and a member in their order (cells in the order of
+// the design file, members in order within a cell), handed out and their
+// results gathered: the cells under way are read ahead up to a window, the
+// pairs handed out in order, and each cell given to `done` when all its
+// members are done, in cell order. The first failing pair in that order
+// stops the handing out and is thrown at its cell's turn, so that the error
+// reported does not depend on who ran which pair. result() may be called
+// from any thread; the rest from the thread that runs the schedule.
+class MemberSchedule {
+ public:
+  MemberSchedule(const MemberPlan& plan, int window, NextCell next, CellDone done);
+
+  // Reads the next cells, up to the window.
+  void read_ahead();
+  // Every cell read and given to `done`.
+  bool finished() const { return last_read_ && first_ > read_; }
+
+  // Up to `n` next pairs to hand out, of one cell (count 0: none now).
+  struct Pairs {
+    const EnsembleCell* cell = nullptr;
+    int first = 0, count = 0;
+  };
+  Pairs take(int n);
+
+  // A pair done, or failed with `error`.
+  void result(int cell, int member, const MemberCell& r, const std::exception_ptr& error);
+
+  // Gives the cells done, oldest first, to `done`; throws the error of the
+  // first failing pair at its cell's turn. True when it gave one.
+  bool finish_done();
+  // Waits until a result comes, or `pause` has passed.
+  void wait(std::chrono::microseconds pause);
+
+ private:
+  struct Slot {
+    EnsembleCell cell;
+    std::vector<MemberCell> results;
+    int units = 0, handed = 0;  // members to run, handed out
+    int finished = 0;           // members done (under m_)
+    int failed = -1;            // the lowest member that failed (under m_)
+    std::exception_ptr error;
+  };
+  Slot& slot_of(int cell) { return ring_[static_cast<std::size_t>((cell - 1) % ring_.size())]; }
+
+  const MemberPlan& plan_;
+  const NextCell next_;
+  const CellDone done_;
+  std::vector<Slot> ring_;    // cell c under way in ring_[(c - 1) % window]
+  int first_ = 1, read_ = 0;  // the oldest cell under way, the cells read
+  bool last_read_ = false;
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool failed_ = false;  // a pair failed: no more are handed out (under m_)
+};
+
+// What an ensemble's members run with: the run's parameters (collecting
+// the map values), its climate source and design file, the members'
+// numbers, the threads of each process and the records that are the cells
+// (null: the first).
+struct MemberRun {
+  const RunParameters& p;
+  const ClimateSource& climate;
+  std::string design_path;
+  const MemberPlan& plan;
+  int threads = 1;
+  const NumberRanges* records = nullptr;
+};
+
+// Runs every pair: the cells from `next`, each with all its members to
+// `done` in cell order. A cell to which no parameter applies is the same in
+// every member: it is run once.
+using MemberExecutor =
+    std::function<void(const MemberRun& run, const NextCell& next, const CellDone& done)>;
+
+// The executor of one process: every pair on `run.threads` workers of a
+// MemberPool, at most 2 x threads + 2 cells read and not yet done at any
+// time.
+void run_members(const MemberRun& run, const NextCell& next, const CellDone& done);
 
 }  // namespace lysim::ensemble
