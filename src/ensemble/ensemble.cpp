@@ -301,8 +301,9 @@ void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   err << "lysim-ensemble: " << plan.members() << " members x " << p.cell_count << " cells, "
-      << lysim::duration_text(seconds) << " on " << std::max(q.threads, 1)
-      << (q.threads > 1 ? " threads\n" : " thread\n");
+      << lysim::duration_text(seconds) << " on ";
+  if (q.processes > 1) err << q.processes << " processes of ";
+  err << std::max(q.threads, 1) << (q.threads > 1 ? " threads\n" : " thread\n");
 }
 
 }  // namespace lysim::ensemble

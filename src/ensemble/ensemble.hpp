@@ -23,6 +23,7 @@ struct EnsembleRequest {
   int threads = 1;
   int levels = 4;         // of a Morris design
   bool progress = false;  // a progress line on `err` (a terminal)
+  int processes = 1;      // of lysim-ensemble-mpi, for the summary
 };
 
 // Runs the ensemble, its members with `executor` (the threads of this

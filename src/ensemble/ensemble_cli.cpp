@@ -18,7 +18,8 @@
 
 namespace lysim::ensemble {
 
-int ensemble_main(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int ensemble_main(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                  const MemberExecutor& executor, int processes) {
   CLI::App app{
       "lysim-ensemble: a parameter ensemble of a run. Every member is the run of RUN_DIR with\n"
       "its own values of the fields the parameters table varies (for every cell or for the\n"
@@ -101,9 +102,10 @@ int ensemble_main(int argc, const char* const* argv, std::ostream& out, std::ost
     return 2;
   }
   // The progress line, on a terminal only.
+  q.processes = processes;
   q.progress = !quiet && &err == &std::cerr && isatty(STDERR_FILENO) == 1;
   try {
-    run_ensemble(q, out, err);
+    run_ensemble(q, out, err, executor);
   } catch (const InputError& e) {
     err << "lysim-ensemble: " << e.what() << '\n';
     return 1;

@@ -166,6 +166,8 @@ class MemberPool {
              std::function<void()> changed = {});
   void add(const EnsembleCell& cell, int member);
   int queued() { return pool_.queued(); }
+  // Drops the members not started (the workers end after their running one).
+  void drop() { pool_.drop(); }
   void stop() { pool_.stop(); }
 
  private:
