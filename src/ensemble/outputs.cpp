@@ -206,35 +206,59 @@ struct Swatch {
   maps::Rgb colour;
   std::string label;
 };
-void write_map_page(const fs::path& path, const maps::MapGrid& g, const std::vector<float>& values,
-                    const maps::ColourScale& scale, const std::optional<Swatch>& special,
+// A map of a page: its values (grid slices of the page's grid), colours,
+// a swatch of a special value, and its heading.
+struct Panel {
+  std::vector<float> values;
+  maps::ColourScale scale;
+  std::optional<Swatch> special;
+  std::string heading;  // empty: none
+};
+// A page of maps one below the other, each with its colour bar, under the
+// title lines, and the summary beside them.
+void write_map_page(const fs::path& path, const maps::MapGrid& g, const std::vector<Panel>& panels,
                     const std::array<std::string, 3>& title,
                     const std::vector<std::string>& summary, const std::string& crs) {
   using namespace maps;
-  PageLayout L = page_layout(g);
-  L.height = std::max(L.height, 200 + 30 * static_cast<int>(summary.size()));
-  PngPage page(L.width, L.height);
+  const PageLayout first = page_layout(g);
+  const double map_h = std::max(g.rows * first.cell_pixels, 200.0);
+  const double step = map_h + 150;  // a map, its axes and scale bar, the next heading
+  const int height =
+      static_cast<int>(std::max({static_cast<double>(first.height),
+                                 first.map_top + 24 + step * static_cast<double>(panels.size()),
+                                 200.0 + 30.0 * static_cast<double>(summary.size())}));
+  PngPage page(first.width, height);
   Page& p = page.page();
   page.title(title[0], title[1], title[2]);
-  if (L.cell_pixels > 0) {
+  for (std::size_t i = 0; i < panels.size() && first.cell_pixels > 0; ++i) {
+    const Panel& panel = panels[i];
+    PageLayout L = first;
+    L.map_top += (panels.size() > 1 ? 24 : 0) + step * static_cast<double>(i);
+    if (!panel.heading.empty()) {
+      p.grey(0.1);
+      p.font(16, true);
+      p.text(panel.heading, L.map_left, L.map_top - 12);
+    }
     draw_map(
-        p, g, values,
-        [&](float v) { return special && v == special->value ? special->colour : scale.at(v); }, L,
-        crs);
+        p, g, panel.values,
+        [&](float v) {
+          return panel.special && v == panel.special->value ? panel.special->colour
+                                                            : panel.scale.at(v);
+        },
+        L, crs);
     const double x = L.map_left + g.columns * L.cell_pixels + 30;
-    const double height = std::max(g.rows * L.cell_pixels, 200.0);
-    draw_colour_bar(p, scale, x, L.map_top, height);
-    if (special) {
-      const double y = L.map_top + height + 70;
-      p.colour(special->colour);
+    draw_colour_bar(p, panel.scale, x, L.map_top, map_h);
+    if (panel.special) {
+      const double y = L.map_top + map_h + 70;
+      p.colour(panel.special->colour);
       p.box(x, y, 24, 16);
       p.grey(0.2);
       p.frame(x, y, 24, 16);
       p.font(13);
-      p.text(special->label, x + 33, y + 13);
+      p.text(panel.special->label, x + 33, y + 13);
     }
   }
-  text_lines(p, summary, 1080, L.map_top + 10);
+  text_lines(p, summary, 1080, first.map_top + 10);
   page.write(path.string(), "lysim-ensemble");
 }
 
@@ -242,14 +266,20 @@ void write_recharge_page(const fs::path& path, const EnsembleInfo& info,
                          const EnsembleStatistics& s, const std::vector<std::string>& summary) {
   const std::vector<float> median =
       slice(info.grid, s.summaries(), [](const CellSummary& x) { return x.recharge[1]; });
+  const std::vector<float> range = slice(info.grid, s.summaries(), [](const CellSummary& x) {
+    return static_cast<float>(static_cast<double>(x.recharge[2]) - x.recharge[0]);
+  });
   write_map_page(
-      path, info.grid, median, maps::robust_scale(median), std::nullopt,
-      {"Mean annual groundwater recharge: median of " + std::to_string(s.members()) + " members",
+      path, info.grid,
+      {{median, maps::robust_scale(median), std::nullopt, "Median"},
+       {range, maps::robust_scale(range), std::nullopt,
+        "How sure: the width of the 5 to 95 % range"}},
+      {"Mean annual groundwater recharge over " + std::to_string(s.members()) + " members",
        sampler_text(info) + " of " + info.parameters_file + ", seed " + std::to_string(info.seed) +
            "; run " + info.run_dir,
        grouped_thousands(s.cells()) +
-           " cells of 250 m; the 5th and 95th percentiles are in ensemble.nc and "
-           "recharge_percentiles.tif"},
+           " cells of 250 m; the 5th, 50th and 95th percentiles are in ensemble.nc "
+           "and recharge_percentiles.tif"},
       summary, info.crs);
 }
 
@@ -276,8 +306,9 @@ void write_exceedance_page(const fs::path& path, const EnsembleInfo& info,
   scale.colour = heat;
   scale.unit = "probability";
   write_map_page(
-      path, g, grid, scale,
-      Swatch{kNotJudged, {0.93, 0.93, 0.93}, l.leakage() ? "no liner" : "not judged"},
+      path, g,
+      {{grid, scale,
+        Swatch{kNotJudged, {0.93, 0.93, 0.93}, l.leakage() ? "no liner" : "not judged"}, ""}},
       {"Probability of exceeding the limit",
        "The share of " + std::to_string(s.members()) + " members whose largest " +
            std::to_string(l.years) + "-year mean of " + l.quantity + " is above " +
@@ -379,7 +410,7 @@ void write_ensemble_files(const std::string& out_dir, const EnsembleInfo& info,
   summary.push_back(line);
   summary.push_back("#Varied");
   for (const Parameter& p : info.table->parameters)
-    summary.push_back(p.column + (p.land_class ? ", class " + std::to_string(*p.land_class) : "") +
+    summary.push_back(p.name + (p.land_class ? ", class " + std::to_string(*p.land_class) : "") +
                       ": " + (p.kind == Kind::multiplier ? "multiplier, " : "value, ") +
                       distribution_text(p));
   write_recharge_page(dir / "ensemble_map.png", info, s, summary);
