@@ -221,6 +221,8 @@ class MemberSchedule {
   };
   Pairs take(int n);
 
+  // Cell `cell` has been read and is not yet done.
+  bool under_way(int cell) const { return cell >= first_ && cell <= read_; }
   // A pair done, or failed with `error`.
   void result(int cell, int member, const MemberCell& r, const std::exception_ptr& error);
 

@@ -204,6 +204,10 @@ class Root {
       case mpi::kResult:
         while (!b.empty()) {
           const int cell = mpi::take_int(b), member = mpi::take_int(b);
+          if (!schedule_->under_way(cell) || member < 0 || member >= run_.plan.members())
+            throw std::runtime_error("process " + std::to_string(m.source) + " sent member " +
+                                     std::to_string(member + 1) + " of cell " +
+                                     std::to_string(cell) + ", which was not handed to it");
           CellResult::Failure failure{};
           transfer::get(b, failure);
           MemberCell r;
@@ -381,9 +385,19 @@ class Serve {
     std::vector<int> parameters(static_cast<std::size_t>(mpi::take_int(b)));
     for (int& k : parameters) k = mpi::take_int(b);
     if (cell != cell_.cell) {
-      records_read_.clear();
-      index_->read(cell, 1, records_read_);
-      cell_ = read_ensemble_cell(records_read_.front(), cell, record, {}, 0);
+      try {
+        records_read_.clear();
+        index_->read(cell, 1, records_read_);
+        cell_ = read_ensemble_cell(records_read_.front(), cell, record, {}, 0);
+      } catch (...) {
+        // The record no longer reads (the file changed since process 0
+        // checked it): every member of the batch fails with its error.
+        cell_ = EnsembleCell{};
+        const std::exception_ptr e = std::current_exception();
+        std::lock_guard<std::mutex> lk(m_);
+        for (int k = first; k < first + count; ++k) pack_result(outbox_, cell, k, {}, e);
+        return;
+      }
     }
     cell_.parameters = parameters;
     for (int k = first; k < first + count; ++k) pool_->add(cell_, k);
