@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,10 +23,6 @@ namespace lysim::stats {
 namespace {
 
 using maps::grouped_thousands;
-
-constexpr const char* kLongNames[kQuantityCount] = {"precipitation",      "surface runoff",
-                                                    "evapotranspiration", "lateral drainage",
-                                                    "recharge",           "change of storage"};
 
 std::string lattice_text(const maps::MapGrid& g) {
   return std::to_string(g.columns) + " x " + std::to_string(g.rows) +
@@ -97,12 +94,6 @@ void write_page(const std::string& path, const RunMaps& base, const RunMaps& sce
     const double map_w = g.columns * L.cell_pixels, map_h = g.rows * L.cell_pixels;
     draw_colour_bar(p, scale, L.map_left + map_w + 30, L.map_top, std::max(map_h, 200.0));
   }
-  const std::array<Rgb, kQuantityCount> colours{{{0.25, 0.45, 0.75},
-                                                 {0.55, 0.65, 0.80},
-                                                 {0.45, 0.65, 0.35},
-                                                 {0.60, 0.50, 0.75},
-                                                 {0.15, 0.55, 0.55},
-                                                 {0.60, 0.60, 0.60}}};
   auto pale = [](const Rgb& c) {
     return Rgb{0.55 + 0.45 * c.r, 0.55 + 0.45 * c.g, 0.55 + 0.45 * c.b};
   };
@@ -112,13 +103,11 @@ void write_page(const std::string& path, const RunMaps& base, const RunMaps& sce
   chart.legend = {{"before: " + q.base_dir, {0.75, 0.75, 0.75}},
                   {"after: " + q.scenario_dir, {0.35, 0.35, 0.35}}};
   for (int k = 0; k < kQuantityCount; ++k) {
-    std::string label = kLongNames[k];
-    label[0] = static_cast<char>(label[0] - 'a' + 'A');
-    chart.groups.push_back(
-        {label,
-         {region.base[static_cast<std::size_t>(k)], region.scenario[static_cast<std::size_t>(k)]},
-         {pale(colours[static_cast<std::size_t>(k)]), colours[static_cast<std::size_t>(k)]},
-         {}});
+    const auto i = static_cast<std::size_t>(k);
+    chart.groups.push_back({quantity_label(k + 1),
+                            {region.base[i], region.scenario[i]},
+                            {pale(kQuantityColours[i]), kQuantityColours[i]},
+                            {}});
   }
   const double body = std::max(g.rows * L.cell_pixels, 440.0);
   draw_bar_chart(p, chart, 1080, L.map_top + 10, L.width - 30, L.map_top + body + 20);
@@ -229,7 +218,9 @@ void write_comparison(const CompareRequest& q, std::ostream& out) {
           scenario_cell[static_cast<std::size_t>(base.grid().index[i])])];
     region.base[static_cast<std::size_t>(k)] = region_mean(b);
     region.scenario[static_cast<std::size_t>(k)] = region_mean(s_by_base);
-    const std::string name = kQuantityNames[k], what = kLongNames[k];
+    std::string what = maps::quantity_label(k + 1);
+    what[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(what[0])));
+    const std::string name = kQuantityNames[k];
     const std::vector<float> change = change_slice(base, b, s, scenario_cell, difference);
     const std::vector<float> relative = change_slice(
         base, b, s, scenario_cell, [](float x, float y) { return relative_change(x, y); });
