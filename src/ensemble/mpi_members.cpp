@@ -10,7 +10,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/errors.hpp"
@@ -267,20 +266,7 @@ class Root {
     if (pool_) pool_->stop();
     if (!started_) return;
     started_ = false;
-    for (int r = 1; r < processes_; ++r) mail_.send(r, mpi::kStop, {});
-    int byes = 0;
-    Message m;
-    Backoff backoff;
-    while (byes < processes_ - 1) {
-      bool any = false;
-      while (mail_.receive(MPI_ANY_SOURCE, m)) {
-        any = true;
-        if (m.tag == mpi::kBye) ++byes;
-      }
-      mail_.progress();
-      if (!any) std::this_thread::sleep_for(backoff.next(mpi::kAnswerDue));
-    }
-    mail_.wait_sent();
+    mpi::stop_others(mail_, processes_);
   }
 
   Mail mail_;

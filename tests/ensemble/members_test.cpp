@@ -24,6 +24,7 @@
 #include "input/run_parameter_file.hpp"
 #include "run/run_files.hpp"
 #include "support/case_files.hpp"
+#include "support/ensemble_run.hpp"
 #include "support/maps_run.hpp"
 #include "support/program_main.hpp"
 
@@ -196,14 +197,7 @@ class Ensemble : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     work_ = new ScratchDir;
-    fs::create_directories(work_->path() / "run");
-    copy_inputs(example_dir(), work_->path() / "run");
-    // The curve number of every cell and the conductivity of the first
-    // layer, which every record has.
-    work_->write("p.csv",
-                 "field,class,kind,distribution,a,b\n"
-                 "curve number,,multiplier,uniform,0.85,1.08\n"
-                 "layer 1 conductivity,,value,log-uniform,5e-05,2e-3\n");
+    prepare_ensemble_run(*work_);
   }
   static void TearDownTestSuite() { delete work_; }
   static std::string run_dir() { return (work_->path() / "run").string(); }

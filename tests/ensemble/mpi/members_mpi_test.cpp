@@ -11,6 +11,7 @@
 
 #include "ensemble/ensemble_cli.hpp"
 #include "support/case_files.hpp"
+#include "support/ensemble_run.hpp"
 #include "support/program_main.hpp"
 #include "support/program_process.hpp"
 
@@ -33,12 +34,7 @@ class EnsembleMpi : public ::testing::Test {
     setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
     setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
     work_ = new ScratchDir;
-    fs::create_directories(work_->path() / "run");
-    copy_inputs(example_dir(), work_->path() / "run");
-    work_->write("p.csv",
-                 "field,class,kind,distribution,a,b\n"
-                 "curve number,,multiplier,uniform,0.85,1.08\n"
-                 "layer 1 conductivity,,value,log-uniform,5e-05,2e-3\n");
+    prepare_ensemble_run(*work_);
     work_->write("bad.csv",
                  "field,class,kind,distribution,a,b\n"
                  "layer 1 field capacity,,value,uniform,0.0,0.06\n");
