@@ -37,15 +37,20 @@ std::string grouped(long long v) {
   return (v < 0 ? "-" : "") + out;
 }
 
-}  // namespace
-
-Rgb viridis(double t) {
-  t = std::clamp(t, 0.0, 1.0) * (kViridis.size() - 1);
-  const std::size_t i = std::min(static_cast<std::size_t>(t), kViridis.size() - 2);
+// The colour at t (0..1) of a scale of colours at even steps, interpolated
+// linearly between the two around it.
+template <std::size_t N>
+Rgb interpolated(const std::array<std::array<unsigned char, 3>, N>& steps, double t) {
+  t = std::clamp(t, 0.0, 1.0) * (N - 1);
+  const std::size_t i = std::min(static_cast<std::size_t>(t), N - 2);
   const double f = t - static_cast<double>(i);
-  auto mix = [&](int k) { return ((1 - f) * kViridis[i][k] + f * kViridis[i + 1][k]) / 255.0; };
+  auto mix = [&](int k) { return ((1 - f) * steps[i][k] + f * steps[i + 1][k]) / 255.0; };
   return {mix(0), mix(1), mix(2)};
 }
+
+}  // namespace
+
+Rgb viridis(double t) { return interpolated(kViridis, t); }
 
 double nice_step(double x) {
   if (!(x > 0)) return 1;
@@ -186,11 +191,7 @@ Rgb diverging(double t) {
                                                                         {0x35, 0x97, 0x8f},
                                                                         {0x01, 0x66, 0x5e},
                                                                         {0x00, 0x3c, 0x30}}};
-  t = std::clamp(t, 0.0, 1.0) * (kSteps.size() - 1);
-  const std::size_t i = std::min(static_cast<std::size_t>(t), kSteps.size() - 2);
-  const double f = t - static_cast<double>(i);
-  auto mix = [&](int k) { return ((1 - f) * kSteps[i][k] + f * kSteps[i + 1][k]) / 255.0; };
-  return {mix(0), mix(1), mix(2)};
+  return interpolated(kSteps, t);
 }
 
 namespace {
