@@ -52,7 +52,8 @@ data=$root/bench/data
 years=$(sed -n 21p "$data/OUTPARAM.DAT" | tr -d ' ')
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/lysim-mpi-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
+# shellcheck source=bench/common.sh
+. "$root/bench/common.sh"
 
 prepare() {
   mkdir -p "$1"
@@ -61,7 +62,7 @@ prepare() {
   "$root/bench/make_mixed_grid.sh" $grid > "$1/DESIGN.DAT"
 }
 prepare "$scratch/ref"
-cells=$(awk '{ if (skip > 0) { skip--; next } n++; skip = int((substr($0,111,10)+0-1)/6) } END { print n }' "$scratch/ref/DESIGN.DAT")
+cells=$(records "$scratch/ref/DESIGN.DAT")
 "$lysim" --yes --cells all --threads 1 --quiet "$scratch/ref" >"$scratch/ref.console" 2>/dev/null
 
 echo "lysim-mpi benchmark: $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?'), $(nproc) cores," \
@@ -70,7 +71,6 @@ echo "lysim-mpi benchmark: $(git -C "$root" rev-parse --short HEAD 2>/dev/null |
 printf '%-26s %9s %14s %10s %10s %9s\n' run median_s cell-years/s CPU_s vs_1x1 same_bytes
 
 declare -A rate wall
-median() { printf '%s\n' "$@" | sort -g | sed -n "$((($# + 1) / 2))p"; }
 run_case() {
   local name=$1
   shift

@@ -64,13 +64,8 @@ if ! "$lysim" --help 2>/dev/null | grep -q -- --report; then
 fi
 years=$(sed -n 21p "$data/OUTPARAM.DAT" | tr -d ' ')
 
-calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
-
-# Records of a design file: a record takes one line per six layers (layer
-# count in columns 111-120).
-records() {
-  awk '{ if (skip > 0) { skip--; next } n++; skip = int((substr($0,111,10)+0-1)/6) } END { print n }' "$1"
-}
+# shellcheck source=bench/common.sh
+. "$root/bench/common.sh"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/lysim-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -93,7 +88,9 @@ if ((callgrind)); then
     prepare "$profile" "$dir"
     cells=10
     [ "$profile" = drainage ] && cells=1
-    out=${TMPDIR:-/tmp}/lysim-callgrind.$profile.out  # kept for callgrind_annotate
+    # kept for callgrind_annotate; the process id keeps runs of other
+    # worktrees on the same machine apart
+    out=${TMPDIR:-/tmp}/lysim-callgrind.$profile.$$.out
     args=()
     ((options)) && args=(--quiet --threads 1)
     (cd "$dir" && printf '1\n%s\n' "$cells" |

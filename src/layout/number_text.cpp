@@ -49,8 +49,9 @@ bool not_finite(std::string& out, double v, int w) {
 using U128 = unsigned __int128;
 constexpr int kMaxExactDecimals = 17;  // |v| < 2^53 times 10^17 stays below 2^110
 
-constexpr std::array<std::uint64_t, kMaxExactDecimals + 1> kPow10 = [] {
-  std::array<std::uint64_t, kMaxExactDecimals + 1> p{};
+// 10^0 .. 10^19, every power of ten below 2^64.
+constexpr std::array<std::uint64_t, 20> kPow10 = [] {
+  std::array<std::uint64_t, 20> p{};
   p[0] = 1;
   for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
   return p;
@@ -88,6 +89,54 @@ U128 scaled(const Binary& v, int d) {
   return q + ((r > half || (r == half && (q & 1) != 0)) ? 1 : 0);
 }
 
+// |v| x 10^s rounded to nearest, ties to even, for |s| <= kMaxExactDecimals;
+// false outside that range.
+bool scaled_by(const Binary& v, int s, U128& n) {
+  if (s > kMaxExactDecimals || -s > kMaxExactDecimals) return false;
+  if (s >= 0) {
+    n = scaled(v, s);
+    return true;
+  }
+  // |v| / 10^-s = m / (2^shift x 10^-s); a value of 10^d or more has shift
+  // below 53, so the divisor stays below 2^110.
+  if (v.shift > 53) return false;
+  const U128 divisor = U128{kPow10[static_cast<std::size_t>(-s)]} << v.shift;
+  const U128 q = v.m / divisor;
+  const U128 r = v.m - q * divisor;
+  n = q + ((2 * r > divisor || (2 * r == divisor && (q & 1) != 0)) ? 1 : 0);
+  return true;
+}
+
+// For v != 0: the d significant digits of v in exponent form, v rounded =
+// 0.n x 10^k with 10^(d-1) <= n < 10^d. False when the value is left to
+// to_chars.
+bool exponent_digits(double v, int d, int& k, U128& n) {
+  Binary x;
+  if (d > kMaxExactDecimals || !binary_of(v, x) || x.m == 0) return false;
+  // k is the first k with N(k) = |v| x 10^(d - k) rounded below 10^d (N falls
+  // as k grows; a carry to 10^d means one digit more). Start from the digits
+  // of 2^e2 <= |v|: log10(2) is about 78913 / 2^18.
+  const U128 high = kPow10[static_cast<std::size_t>(d)];
+  const int e2 = 63 - std::countl_zero(x.m) - x.shift;
+  k = ((e2 * 78913) >> 18) + 1;
+  if (!scaled_by(x, d - k, n)) return false;
+  if (n < high) {
+    for (;;) {
+      U128 before;
+      if (!scaled_by(x, d - (k - 1), before)) return false;
+      if (before >= high) break;
+      --k;
+      n = before;
+    }
+  } else {
+    do {
+      ++k;
+      if (!scaled_by(x, d - k, n)) return false;
+    } while (n >= high);
+  }
+  return true;
+}
+
 // The text to_chars writes for n / 10^d with the given sign: [-]I[.DDD].
 int scaled_text(char* b, bool negative, U128 n, int d) {
   // The digits of n at the end of the buffer, zeros in front of them up to
@@ -116,6 +165,60 @@ int scaled_text(char* b, bool negative, U128 n, int d) {
     at += d;
   }
   return static_cast<int>(at - b);
+}
+
+// Decimal digits of n (1 for 0).
+int digit_count(std::uint64_t n) {
+  // 2^(b-1) <= n < 2^b has t or t + 1 digits, t = b log10(2) (1233 / 2^12)
+  const int b = 64 - std::countl_zero(n | 1);
+  const int t = (b * 1233) >> 12;
+  return n == 0 ? 1 : t + (n >= kPow10[static_cast<std::size_t>(t)] ? 1 : 0);
+}
+
+// Writes the digits of n backward, ending just before `end`; returns the
+// first of them. count digits, zeros in front as needed.
+char* put_digits(char* end, std::uint64_t n, int count) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  for (; count >= 2; count -= 2) {
+    const auto r = static_cast<std::size_t>(n % 100);
+    n /= 100;
+    *--end = kPairs[2 * r + 1];
+    *--end = kPairs[2 * r];
+  }
+  if (count == 1) *--end = static_cast<char>('0' + n % 10);
+  return end;
+}
+
+// The fixed text of n / 10^d with the given sign (n below 2^64, d <= 19)
+// appended right-justified in w columns, as fit_fixed and right make it,
+// then `trailing` blanks: [-]I.DDD (I. for d = 0), the zero before the point
+// dropped when the text would not fit otherwise. False, and nothing
+// appended, when it does not fit w.
+bool append_scaled(std::string& out, bool negative, std::uint64_t n, int d, int w,
+                   int trailing = 0) {
+  const std::uint64_t unit = kPow10[static_cast<std::size_t>(d)];
+  const std::uint64_t whole = n / unit;
+  int whole_digits = digit_count(whole);
+  int len = (negative ? 1 : 0) + whole_digits + 1 + d;
+  if (len > w && whole == 0) {  // the zero before the point goes
+    whole_digits = 0;
+    --len;
+  }
+  if (len > w) return false;
+  out.append(static_cast<std::size_t>(w + trailing), ' ');
+  char* p = out.data() + out.size() - trailing;
+  if (d == 0) {
+    *--p = '.';
+  } else {
+    p = put_digits(p, n - whole * unit, d);
+    *--p = '.';
+  }
+  p = put_digits(p, whole, whole_digits);
+  if (negative) *--p = '-';
+  return true;
 }
 
 // Fixed form of v with d decimals, as to_chars writes it.
@@ -197,6 +300,15 @@ void put_int(std::string& out, long long v, int w) {
 
 void put_fixed(std::string& out, double v, int w, int d) {
   if (not_finite(out, v, w)) return;
+  Binary x;
+  if (d <= kMaxExactDecimals && binary_of(v, x)) {
+    const U128 n = scaled(x, d);
+    if ((n >> 64) == 0) {
+      if (!append_scaled(out, std::signbit(v), static_cast<std::uint64_t>(n), d, w))
+        put_stars(out, w);
+      return;
+    }
+  }
   char b[kBuf];
   int n = fixed_text(b, v, w, d);
   right(out, b, n, w);
@@ -206,38 +318,57 @@ void put_exp(std::string& out, double v, int w, int d) {
   if (not_finite(out, v, w)) return;
   if (d < 1) d = 1;
   if (d > 60) d = 60;
-  char e[96];
-  *std::to_chars(e, e + sizeof e - 1, v, std::chars_format::scientific, d - 1).ptr = '\0';
-  // e: [-]D.DDDe[+-]XX
-  const char* p = e;
-  bool neg = *p == '-';
-  if (neg) ++p;
+  // the d significant digits and the exponent of 0.DDDD x 10^ex
+  const bool neg = std::signbit(v);
   char digits[64];
-  int nd = 0;
-  for (; *p != 'e'; ++p)
-    if (*p != '.') digits[nd++] = *p;
-  int x = std::atoi(p + 1);
-  bool zero = true;
-  for (int i = 0; i < nd; ++i) zero = zero && digits[i] == '0';
-  int ex = zero ? 0 : x + 1;
-  int ax = ex < 0 ? -ex : ex;
-  char tail[8];
-  if (ax <= 99)
-    std::snprintf(tail, sizeof tail, "E%c%02d", ex < 0 ? '-' : '+', ax);
-  else if (ax <= 999)
-    std::snprintf(tail, sizeof tail, "%c%03d", ex < 0 ? '-' : '+', ax);
-  else
+  int ex = 0;
+  int k = 0;
+  U128 n;
+  if (v == 0) {
+    std::memset(digits, '0', static_cast<std::size_t>(d));
+  } else if (exponent_digits(v, d, k, n)) {
+    auto m = static_cast<std::uint64_t>(n);
+    for (int i = d - 1; i >= 0; --i) {
+      digits[i] = static_cast<char>('0' + m % 10);
+      m /= 10;
+    }
+    ex = k;
+  } else {
+    char e[96];
+    *std::to_chars(e, e + sizeof e - 1, v, std::chars_format::scientific, d - 1).ptr = '\0';
+    // e: [-]D.DDDe[+-]XX
+    const char* p = e + (neg ? 1 : 0);
+    int nd = 0;
+    for (; *p != 'e'; ++p)
+      if (*p != '.') digits[nd++] = *p;
+    ex = std::atoi(p + 1) + 1;
+  }
+  // E+XX, or +XXX for a three-digit exponent
+  const int ax = ex < 0 ? -ex : ex;
+  const char sign = ex < 0 ? '-' : '+';
+  char tail[4];
+  if (ax <= 99) {
+    tail[0] = 'E';
+    tail[1] = sign;
+    tail[2] = static_cast<char>('0' + ax / 10);
+    tail[3] = static_cast<char>('0' + ax % 10);
+  } else if (ax <= 999) {
+    tail[0] = sign;
+    tail[1] = static_cast<char>('0' + ax / 100);
+    tail[2] = static_cast<char>('0' + ax / 10 % 10);
+    tail[3] = static_cast<char>('0' + ax % 10);
+  } else {
     return put_stars(out, w);
-  int tl = static_cast<int>(std::strlen(tail));
-  int len = (neg ? 1 : 0) + 1 + nd + tl;  // without the leading zero
+  }
+  const int len = (neg ? 1 : 0) + 1 + d + 4;  // without the leading zero
   if (len > w) return put_stars(out, w);
-  bool zero_lead = len + 1 <= w;
+  const bool zero_lead = len + 1 <= w;
   out.append(static_cast<std::size_t>(w - len - (zero_lead ? 1 : 0)), ' ');
   if (neg) out.push_back('-');
   if (zero_lead) out.push_back('0');
   out.push_back('.');
-  out.append(digits, static_cast<std::size_t>(nd));
-  out.append(tail, static_cast<std::size_t>(tl));
+  out.append(digits, static_cast<std::size_t>(d));
+  out.append(tail, 4);
 }
 
 void put_gen(std::string& out, double v, int w, int d) {
@@ -248,10 +379,16 @@ void put_gen(std::string& out, double v, int w, int d) {
   int n;
   int k = 0;  // digits before the point
   U128 digits;
+  // the fixed form of n / 10^decimals in w - 4 columns and 4 blanks
+  const auto fixed_form = [&](std::uint64_t scaled_value, int decimals) {
+    if (!append_scaled(out, std::signbit(v), scaled_value, decimals, w - 4, 4)) put_stars(out, w);
+  };
   if (v == 0.0) {
+    if (d - 1 <= kMaxExactDecimals) return fixed_form(0, d - 1);
     n = fixed_text(b, v, w - 4, d - 1);
   } else if (rounded_significant(v, d, k, digits)) {
     if (k < 0 || k > d) return put_exp(out, v, w, d);
+    if ((digits >> 64) == 0) return fixed_form(static_cast<std::uint64_t>(digits), d - k);
     n = fit_fixed(b, scaled_text(b, std::signbit(v), digits, d - k), w - 4, d - k);
   } else {
     char e[96];

@@ -8,6 +8,8 @@
 // the snow model keeps its pack in millimetres and degrees Celsius.
 // Reals are 32-bit unless double; names ending in _d are the 64-bit working
 // copies of the drainage routing. All tables count from 1 (see Table).
+#include <bit>
+#include <cstdint>
 #include <string>
 
 #include "state/run_parameters.hpp"
@@ -172,19 +174,31 @@ struct Segments {
 // The drainage step calls pow up to 288 times a day for every segment, most
 // often with the same operands as in the step before (the conductivity at a
 // lower limit that is the segment's field capacity, an unchanged suction of
-// the segment below). Each entry keeps the operands and result of the last
-// call of one pow of one segment; the result is reused only when both
-// operands are bit-identical, so the values are those of calling pow again.
-// Cleared at every cell set-up, so that no cell keeps another's entries.
+// the segment below). Each entry keeps the last operand of one computation
+// of one segment (the water content or suction the computation starts from)
+// and its result; the result is reused only when the operand is
+// bit-identical, so the value is the one the computation would give again.
+// Everything else a computation reads (the exponents, the storages and
+// pressures of the segments) is a property of the segments, fixed by the
+// cell's set-up; the set-up clears the memo, so that no cell keeps another's
+// entries. Operands are compared as bit patterns, so that -0.0 and 0.0 are
+// never taken for one another; an empty entry holds a signalling NaN, which
+// no arithmetic operation or conversion ever yields.
+inline constexpr std::uint64_t kNoOperandBits = 0x7ff0000000000001;
 struct PowMemo {
-  double base = 0, exponent = 0, result = 1;  // pow(0, 0) = 1: a true entry
+  double operand = std::bit_cast<double>(kNoOperandBits);
+  double result = 0;
 };
 struct SegmentPowMemo {
-  PowMemo conductivity_at_lower_limit;            // ((LL - res) / (sat - res))^x of K(LL)
-  PowMemo conductivity_at_w, conductivity_at_w2;  // the same of K(W) and K(W2)
-  PowMemo suction_below;                          // u^(-1/lambda) of the segment below
-  PowMemo lower_limit_ratio;                      // (hb / psi)^lambda of the segment itself
-  PowMemo newton_constant;                        // (1 / (sat - res))^x of the Newton iteration
+  PowMemo conductivity_at_lower_limit;            // ((LL - res) / (sat - res))^x of K(LL), by LL
+  PowMemo conductivity_at_w, conductivity_at_w2;  // the same of K(W) and K(W2), by W and W2
+  PowMemo suction_below;                          // u^(-1/lambda) of the segment below, by u
+  PowMemo lower_limit_ratio;                      // (hb / psi)^lambda of the segment, by psi
+  PowMemo newton_constant;  // (1 / (sat - res))^x of the Newton iteration, by sat - res
+  // The equilibrium lower limit, by the water of the segment below at the
+  // start of the step.
+  double water_below = std::bit_cast<double>(kNoOperandBits);
+  float equilibrium_lower_limit = 0;
 };
 // atan, sin and cos of a drainage layer's slope (its last slope operand).
 struct SlopeMemo {
@@ -207,7 +221,19 @@ struct StepConstants {
 struct DrainageMemo {
   Table<SegmentPowMemo, kMaxSegments> seg;
   Table<SlopeMemo, kMaxLayers> slope;
-  StepConstants step;  // of the subprofile being drained
+  // The constants of every subprofile's segments (their ranges do not
+  // overlap), formed for the step of constants_dt[k] days; dt of the
+  // subprofile being drained.
+  StepConstants step;
+  Table<double, kMaxSubprofiles> constants_dt = [] {
+    Table<double, kMaxSubprofiles> t;
+    t.fill(std::bit_cast<double>(kNoOperandBits));  // none formed yet
+    return t;
+  }();
+  // The day's inputs per step of the subprofile being drained: its
+  // evapotranspiration, subsurface inflow and recirculated inflow per
+  // segment, inches.
+  Table<double, kMaxSegments> step_extraction, step_sub_inflow, step_recirc;
 };
 
 // The top seven segments that divide the evaporative zone.

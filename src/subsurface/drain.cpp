@@ -6,32 +6,70 @@
 // seg_water_d is the mid-step value. boundary_flow_d[i] is the water crossing
 // the top of segment i during the step (inches per step).
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "subsurface/drainage_step.hpp"
 #include "subsurface/subsurface.hpp"
 
 namespace lysim {
 
+namespace {
+
+// The end of the step of segment m with its mid-step water and change, E
+// the overflow pushed up from the segment below: a segment that overfills
+// ends the step exactly at saturation, its overflow going on upward and
+// reducing the flow that entered it from above; one with room keeps what the
+// segment below refused. Then the step's change and mid-step water start the
+// next step. Returns the overflow pushed up from segment m.
+[[gnu::always_inline]] inline double end_segment_step(Segments& g, int m, double water,
+                                                      double change, double E) {
+  const double w = water + E + change / 2;  // end-of-step water
+  const double E0 = std::max(E, 0.0);
+  E = w - g.seg_sat_storage_d[m];
+  if (E > 0) {
+    change = g.seg_sat_storage_d[m] - g.seg_start_water_d[m] - g.seg_prev_change_d[m] / 2;
+    water = g.seg_sat_storage_d[m] - change / 2;
+    g.boundary_flow_d[m] -= E;
+  } else {
+    E = 0;
+    change += E0;
+    water = mid_step_water(g, m, change);
+  }
+  g.seg_change_d[m] = change;
+  g.seg_water_d[m] = water;
+  g.seg_prev_change_d[m] = change;
+  g.seg_start_water_d[m] = water;
+  return E;
+}
+
+// The step's end after route_flows: each segment's change and mid-step water
+// from the flows, then PROFIL's saturation, bottom up. The flow out of the
+// bottom of segment m is the one route_flows gave, before the overflow of
+// segment m + 1 reduced it.
+void end_step(SimulationState& s, double& excess_out, int first, int last) {
+  Segments& g = s.segs;
+  const StepTable& extraction = s.drain_memo.step_extraction;
+  const StepTable& sub_inflow = s.drain_memo.step_sub_inflow;
+  const StepTable& recirc = s.drain_memo.step_recirc;
+  double flow_out = g.boundary_flow_d[last + 1];
+  double E = 0;
+  for (int m = last; m >= first; --m) {
+    const double flow_in = g.boundary_flow_d[m];
+    const double change = segment_change(flow_in, flow_out, extraction, sub_inflow, recirc, m);
+    E = end_segment_step(g, m, mid_step_water(g, m, change), change, E);
+    flow_out = flow_in;
+  }
+  excess_out = E;
+}
+
+}  // namespace
+
 void PROFIL(SimulationState& s, double& excess_out, int first, int last) {
   Segments& g = s.segs;
   double E = 0;  // overflow pushed up from the segment below
-  for (int m = last; m >= first; --m) {
-    const double w = g.seg_water_d[m] + E + g.seg_change_d[m] / 2;  // end-of-step water
-    const double E0 = std::max(E, 0.0);
-    E = w - g.seg_sat_storage_d[m];
-    if (E > 0) {
-      // end the step exactly at saturation; the overflow goes on upward and
-      // reduces the flow that entered the segment from above
-      g.seg_change_d[m] =
-          g.seg_sat_storage_d[m] - g.seg_start_water_d[m] - g.seg_prev_change_d[m] / 2;
-      g.seg_water_d[m] = g.seg_sat_storage_d[m] - g.seg_change_d[m] / 2;
-      g.boundary_flow_d[m] -= E;
-    } else {
-      E = 0;
-      g.seg_change_d[m] += E0;  // keeps what the segment below refused
-      g.seg_water_d[m] = g.seg_start_water_d[m] + (g.seg_prev_change_d[m] + g.seg_change_d[m]) / 2;
-    }
-  }
+  for (int m = last; m >= first; --m)
+    E = end_segment_step(g, m, g.seg_water_d[m], g.seg_change_d[m], E);
   excess_out = E;
 }
 
@@ -69,7 +107,10 @@ void DRAIN(SimulationState& s, float inflow, double& lateral_drainage, double& p
   const double dt = 1.0 / steps;
   const double step_inflow = dt * inflow;
 
-  StepTable extraction, sub_inflow, recirc;
+  DrainageMemo& memo = s.drain_memo;
+  StepTable& extraction = memo.step_extraction;
+  StepTable& sub_inflow = memo.step_sub_inflow;
+  StepTable& recirc = memo.step_recirc;
   for (int i = first; i <= B; ++i) {
     g.seg_start_water_d[i] = g.seg_water_d[i];
     extraction[i] = dt * g.seg_et_extraction[i];
@@ -77,8 +118,14 @@ void DRAIN(SimulationState& s, float inflow, double& lateral_drainage, double& p
     recirc[i] = dt * g.seg_recirc_in[i];
   }
 
-  StepConstants& constants = s.drain_memo.step;  // of these segments over the day's steps
-  step_constants(g, dt, first, L, constants);
+  // The constants of these segments over the day's steps: the same every
+  // day of the cell while the step is.
+  StepConstants& constants = memo.step;
+  if (std::bit_cast<std::uint64_t>(dt) != std::bit_cast<std::uint64_t>(memo.constants_dt[k])) {
+    step_constants(g, dt, first, L, constants);
+    memo.constants_dt[k] = dt;
+  }
+  constants.dt = dt;
 
   excess = 0;
   double carried = 0;  // excess of the previous step, offered again
@@ -107,23 +154,18 @@ void DRAIN(SimulationState& s, float inflow, double& lateral_drainage, double& p
       }
     }
 
-    AVROUT(s, constants, extraction, sub_inflow, recirc, liner, lateral, first, L, B, k, p, q);
+    route_flows(s, liner, lateral, first, L, B, k, p, q);
 
     if (liner != LinerKind::None) {
       percolation += bf[B + 1];
       lateral_drainage += bf[L + 1] - bf[B + 1] + sub_inflow[B];
-      PROFIL(s, carried, first, L);
+      end_step(s, carried, first, L);
       excess = static_cast<float>(carried);
     } else {
-      PROFIL(s, carried, first, B);
+      end_step(s, carried, first, B);
       excess = static_cast<float>(carried);
       percolation += bf[B + 1];
       lateral_drainage = 0;
-    }
-
-    for (int i = first; i <= L; ++i) {
-      g.seg_prev_change_d[i] = g.seg_change_d[i];
-      g.seg_start_water_d[i] = g.seg_water_d[i];
     }
 
     if (liner != LinerKind::None) liner_head += H * dt;

@@ -9,42 +9,46 @@
 #include <cstdint>
 
 #include "layout/layout.hpp"
+#include "subsurface/pow_value.hpp"
 
 namespace lysim {
 
 namespace {
 
-// pow(base, exponent), reusing the result of the memo's last call when both
-// operands are bit-identical to its operands (see DrainageMemo).
-double memo_pow(PowMemo& m, double base, double exponent) {
-  if (std::bit_cast<std::uint64_t>(base) != std::bit_cast<std::uint64_t>(m.base) ||
-      std::bit_cast<std::uint64_t>(exponent) != std::bit_cast<std::uint64_t>(m.exponent)) {
-    m.base = base;
-    m.exponent = exponent;
-    m.result = std::pow(base, exponent);
+bool same_bits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// pow(base(), exponent) for the memo's operand: the kept result when the
+// operand is bit-identical to the last one (see SegmentPowMemo).
+template <class Base>
+double memo_pow(PowMemo& m, double operand, const Base& base, double exponent) {
+  if (!same_bits(operand, m.operand)) {
+    m.operand = operand;
+    m.result = pow_value(base(), exponent);
   }
   return m.result;
 }
 
 // Water content of segment i at the suction of segment j = i + 1 below it
 // (Brooks-Corey retention of both segments), limited to wilting point ..
-// field capacity of segment i. 32-bit working values. The suction of the
-// segment below changes only when its water does, so both pow calls usually
-// repeat the previous step's operands (memo of segment i).
-float equilibrium_lower_limit(const Segments& g, const StepConstants& sc, SegmentPowMemo& memo,
-                              int i) {
+// field capacity of segment i; S_j is the water of segment j at the start of
+// the step. 32-bit working values.
+[[gnu::noinline]] float equilibrium_lower_limit(const Segments& g, const StepConstants& sc,
+                                                SegmentPowMemo& memo, int i, double S_j) {
   const int j = i + 1;
   const SegmentStepConstants& cj = sc.seg[j];
-  const double res_j = g.seg_residual_storage_d[j];
-  const double S_j = g.seg_start_water_d[j] + g.seg_prev_change_d[j] / 2;
-  float u = static_cast<float>((S_j - res_j) / cj.span);
+  float u = static_cast<float>((S_j - g.seg_residual_storage_d[j]) / cj.span);
   if (u < cj.u_wp) u = cj.u_wp;
   // suction of segment j, cm; never below the bubbling pressure of segment i
-  float psi = static_cast<float>(g.seg_bubbling_pressure_d[j] *
-                                 memo_pow(memo.suction_below, u, cj.neg_inv_lambda));
-  if (psi < g.seg_bubbling_pressure_d[i]) psi = static_cast<float>(g.seg_bubbling_pressure_d[i]);
+  const double hb_i = g.seg_bubbling_pressure_d[i];
+  float psi = static_cast<float>(
+      g.seg_bubbling_pressure_d[j] *
+      memo_pow(
+          memo.suction_below, u, [u] { return static_cast<double>(u); }, cj.neg_inv_lambda));
+  if (psi < hb_i) psi = static_cast<float>(hb_i);
   const float v = static_cast<float>(memo_pow(
-      memo.lower_limit_ratio, g.seg_bubbling_pressure_d[i] / psi, g.seg_pore_size_index_d[i]));
+      memo.lower_limit_ratio, psi, [hb_i, psi] { return hb_i / psi; }, g.seg_pore_size_index_d[i]));
   float ll =
       static_cast<float>(g.seg_residual_storage_d[i] + sc.seg[i].span * v);  // span: sat - res
   if (ll < g.seg_wp_storage_d[i]) ll = static_cast<float>(g.seg_wp_storage_d[i]);
@@ -52,28 +56,37 @@ float equilibrium_lower_limit(const Segments& g, const StepConstants& sc, Segmen
   return ll;
 }
 
+// The equilibrium lower limit of segment i. It changes only when the water
+// of the segment below does, which in a steady drainage is seldom: the last
+// one is kept with that water.
+float equilibrium_lower_limit(const Segments& g, const StepConstants& sc, SegmentPowMemo& memo,
+                              int i) {
+  const int j = i + 1;
+  const double S_j = g.seg_start_water_d[j] + g.seg_prev_change_d[j] / 2;
+  if (!same_bits(S_j, memo.water_below)) {
+    memo.water_below = S_j;
+    memo.equilibrium_lower_limit = equilibrium_lower_limit(g, sc, memo, i, S_j);
+  }
+  return memo.equilibrium_lower_limit;
+}
+
 // Water below which segment i passes nothing downward during this step.
-float lower_limit(SimulationState& s, const StepConstants& sc, int i, int L) {
+float lower_limit(const SimulationState& s, const StepConstants& sc, SegmentPowMemo& memo, int i,
+                  int L) {
   const Segments& g = s.segs;
-  SegmentPowMemo& memo = s.drain_memo.seg[i];
   const auto& bf = g.boundary_flow_d;
   const int n = g.seg_count;
-  float ll;
   if (i <= kZoneSegments) {
-    ll = static_cast<float>(g.seg_wp_storage_d[i]);
-    if (i < L && bf[i] == 0) ll = equilibrium_lower_limit(g, sc, memo, i);
-    if (i == L || i == n) ll = static_cast<float>(g.seg_fc_storage_d[i]);
-    if (i == n && bf[i] > 0) ll = static_cast<float>(g.seg_wp_storage_d[i]);
     // a frozen evaporative zone holds all its water up to saturation
-    if (s.surface.soil_frozen == 1) ll = static_cast<float>(g.seg_sat_storage_d[i]);
-  } else if (i == L && i != n) {
-    ll = static_cast<float>(g.seg_fc_storage_d[i]);
-  } else if (i == n) {
-    ll = static_cast<float>(bf[i] > 0 ? g.seg_wp_storage_d[i] : g.seg_fc_storage_d[i]);
-  } else {
-    ll = equilibrium_lower_limit(g, sc, memo, i);
+    if (s.surface.soil_frozen == 1) return static_cast<float>(g.seg_sat_storage_d[i]);
+    if (i == n && bf[i] > 0) return static_cast<float>(g.seg_wp_storage_d[i]);
+    if (i == L || i == n) return static_cast<float>(g.seg_fc_storage_d[i]);
+    if (i < L && bf[i] == 0) return equilibrium_lower_limit(g, sc, memo, i);
+    return static_cast<float>(g.seg_wp_storage_d[i]);
   }
-  return ll;
+  if (i == L && i != n) return static_cast<float>(g.seg_fc_storage_d[i]);
+  if (i == n) return static_cast<float>(bf[i] > 0 ? g.seg_wp_storage_d[i] : g.seg_fc_storage_d[i]);
+  return equilibrium_lower_limit(g, sc, memo, i);
 }
 
 void note_no_convergence(SimulationState& s, int L) {
@@ -101,14 +114,29 @@ void step_constants(const Segments& g, double dt, int first, int last, StepConst
 void AVROUT(SimulationState& s, const StepTable& extraction, const StepTable& sub_inflow,
             const StepTable& recirc, double dt, LinerKind liner, bool lateral, int F, int L, int B,
             int k, double p, double q) {
-  StepConstants sc;
-  step_constants(s.segs, dt, F, L, sc);
-  AVROUT(s, sc, extraction, sub_inflow, recirc, liner, lateral, F, L, B, k, p, q);
+  DrainageMemo& memo = s.drain_memo;
+  step_constants(s.segs, dt, F, L, memo.step);
+  memo.constants_dt.fill(std::bit_cast<double>(kNoOperandBits));  // not a whole day's
+  memo.step_extraction = extraction;
+  memo.step_sub_inflow = sub_inflow;
+  memo.step_recirc = recirc;
+  route_flows(s, liner, lateral, F, L, B, k, p, q);
+  // The flows after the limits fix every segment's change and mid-step water.
+  Segments& g = s.segs;
+  for (int i = F; i <= L; ++i) {
+    g.seg_change_d[i] = segment_change(g.boundary_flow_d[i], g.boundary_flow_d[i + 1], extraction,
+                                       sub_inflow, recirc, i);
+    g.seg_water_d[i] = mid_step_water(g, i, g.seg_change_d[i]);
+  }
 }
 
-void AVROUT(SimulationState& s, const StepConstants& sc, const StepTable& extraction,
-            const StepTable& sub_inflow, const StepTable& recirc, LinerKind liner, bool lateral,
-            int F, int L, int B, int k, double p, double q) {
+void route_flows(SimulationState& s, LinerKind liner, bool lateral, int F, int L, int B, int k,
+                 double p, double q) {
+  // The day's constants and inputs, at fixed places in the state.
+  const StepConstants& sc = s.drain_memo.step;
+  const StepTable& extraction = s.drain_memo.step_extraction;
+  const StepTable& sub_inflow = s.drain_memo.step_sub_inflow;
+  const StepTable& recirc = s.drain_memo.step_recirc;
   Segments& g = s.segs;
   auto& bf = g.boundary_flow_d;
   const int drain_layer = k <= kMaxLiners ? s.sub.subprofile_drain_layer[k] : 0;
@@ -124,7 +152,8 @@ void AVROUT(SimulationState& s, const StepConstants& sc, const StepTable& extrac
     const double prev = g.seg_prev_change_d[i];
     const double S = start + prev / 2;  // water at the start of the step
 
-    const float LL = lower_limit(s, sc, i, L);
+    SegmentPowMemo& memo = s.drain_memo.seg[i];
+    const float LL = lower_limit(s, sc, memo, i, L);
 
     // water the segment holds after the step's inputs and extraction
     const double supplied = S + bf[i] + sub_inflow[i] + recirc[i] - extraction[i];
@@ -159,10 +188,12 @@ void AVROUT(SimulationState& s, const StepConstants& sc, const StepTable& extrac
     // same as in the previous step (field capacity, wilting point or an
     // unchanged equilibrium), and W and W2 repeat while a segment is saturated
     // or drains at a steady rate (the same water from step to step).
-    SegmentPowMemo& memo = s.drain_memo.seg[i];
-    const auto K = [&](PowMemo& m, double w) { return Ks_dt * memo_pow(m, (w - res) / span, x); };
+    const auto K = [&](PowMemo& m, double w) {
+      return Ks_dt * memo_pow(
+                         m, w, [w, res, span] { return (w - res) / span; }, x);
+    };
     double O;
-    if (K(memo.conductivity_at_lower_limit, LL) > A) {
+    if (K(memo.conductivity_at_lower_limit, static_cast<double>(LL)) > A) {
       O = A;
     } else {
       const double W = std::min(supplied, sat);
@@ -180,17 +211,18 @@ void AVROUT(SimulationState& s, const StepConstants& sc, const StepTable& extrac
           const double Q =
               2 * (start - res) + prev + bf[i] + sub_inflow[i] + recirc[i] - extraction[i];
           // constant of the segment for a given step length
-          const double cK = Ks_dt * memo_pow(memo.newton_constant, 1 / span, x);
+          const double cK = Ks_dt * memo_pow(
+                                        memo.newton_constant, span, [span] { return 1 / span; }, x);
           const double tau = 0.003f * span;
           double X = (W2 + W3) / 2;
           bool stopped = false;
           for (int it = 1; it <= 100; ++it) {
-            const double f = Q - cK * std::pow(X, x) - 2 * X;
+            const double f = Q - cK * pow_value(X, x) - 2 * X;
             if (f <= 0.3f * tau) {
               stopped = true;
               break;
             }
-            const double d = -2 - cK * x * std::pow(X, x - 1);
+            const double d = -2 - cK * x * pow_value(X, x - 1);
             if (std::abs(d) < 0.001f) {
               stopped = true;
               break;
@@ -208,7 +240,6 @@ void AVROUT(SimulationState& s, const StepConstants& sc, const StepTable& extrac
           }
           if (X > W3) X = W3;
           if (X < W2) X = W2;
-          g.seg_water_d[i] = X;
           O = 2 * (start - X) + prev + bf[i] + recirc[i] + sub_inflow[i] - extraction[i];
         }
       }
@@ -234,12 +265,6 @@ void AVROUT(SimulationState& s, const StepConstants& sc, const StepTable& extrac
       }
     }
     bf[i + 1] = O;
-  }
-
-  // The flows after the limits fix every segment's change and mid-step water.
-  for (int i = F; i <= L; ++i) {
-    g.seg_change_d[i] = bf[i] + sub_inflow[i] + recirc[i] - bf[i + 1] - extraction[i];
-    g.seg_water_d[i] = g.seg_start_water_d[i] + (g.seg_prev_change_d[i] + g.seg_change_d[i]) / 2;
   }
 }
 

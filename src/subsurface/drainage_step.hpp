@@ -26,10 +26,24 @@ void step_constants(const Segments& g, double dt, int first, int last, StepConst
 void AVROUT(SimulationState& s, const StepTable& extraction, const StepTable& sub_inflow,
             const StepTable& recirc, double dt, LinerKind liner, bool lateral, int F, int L, int B,
             int k, double p, double q);
-// The same with the constants of segments F..L formed beforehand (DRAIN forms
-// them once a day).
-void AVROUT(SimulationState& s, const StepConstants& sc, const StepTable& extraction,
-            const StepTable& sub_inflow, const StepTable& recirc, LinerKind liner, bool lateral,
-            int F, int L, int B, int k, double p, double q);
+// The flows of AVROUT alone (boundary_flow_d), with the constants of
+// segments F..L and the step's inputs formed beforehand in s.drain_memo
+// (step, step_extraction, step_sub_inflow, step_recirc): DRAIN forms them
+// once a day, and the changes and mid-step water with the end of the step.
+// Read from the state rather than passed, so that one base address serves
+// every table of the step's arithmetic.
+void route_flows(SimulationState& s, LinerKind liner, bool lateral, int F, int L, int B, int k,
+                 double p, double q);
+
+// The change of segment i over a step from the water crossing its top
+// (flow_in) and its bottom (flow_out), inches.
+inline double segment_change(double flow_in, double flow_out, const StepTable& extraction,
+                             const StepTable& sub_inflow, const StepTable& recirc, int i) {
+  return flow_in + sub_inflow[i] + recirc[i] - flow_out - extraction[i];
+}
+// The mid-step water of segment i with the step's change.
+inline double mid_step_water(const Segments& g, int i, double change) {
+  return g.seg_start_water_d[i] + (g.seg_prev_change_d[i] + change) / 2;
+}
 
 }  // namespace lysim

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "state/units.hpp"
+#include "subsurface/pow_value.hpp"
 #include "subsurface/subsurface.hpp"
 
 namespace lysim {
@@ -93,7 +94,7 @@ void LATFLO(SimulationState& s, int layer, double h, double k_lat, double& rate)
   double R = R0;
   float Rn = 0;
   for (int n = 1;; ++n) {
-    const double gq = c1 * std::pow(c2, std::pow(R / c3, c4));
+    const double gq = c1 * pow_value(c2, pow_value(R / c3, c4));
     Rn = static_cast<float>(y * y / (gq * gq));
     const double e = 2 * std::abs(Rn - R) / (R + Rn);
     if (n == 10 || e <= 0.03f) break;

@@ -4,6 +4,7 @@
 // Conductivities of the layer table in cm/s; 34016 turns cm/s into inches/day.
 #include <cmath>
 
+#include "subsurface/pow_value.hpp"
 #include "subsurface/subsurface.hpp"
 
 namespace lysim {
@@ -21,7 +22,7 @@ float wetted_area_flow(float n, double H, float Ks, double D, double R, float r0
 // Wetted radius from the contact equations: R = a H^b Ks^-e.
 float contact_flow(float n, double H, float Ks, double D, float r0, float a, float b, float e) {
   if (!(n > 0)) return 0;
-  const double Hb = b == 0.5f ? std::sqrt(H) : std::pow(H, static_cast<double>(b));
+  const double Hb = b == 0.5f ? std::sqrt(H) : pow_value(H, static_cast<double>(b));
   const double R = a * Hb * powf(Ks, -e);
   return wetted_area_flow(n, H, Ks, D, R, r0);
 }

@@ -18,6 +18,8 @@ void DRAIN(SimulationState& s, float inflow, double& lateral_drainage, double& p
            int first_layer, int last_layer);
 // Ends the step at saturation in every overfilled segment of first..last,
 // pushing the overflow upward; what leaves the top is `excess_out` (inches).
+// Then the step's change and mid-step water of those segments become the
+// previous step's (seg_prev_change_d, seg_start_water_d) for the next step.
 void PROFIL(SimulationState& s, double& excess_out, int first, int last);
 // Saturated depth above the bottom of segments first..last (inches).
 void HEAD(const SimulationState& s, double& h, int first, int last);

@@ -1,5 +1,5 @@
-// Fixed-point and G fields round the exact binary value of the number to
-// nearest, ties to even, as C's printf does: checked against printf on many
+// Fixed-point, exponent and G fields round the exact binary value of the
+// number to nearest, ties to even, as C's printf does: checked against printf on many
 // floats and doubles of every size, on exact ties and on the values where the
 // rounding carries into one more digit.
 #include <gtest/gtest.h>
@@ -35,15 +35,16 @@ std::string fixed_reference(double v, int w, int d) {
   return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
 }
 
-// Ew.d from printf: [-]0.DDDDE+XX, the zero dropped when the text would not
-// fit otherwise.
+// Ew.d from printf: [-]0.DDDDE+XX ([-]0.DDDD+XXX for a three-digit
+// exponent), the zero dropped when the text would not fit otherwise.
 std::string exp_reference(double v, int w, int d) {
   const std::string e = printf_text("%.*E", d - 1, std::fabs(v));  // D.DDDE+XX
   std::string digits = e.substr(0, 1) + e.substr(2, static_cast<std::size_t>(d - 1));
   int x = std::atoi(e.c_str() + e.find('E') + 1) + 1;
   if (v == 0 || digits.find_first_not_of('0') == std::string::npos) x = 0;
   char tail[16];
-  std::snprintf(tail, sizeof tail, "E%c%02d", x < 0 ? '-' : '+', x < 0 ? -x : x);
+  std::snprintf(tail, sizeof tail, std::abs(x) > 99 ? "%c%03d" : "E%c%02d", x < 0 ? '-' : '+',
+                std::abs(x));
   std::string s = std::string(std::signbit(v) ? "-" : "") + "0." + digits + tail;
   if (static_cast<int>(s.size()) > w) s.erase(s[0] == '-' ? 1 : 0, 1);
   if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
@@ -103,6 +104,27 @@ TEST(NumberText, FixedFieldsRoundAsPrintf) {
       std::string got;
       L.write(got, std::vector<Value>{Value(v)});
       ASSERT_EQ(got, fixed_reference(v, w, d) + "\n") << "F" << w << "." << d << " of " << v;
+    }
+  }
+}
+
+TEST(NumberText, ExponentFieldsRoundAsPrintf) {
+  std::vector<double> table = values();
+  // Beyond the exact integer path: tiny, huge, subnormal, three-digit and
+  // four-digit exponents.
+  for (double x : {1e-17, 3.3e-18, 1e-25, 1e-99, 1e-100, 1.5e-101, 1e-300, 4.9e-324, 1e16, 9.007e15,
+                   1e17, 1e99, 1e100, 2.5e150, 1e300, 1.7976931348623157e308}) {
+    table.push_back(x);
+    table.push_back(-x);
+  }
+  const std::vector<std::pair<int, int>> fields = {{10, 3}, {9, 3},  {9, 4},  {8, 3},   {11, 4},
+                                                   {6, 1},  {12, 5}, {15, 7}, {24, 17}, {30, 20}};
+  for (auto [w, d] : fields) {
+    const Layout L("(E" + std::to_string(w) + "." + std::to_string(d) + ")");
+    for (double v : table) {
+      std::string got;
+      L.write(got, std::vector<Value>{Value(v)});
+      ASSERT_EQ(got, exp_reference(v, w, d) + "\n") << "E" << w << "." << d << " of " << v;
     }
   }
 }

@@ -47,6 +47,9 @@ TEST(PROFIL, OverflowPassesUpward) {
     EXPECT_DOUBLE_EQ(s.segs.seg_change_d[m], change[m - 8]) << m;
     EXPECT_DOUBLE_EQ(s.segs.seg_water_d[m], water[m - 8]) << m;
     EXPECT_DOUBLE_EQ(s.segs.boundary_flow_d[m], flow[m - 8]) << m;
+    // and they start the next step
+    EXPECT_EQ(s.segs.seg_prev_change_d[m], s.segs.seg_change_d[m]) << m;
+    EXPECT_EQ(s.segs.seg_start_water_d[m], s.segs.seg_water_d[m]) << m;
   }
 }
 

@@ -1,0 +1,106 @@
+// The weather store read through the store module: its stations give the
+// texts that --station-files writes, which the climate files' loader reads
+// without a problem.
+#include "climate/weather_store.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "climate_fixture.hpp"
+#include "input/climate.hpp"
+#include "base/errors.hpp"
+#include "support/checks.hpp"
+
+namespace lysim::testing {
+namespace {
+
+using climate::WeatherStore;
+
+// The module built with the tests, when the test program runs outside ctest.
+const bool module_named = [] {
+  setenv(climate::kStoreModuleVariable, LYSIM_STORE_MODULE, 0);
+  return true;
+}();
+
+TEST(WeatherStore, StationsReadThroughTheModuleAreTheStationFiles) {
+  Conversion c;
+  ASSERT_EQ(c.run(), 0) << c.err;
+  WeatherStore store(c.output() + "/climate.nc");
+  EXPECT_EQ(store.stations(), (std::vector<std::string>{"y0x0", "y0x1", "y2x3"}));
+  EXPECT_EQ(store.first_year(), 2000);
+  EXPECT_EQ(store.last_year(), 2001);
+  EXPECT_EQ(store.find("y0x1"), 1u);
+  EXPECT_FALSE(store.find("y1x1"));
+  for (const std::string& station : store.stations()) {
+    SCOPED_TRACE(station);
+    std::string out, err;
+    const std::string dir = c.dir.file("station");
+    ASSERT_EQ(run_climate({"--station-files", station, dir, store.path()}, out, err), 0) << err;
+    const climate::StationTexts t = store.read(*store.find(station));
+    EXPECT_EQ(t.precipitation, read_bytes(dir + "/" + climate::precipitation_file_name(station)));
+    EXPECT_EQ(t.temperature, read_bytes(dir + "/" + climate::temperature_file_name(station)));
+    EXPECT_EQ(t.solar, read_bytes(dir + "/" + climate::solar_file_name(station)));
+    // The files a single-station run reads: no problem, no warning.
+    const ClimateData data = load_climate(dir + "/" + climate::precipitation_file_name(station),
+                                          dir + "/" + climate::temperature_file_name(station),
+                                          dir + "/" + climate::solar_file_name(station));
+    EXPECT_TRUE(check_climate(data, 2).empty());
+  }
+  // Moved, the store is still open.
+  WeatherStore moved = std::move(store);
+  EXPECT_EQ(moved.read(2).solar, expected_texts(2, 3).solar);
+}
+
+TEST(WeatherStore, AStoreThatCannotBeReadIsNamed) {
+  Conversion c;
+  ASSERT_EQ(c.run(), 0) << c.err;
+  EXPECT_NE(message_of([&] {
+              WeatherStore s(c.dir.file("none.nc"));
+            }).find("weather store " + c.dir.file("none.nc") + ": cannot be opened"),
+            std::string::npos);
+  // A CF file that is not a store.
+  EXPECT_NE(message_of([&] { WeatherStore s(c.forcing_path()); })
+                .find("global attribute lysim_weather_store (not a weather store written by "
+                      "lysim-climate?)"),
+            std::string::npos);
+  std::string out, err;
+  EXPECT_EQ(run_climate({"--station-files", "y9x9", c.dir.file("s"), c.output() + "/climate.nc"},
+                        out, err),
+            1);
+  EXPECT_NE(err.find("no station 'y9x9' (it has 3 stations, the first y0x0"), std::string::npos)
+      << err;
+}
+
+// The module is loaded once per process: each case runs in a process of
+// its own with LYSIM_CLIMATE_STORE_MODULE naming a module that is not one.
+TEST(WeatherStoreDeathTest, AMissingOrForeignModuleIsNamed) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* module;
+    const char* message;
+  } cases[] = {
+      {"/nonexistent/lysim-climate-store.so",
+       "the store reader \\(/nonexistent/lysim-climate-store.so\\) cannot be loaded"},
+      {"libm.so.6", "cannot be loaded: it is not a lysim weather store module"},
+      {LYSIM_FOREIGN_STORE_MODULE, "cannot be loaded: it belongs to another build \\("},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          setenv(climate::kStoreModuleVariable, c.module, 1);
+          try {
+            climate::load_store_module();
+          } catch (const InputError& e) {
+            std::cerr << e.what() << "\n";
+            std::exit(3);
+          }
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(3), c.message);
+  }
+}
+
+}  // namespace
+}  // namespace lysim::testing
