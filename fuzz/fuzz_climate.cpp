@@ -26,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run.year_count = 3;
     auto state = std::make_unique<SimulationState>();
     state->run = &run;
+    std::string console, report;
+    state->notes = {&console, &report};
     rewind_climate(*state);
     read_climate_headers(*state, c);
     for (int y = 1; y <= run.year_count; ++y) {

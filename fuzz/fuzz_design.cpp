@@ -18,11 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_design_file(path, cells);
     layout::FileLines in(path, "soil and design file");
     auto s = std::make_unique<SimulationState>();
+    std::string console;
+    s->notes.console = &console;
     for (int cell = 1; cell <= cells; ++cell) {
       s->calendar.cell_ordinal = cell;
       read_cell_record(*s, in);
       layer_soil_characteristics(*s);
-      s->out.clear();
+      console.clear();
     }
   } catch (const InputError&) {
   }

@@ -44,14 +44,14 @@ void start_reported_run(SimulationState& s) {
 // snow start values, the
 // drainage time steps or the start-of-run layer water, the input echo of the
 // reported run, and the clears of the run's tallies.
-void enter_run(SimulationState& s, bool report) {
+void enter_run(SimulationState& s, CellOutput& out, bool report) {
   SNOCOEF(s);
   auto& x = s.sub.subprofile_excess;
   SETUPS(s, s.layers.layer_start_water, s.segs.seg_change_d, s.segs.seg_prev_change_d, x[2], x[3],
          x[4], x[5], x[6]);
   if (s.site.moisture_option >= 2) {
     start_reported_run(s);
-    if (report) OUTDAT(s, s.out);
+    if (report) OUTDAT(s, out);
   }
   start_run_tallies(s);
 }
@@ -79,8 +79,8 @@ void copy_segment_water(SimulationState& s, int first, int last) {
 // One day of the cell: calendar, snow, runoff, evapotranspiration and crop,
 // drainage of each subprofile from the top down, recirculation, the daily
 // output and the month-end head statistics.
-void simulate_day(SimulationState& s, int& daily_header_done, int& daily_column_count,
-                  bool report) {
+void simulate_day(SimulationState& s, CellOutput& out, int& daily_header_done,
+                  int& daily_column_count, bool report) {
   auto& c = s.calendar;
   auto& d = s.day;
   auto& y = s.year;
@@ -141,11 +141,11 @@ void simulate_day(SimulationState& s, int& daily_header_done, int& daily_column_
 
   if (s.run->daily_output_switch == 1 && s.site.moisture_option >= 2) {
     if (report) {
-      OUTDAY(s, s.report_work, s.series, s.out, d.evap_zone_water, daily_header_done,
-             d.precip_marker, d.frozen_marker, daily_column_count);
+      OUTDAY(s, s.report_work, s.series, out, d.evap_zone_water, daily_header_done, d.precip_marker,
+             d.frozen_marker, daily_column_count);
     } else if (!output::english(s)) {
       // The grid series of a metric run, without the daily report.
-      output::series_day(s, s.series, s.out);
+      output::series_day(s, s.series, out);
     }
   }
 
@@ -162,12 +162,12 @@ void simulate_day(SimulationState& s, int& daily_header_done, int& daily_column_
 // Year end: the water balance, the balance watch, the year's tallies and
 // report sections, and the storage carried into the next year; the warm-up
 // transition is the caller's.
-void end_year(SimulationState& s, BalanceWatch* watch, bool report) {
+void end_year(SimulationState& s, CellOutput& out, BalanceWatch* watch, bool report) {
   year_end_balance(s);
   if (watch) watch->record(s);
   if (s.site.moisture_option >= 2) {
-    if (s.run->collect_map_values) map_values_year(s);
-    year_end_tallies_and_reports(s, report);
+    if (s.run->collect_map_values) map_values_year(s, out.maps);
+    year_end_tallies_and_reports(s, out, report);
   }
   s.year.profile_water = s.year.end_storage;
   set_start_snow_water(s, s.year.end_snow_water);
@@ -180,7 +180,7 @@ void end_year(SimulationState& s, BalanceWatch* watch, bool report) {
 // The year's tallies for the averages and the layer inflows, then the monthly
 // and annual sections of the report; a cell without a report writes only its
 // line of the annual totals file.
-void year_end_tallies_and_reports(SimulationState& s, bool report) {
+void year_end_tallies_and_reports(SimulationState& s, CellOutput& out, bool report) {
   const RunParameters& r = *s.run;
   const Calendar& c = s.calendar;
   const bool summary = r.summary_output_switch == 1;
@@ -188,7 +188,7 @@ void year_end_tallies_and_reports(SimulationState& s, bool report) {
     if (summary) add_monthly_sums(s);
     if (r.monthly_output_switch != 0) {
       monthly_layer_inflow(s);
-      if (report) OUTMO(s, s.out);
+      if (report) OUTMO(s, out);
     }
   }
   if (summary || r.annual_output_switch == 1) {
@@ -197,9 +197,9 @@ void year_end_tallies_and_reports(SimulationState& s, bool report) {
     if (r.annual_output_switch != 0) {
       annual_layer_inflow(s);
       if (report) {
-        OUTYR(s, s.out);
+        OUTYR(s, out);
       } else {
-        annual_file_year(s, s.out);
+        annual_file_year(s, out);
       }
       if (r.output_units != 1) round_carried_storage_through_mm(s.year);
     }
@@ -207,8 +207,9 @@ void year_end_tallies_and_reports(SimulationState& s, bool report) {
 }
 
 void simulate_cell(SimulationState& s, const ClimateData& weather, layout::LineSource& design,
-                   BalanceWatch* watch, bool report) {
+                   CellOutput& out, BalanceWatch* watch, bool report) {
   const RunParameters& r = *s.run;
+  write_notes_to(s, out);
 
   // Cell start: climate headers, the record, the profile set-up.
   rewind_climate(s);
@@ -222,7 +223,7 @@ void simulate_cell(SimulationState& s, const ClimateData& weather, layout::LineS
   int daily_header_done = 0;
   int daily_column_count = 0;
 
-  enter_run(s, report);
+  enter_run(s, out, report);
   auto& c = s.calendar;
   for (c.year_index = 1; c.year_index <= r.year_count; ++c.year_index) {
     clear_year_tallies(s.year);
@@ -233,14 +234,14 @@ void simulate_cell(SimulationState& s, const ClimateData& weather, layout::LineS
     c.years[c.year_index] = s.climate.climate_year;
 
     for (c.day_of_year = 1; c.day_of_year <= s.climate.days_in_year; ++c.day_of_year)
-      simulate_day(s, daily_header_done, daily_column_count, report);
+      simulate_day(s, out, daily_header_done, daily_column_count, report);
 
-    end_year(s, watch, report);
+    end_year(s, out, watch, report);
     if (s.site.moisture_option < 2) {
       // The warm-up year is over: its end state starts the reported run,
       // which begins again at year 1 with the first climate year.
       finish_warm_up(s);
-      enter_run(s, report);
+      enter_run(s, out, report);
       c.year_index = 0;
     }
   }
@@ -250,26 +251,26 @@ void simulate_cell(SimulationState& s, const ClimateData& weather, layout::LineS
   return_excess_to_first_segments(s);
   if (r.summary_output_switch == 1) {
     if (report) {
-      OUTAV(s, s.out);  // also the average lines of the annual totals file
-      OUTPEK(s, peak_mounds(s), s.out);
+      OUTAV(s, out);  // also the average lines of the annual totals file
+      OUTPEK(s, peak_mounds(s), out);
     } else {
-      annual_file_averages(s, s.out);
+      annual_file_averages(s, out);
     }
   }
-  if (report) OUTSW(s, s.out);
-  if (r.collect_map_values) map_values_cell_end(s);
+  if (report) OUTSW(s, out);
+  if (r.collect_map_values) map_values_cell_end(s, out.maps);
 }
 
 void simulate_numbered_cell(SimulationState& s, int cell, const ClimateData& weather,
-                            layout::LineSource& design, BalanceWatch* watch, bool report,
-                            int record) {
+                            layout::LineSource& design, CellOutput& out, BalanceWatch* watch,
+                            bool report, int record) {
   s.calendar.cell_ordinal = cell;
   s.calendar.record = record;
   const std::string line = layout::free_format("      maille     ", {cell});
-  s.out.console += line;
-  if (line.empty() || line.back() != '\n') s.out.console += '\n';
-  simulate_cell(s, weather, design, watch, report);
-  s.out.console += '\n';
+  out.console += line;
+  if (line.empty() || line.back() != '\n') out.console += '\n';
+  simulate_cell(s, weather, design, out, watch, report);
+  out.console += '\n';
 }
 
 void merge_balance_watch(BalanceWatch& run, const BalanceWatch& cell) {

@@ -3,6 +3,7 @@
 // day in the fixed order of the water balance.
 
 #include "layout/layout.hpp"
+#include "output/cell_output.hpp"
 #include "state/run_parameters.hpp"
 #include "state/simulation_state.hpp"
 
@@ -29,20 +30,21 @@ struct BalanceWatch {
 // One cell, from its record to its final storage: set-up, warm-up year,
 // reported run and cell end, with the weather `weather` (the run's climate
 // source gives each cell its own). `s.run` and `s.calendar.cell_ordinal`
-// must be set; the cell's outputs are left in s.out.
+// must be set; the cell's outputs are appended to `out` (the notes of its
+// processes too: s.notes points there).
 // Without `report`, the cell writes nothing to the detailed report and its
 // daily, monthly, peak and final storage sections are not formatted; its
 // grid series, annual totals and console lines are those of a full run.
 void simulate_cell(SimulationState& s, const ClimateData& weather, layout::LineSource& design,
-                   BalanceWatch* watch = nullptr, bool report = true);
+                   CellOutput& out, BalanceWatch* watch = nullptr, bool report = true);
 
 // One numbered cell as the run shows it: its "maille" console line, the
-// cell, and the blank line after it, all in s.out. `record`: the number of
+// cell, and the blank line after it, all in `out`. `record`: the number of
 // the cell's record in the design file, when the run's cells are chosen
 // records (0: the cell's place).
 void simulate_numbered_cell(SimulationState& s, int cell, const ClimateData& weather,
-                            layout::LineSource& design, BalanceWatch* watch, bool report = true,
-                            int record = 0);
+                            layout::LineSource& design, CellOutput& out, BalanceWatch* watch,
+                            bool report = true, int record = 0);
 
 // Adds a cell's watch to the run's, as if the cell's years had been recorded
 // in the run's watch after those of the cells before it.
@@ -94,7 +96,7 @@ void year_end_balance(SimulationState& s);
 // annual report sections as the switches ask, and the carried storage as the
 // annual section leaves it. Without `report` the monthly section is skipped
 // (the annual section still writes the annual totals file line).
-void year_end_tallies_and_reports(SimulationState& s, bool report = true);
+void year_end_tallies_and_reports(SimulationState& s, CellOutput& out, bool report = true);
 
 // Multi-year sums of the monthly values (inches) for the averages, every
 // reported year of a run with the summary on.

@@ -680,12 +680,12 @@ void READCD(SimulationState& s, const ClimateData& c, int& climate_year, int& da
       "(1X/' WARNING:  SOLAR RADIATION FOR YEAR',I5,' USED ','WITH PRECIPITATION FOR "
       "YEAR',I5/)"};
   if (temperature_year != climate_year) {
-    layout::write(s.out.console, temperature_warning, temperature_year, climate_year);
-    layout::write(s.out.report, temperature_warning, temperature_year, climate_year);
+    layout::write(*s.notes.console, temperature_warning, temperature_year, climate_year);
+    layout::write(*s.notes.report, temperature_warning, temperature_year, climate_year);
   }
   if (solar_year != climate_year) {
-    layout::write(s.out.console, solar_warning, solar_year, climate_year);
-    layout::write(s.out.report, solar_warning, solar_year, climate_year);
+    layout::write(*s.notes.console, solar_warning, solar_year, climate_year);
+    layout::write(*s.notes.report, solar_warning, solar_year, climate_year);
   }
 
   // 6-8. Internal units: inches, degrees Fahrenheit, langleys.

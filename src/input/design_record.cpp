@@ -242,7 +242,7 @@ void read_cell_record(SimulationState& s, layout::LineSource& design) {
   // 3. The record is used even when its number is not the running count.
   if (s.calendar.cell_ordinal != site.cell_number)
     append_console_line(
-        s.out.console,
+        *s.notes.console,
         layout::free_format("Le nombre consecutif des mailles   ne est pas consistent  ",
                             {s.calendar.cell_ordinal, site.cell_number}));
 

@@ -13,8 +13,8 @@
 namespace lysim {
 
 // Steps before the soil-water characteristics: fixed design values, the
-// record (with its continuation lines), the cell-number check (console line
-// to s.out.console), unit conversions, the humidity table, the layer count.
+// record (with its continuation lines), the cell-number check (a console
+// line to the cell's notes), unit conversions, the humidity table, the layer count.
 void read_cell_record(SimulationState& s, layout::LineSource& design);
 
 // Steps after the soil-water characteristics: frozen-soil history, winter

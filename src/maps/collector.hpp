@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "maps/map_grid.hpp"
-#include "state/simulation_state.hpp"
+#include "output/cell_output.hpp"
 
 namespace lysim::maps {
 

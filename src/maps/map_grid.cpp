@@ -16,7 +16,7 @@
 #include "input/record_selection.hpp"
 #include "layout/layout.hpp"
 #include "maps/count_text.hpp"
-#include "base/errors.hpp"
+#include "output/cell_output.hpp"
 #include "state/simulation_state.hpp"
 
 namespace lysim::maps {

@@ -4,7 +4,7 @@
 // the units of CF's standard names for amounts of water, so that each
 // quantity CF names carries its standard name; the long names stay short
 // enough for a plot's label, and the comment says the rest.
-#include "state/simulation_state.hpp"
+#include "output/cell_output.hpp"
 
 namespace lysim::maps {
 

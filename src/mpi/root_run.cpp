@@ -90,8 +90,8 @@ class RootRun {
     if (simulate_ && total_ > 0)
       pool_ = std::make_unique<CellPool>(
           p_, *files_.climate, threads_, options_.cells(),
-          [this](int cell, SimulationState& s, const BalanceWatch& w, std::exception_ptr e) {
-            local_done(cell, s, w, e);
+          [this](int cell, CellOutput& out, const BalanceWatch& w, std::exception_ptr e) {
+            local_done(cell, out, w, e);
           },
           [this] { wake_.raise(); });
     Message m;
@@ -120,7 +120,7 @@ class RootRun {
   }
 
   // A cell finished by a worker of this process (on the worker's thread).
-  void local_done(int cell, SimulationState& s, const BalanceWatch& w, std::exception_ptr e) {
+  void local_done(int cell, CellOutput& out, const BalanceWatch& w, std::exception_ptr e) {
     {
       std::lock_guard<std::mutex> lk(m_);
       Slot& slot = slot_of(cell);
@@ -130,7 +130,7 @@ class RootRun {
         stop_handing_out_ = true;  // the cells before it are running or done
       } else {
         slot.r.failure = CellResult::Failure::none;
-        std::swap(slot.r.out, s.out);  // the slot's emptied sinks go back to the worker
+        std::swap(slot.r.out, out);  // the slot's emptied sinks go back to the worker
         slot.r.watch = w;
       }
       slot.ready = true;

@@ -35,8 +35,8 @@ class ServeRun {
       report_ = ReportSelection::parse(start.report);
       pool_ = std::make_unique<CellPool>(
           start.p, *climate_, threads_, CellChoices{start.watch, &report_, records_.get()},
-          [this](int cell, SimulationState& s, const BalanceWatch& w, std::exception_ptr e) {
-            done(cell, s, w, e);
+          [this](int cell, CellOutput& out, const BalanceWatch& w, std::exception_ptr e) {
+            done(cell, out, w, e);
           },
           [this] { wake_.raise(); });
     } catch (...) {
@@ -52,13 +52,13 @@ class ServeRun {
   }
 
  private:
-  void done(int cell, SimulationState& s, const BalanceWatch& w, std::exception_ptr e) {
+  void done(int cell, CellOutput& out, const BalanceWatch& w, std::exception_ptr e) {
     std::string b;
     if (e) {
       const auto [failure, error] = failure_of(e);
       pack_cell_failure(b, cell, failure, error);
     } else {
-      pack_cell_result(b, cell, s.out, w);
+      pack_cell_result(b, cell, out, w);
     }
     std::lock_guard<std::mutex> lk(m_);
     outbox_.push_back(std::move(b));

@@ -23,9 +23,8 @@ int last_subprofile(const SimulationState& s) {
 
 }  // namespace
 
-void map_values_year(SimulationState& s) {
+void map_values_year(const SimulationState& s, CellMapValues& m) {
   const int year = s.calendar.year_index;
-  CellMapValues& m = s.out.maps;
   if (year == 1) {
     m.present = false;
     m.sum.fill(0.0f);
@@ -75,9 +74,8 @@ void map_values_year(SimulationState& s) {
   }
 }
 
-void map_values_cell_end(SimulationState& s) {
+void map_values_cell_end(SimulationState& s, CellMapValues& m) {
   const RunParameters& r = *s.run;
-  CellMapValues& m = s.out.maps;
   m.cell_number = s.site.cell_number;
   m.cell_x = s.site.cell_x;
   m.cell_y = s.site.cell_y;

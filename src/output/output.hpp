@@ -4,6 +4,7 @@
 // it appends its text to the cell's sinks (`out`, the state's CellOutput).
 // The report is in the run's units: inches, feet and acres, or millimetres
 // (heads in centimetres), metres and hectares.
+#include "output/cell_output.hpp"
 #include "state/simulation_state.hpp"
 
 namespace lysim {
@@ -46,7 +47,7 @@ void OUTSW(const SimulationState& s, CellOutput& out);
 // Values of the maps (CellOutput::maps), when the run keeps them: the
 // reported year just ended, before the report converts its totals; and the
 // cell's end, after its grid series lines.
-void map_values_year(SimulationState& s);
-void map_values_cell_end(SimulationState& s);
+void map_values_year(const SimulationState& s, CellMapValues& m);
+void map_values_cell_end(SimulationState& s, CellMapValues& m);
 
 }  // namespace lysim

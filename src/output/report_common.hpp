@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "layout/layout.hpp"
+#include "output/cell_output.hpp"
 #include "state/simulation_state.hpp"
 #include "state/units.hpp"
 

@@ -4,11 +4,11 @@
 namespace lysim {
 
 void simulate_run_cell(SimulationState& s, const ClimateSource& climate, int cell,
-                       layout::LineSource& record, const CellChoices& choices,
+                       layout::LineSource& record, const CellChoices& choices, CellOutput& out,
                        BalanceWatch& watch) {
   const int number = choices.record_of(cell);
   const std::shared_ptr<const ClimateData> weather = climate.weather({cell, number});
-  simulate_numbered_cell(s, cell, *weather, record, choices.watch ? &watch : nullptr,
+  simulate_numbered_cell(s, cell, *weather, record, out, choices.watch ? &watch : nullptr,
                          choices.report_wanted(cell), number);
 }
 
@@ -21,11 +21,11 @@ CellPool::CellPool(const RunParameters& p, const ClimateSource& climate, int thr
       changed_(std::move(changed)),
       stop_asked_(stop_flag) {
   for (int w = 0; w < threads; ++w) {
-    states_.push_back(std::make_unique<SimulationState>());  // large: not on the stack
-    states_.back()->run = &p;
+    workers_.push_back(std::make_unique<Worker>());
+    workers_.back()->state->run = &p;
   }
   try {
-    for (auto& s : states_) threads_.emplace_back([this, st = s.get()] { work(*st); });
+    for (auto& w : workers_) threads_.emplace_back([this, wk = w.get()] { work(*wk); });
   } catch (...) {
     stop();
     throw;
@@ -65,7 +65,7 @@ void CellPool::stop() {
     if (t.joinable()) t.join();
 }
 
-void CellPool::work(SimulationState& s) {
+void CellPool::work(Worker& w) {
   for (;;) {
     Task t;
     {
@@ -79,13 +79,13 @@ void CellPool::work(SimulationState& s) {
     BalanceWatch watch;
     std::exception_ptr error;
     try {
-      simulate_run_cell(s, climate_, t.cell, t.record, choices_, watch);
+      simulate_run_cell(*w.state, climate_, t.cell, t.record, choices_, w.out, watch);
     } catch (...) {
       error = std::current_exception();
     }
-    done_(t.cell, s, watch, error);
+    done_(t.cell, w.out, watch, error);
     if (changed_) changed_();
-    s.out.clear();
+    w.out.clear();
   }
 }
 

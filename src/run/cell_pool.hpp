@@ -19,6 +19,7 @@
 #include "input/climate_source.hpp"
 #include "input/record_lines.hpp"
 #include "input/record_selection.hpp"
+#include "output/cell_output.hpp"
 #include "run/report_selection.hpp"
 #include "state/run_parameters.hpp"
 #include "state/simulation_state.hpp"
@@ -36,17 +37,18 @@ struct CellChoices {
 };
 
 // Cell `cell` of the run on `s` (whose s.run is set), from its record
-// `record`, with the weather `climate` gives it; its outputs are left in
-// s.out, its water budget in `watch` when watched.
+// `record`, with the weather `climate` gives it; its outputs are appended
+// to `out`, its water budget left in `watch` when watched.
 void simulate_run_cell(SimulationState& s, const ClimateSource& climate, int cell,
-                       layout::LineSource& record, const CellChoices& choices, BalanceWatch& watch);
+                       layout::LineSource& record, const CellChoices& choices, CellOutput& out,
+                       BalanceWatch& watch);
 
 class CellPool {
  public:
-  // A finished cell, on the worker's thread: its outputs in s.out (`done`
-  // takes them, by swapping in emptied sinks; the pool empties what is left
+  // A finished cell, on the worker's thread: its outputs (`done` takes
+  // them, by swapping in emptied sinks; the pool empties what is left
   // after), its watch, and the exception it ended with, if any.
-  using Done = std::function<void(int cell, SimulationState& s, const BalanceWatch& watch,
+  using Done = std::function<void(int cell, CellOutput& out, const BalanceWatch& watch,
                                   std::exception_ptr error)>;
 
   // `threads` workers, their states made first (a state that cannot be had
@@ -78,14 +80,19 @@ class CellPool {
     int cell = 0;
     RecordLines record;
   };
-  void work(SimulationState& s);
+  // A worker's own state and sinks.
+  struct Worker {
+    std::unique_ptr<SimulationState> state = std::make_unique<SimulationState>();  // large
+    CellOutput out;
+  };
+  void work(Worker& w);
 
   const ClimateSource& climate_;
   const CellChoices choices_;
   const Done done_;
   const std::function<void()> changed_;
   const std::atomic<int>* const stop_asked_;
-  std::vector<std::unique_ptr<SimulationState>> states_;
+  std::vector<std::unique_ptr<Worker>> workers_;
   std::vector<std::thread> threads_;
   std::mutex m_;
   std::condition_variable more_;

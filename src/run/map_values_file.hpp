@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "output/cell_output.hpp"
 #include "state/simulation_state.hpp"
 
 namespace lysim {

@@ -36,8 +36,8 @@ class ThreadedRun {
   void run() {
     CellPool pool(
         p_, climate_, workers_, options_.cells(),
-        [this](int cell, SimulationState& s, const BalanceWatch& w, std::exception_ptr e) {
-          done(cell, s, w, e);
+        [this](int cell, CellOutput& out, const BalanceWatch& w, std::exception_ptr e) {
+          done(cell, out, w, e);
         },
         {}, options_.stop);
     pool_ = &pool;
@@ -110,7 +110,7 @@ class ThreadedRun {
   // A cell finished by a worker (on the worker's thread). A cell that
   // failed stops the run: no further cell is started (those before it are
   // running or done already) and its error is the run's at its turn.
-  void done(int cell, SimulationState& s, const BalanceWatch& w, std::exception_ptr e) {
+  void done(int cell, CellOutput& out, const BalanceWatch& w, std::exception_ptr e) {
     if (e) {
       failed_ = true;
       pool_->drop();
@@ -118,7 +118,7 @@ class ThreadedRun {
     {
       std::lock_guard<std::mutex> lk(m_);
       Slot& slot = slot_of(cell);
-      std::swap(slot.cell.out, s.out);  // the slot's emptied sinks go back to the worker
+      std::swap(slot.cell.out, out);  // the slot's emptied sinks go back to the worker
       slot.cell.watch = w;
       slot.cell.error = e;
       slot.ready = true;

@@ -31,11 +31,12 @@ int run_grid(const RunParameters& p, RunFiles& files, std::ostream& console,
     SimulationState& s = *state;
     s.run = &p;
     const CellChoices choices = options.cells();
+    CellOutput out;
     for (int cell = writer.written() + 1; cell <= p.cell_count; ++cell) {
       if (options.stop_requested()) break;
       BalanceWatch watch;
-      simulate_run_cell(s, *files.climate, cell, design, choices, watch);
-      writer.write(cell, s.out, watch);
+      simulate_run_cell(s, *files.climate, cell, design, choices, out, watch);
+      writer.write(cell, out, watch);
     }
   }
   writer.finish();

@@ -15,8 +15,8 @@
 
 #include "driver/cell.hpp"
 #include "input/climate_source.hpp"
+#include "output/cell_output.hpp"
 #include "state/run_parameters.hpp"
-#include "state/simulation_state.hpp"
 
 namespace lysim {
 

@@ -109,8 +109,8 @@ void cap_evaporative_zone(SimulationState& s) {
     depth = depth + l.thickness[j];
   }
   if (depth < site.evap_zone_depth) {
-    s.out.console += layout::free_format("", {depth, site.evap_zone_depth});
-    s.out.console += '\n';
+    *s.notes.console += layout::free_format("", {depth, site.evap_zone_depth});
+    *s.notes.console += '\n';
     site.evap_zone_depth = depth;
   }
 }

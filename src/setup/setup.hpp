@@ -1,7 +1,8 @@
 #pragma once
 // Profile set-up of one cell: subprofiles and segments, soil-water
 // characteristics and initial moisture, process coefficients, and the start
-// values of vegetation, soil temperature and snow.
+// values of vegetation, soil temperature and snow. What the driver calls;
+// the named operations of the set-up are in setup_internal.hpp.
 #include "state/simulation_state.hpp"
 
 namespace lysim {
@@ -18,15 +19,12 @@ void layer_soil_characteristics(SimulationState& s);
 // day_of_year = 0 and days_in_year = 365.
 void setup_profile(SimulationState& s);
 
-void CNTRLD(SimulationState& s);
-void SGMNT(SimulationState& s);
-void retention_parameters(SimulationState& s);
-void ETCOEF(SimulationState& s);
-void INITIA(SimulationState& s);
-void DATFIT(int n, const float* values, float& mean, float& a, float& b);
-float AHU(int first_day, int last_day, float mean, float a, float b);
-float COMPUT(float mean, float a, float b, int day, int period);
+// The snow constants and start values, at the start of each run of the
+// cell (the warm-up year and the reported run).
 void SNOCOEF(SimulationState& s);
+
+// The drainage time steps and the start-of-run layer water of each run of
+// the cell; excess2..6 are the water deeper subprofiles could not take in.
 void SETUPS(SimulationState& s, Table<float, kMaxLayers>& layer_start_water,
             Table<double, kMaxSegments>& seg_change_d,
             Table<double, kMaxSegments>& seg_prev_change_d, float& excess2, float& excess3,

@@ -1,8 +1,24 @@
 #pragma once
-// Steps of the profile set-up that run inside SGMNT or between the named
-// operations. Exposed to the tests of this folder; the driver only needs
-// setup.hpp.
+// The operations of the profile set-up that setup_profile runs in its fixed
+// order, and the steps that run inside SGMNT or between them. Exposed to the
+// sources and the tests of this folder; the driver only needs setup.hpp.
 #include "state/simulation_state.hpp"
+
+namespace lysim {
+
+void CNTRLD(SimulationState& s);
+void SGMNT(SimulationState& s);
+void retention_parameters(SimulationState& s);
+void ETCOEF(SimulationState& s);
+void INITIA(SimulationState& s);
+// The fit of the monthly temperature normals (DATFIT), the heat units of a
+// span of days (AHU) and the fitted temperature of a day (COMPUT), of the
+// vegetation's start values.
+void DATFIT(int n, const float* values, float& mean, float& a, float& b);
+float AHU(int first_day, int last_day, float mean, float a, float b);
+float COMPUT(float mean, float a, float b, int day, int period);
+
+}  // namespace lysim
 
 namespace lysim::setup_detail {
 

@@ -363,62 +363,14 @@ struct ReportWork {
       deep_daily_rows;  // [day][head4, drain4, leak4, head5, drain5, leak5, leak6]
 };
 
-// Quantities of the maps, one value per reported year (mm).
-enum MapQuantity : int {
-  kMapPrecipitation = 1,
-  kMapRunoff,
-  kMapEvapotranspiration,
-  kMapLateralDrainage,  // all subprofiles
-  kMapBottomOutflow,    // percolation out of the last subprofile: recharge or leakage
-  kMapStorageChange,
-};
-inline constexpr int kMapQuantities = 6;
-// The monthly map values are the first five quantities: the report's monthly
-// sections have no change of storage.
-inline constexpr int kMapMonthlyQuantities = 5;
-
-// A cell's values for the maps, taken where the annual totals file and the
-// grid series files take theirs, in millimetres whatever the report's units.
-// Filled only when the run writes maps (RunParameters::collect_map_values).
-struct CellMapValues {
-  bool present = false;  // the cell's values are complete
-  int cell_number = 0;
-  float cell_x = 0, cell_y = 0;
-  int years = 0;                                    // reported years
-  Table<int, kMaxYears> climate_year;               // of each reported year
-  Table2<float, kMaxYears, kMapQuantities> annual;  // [year][quantity], mm
-  // Over the averaged years, as the annual totals file's A and s lines.
-  Table<float, kMapQuantities> mean, sd;
-  // Sums and sums of squares over the averaged years, inches (working values).
-  Table<float, kMapQuantities> sum, sumsq;
-  bool has_series = false;                              // the series year is in the run
-  Table2<float, 12, kSeriesComponents> series_monthly;  // [month][component], mm
-  // Every month of every reported year, as the report's monthly sections
-  // (RunParameters::collect_monthly_map_values): [12 (year - 1) + month][quantity], mm.
-  bool has_monthly = false;
-  Table2<float, 12 * kMaxYears, kMapMonthlyQuantities> monthly;
-  // What the cell is: its subprofiles, whether a layer is a liner, and the
-  // type of its last layer (1 to 4, as the design file's layer types).
-  int subprofiles = 0;
-  bool has_liner = false;
-  int bottom_layer_type = 0;
-};
-
-// Everything one cell writes, gathered while it runs and flushed by the run
-// loop in cell order, so the bytes never depend on how cells were scheduled.
-struct CellOutput {
-  std::string console;
-  std::string report;
-  std::string annual;
-  Table<std::string, kSeriesComponents> series;
-  CellMapValues maps;  // plain values, no allocation
-  void clear() {
-    console.clear();
-    report.clear();
-    annual.clear();
-    for (auto& s : series) s.clear();
-    maps.present = false;
-  }
+// Where the processes of a cell write their notes (a year whose climate
+// files differ, a drainage that did not converge, an evaporative zone cut
+// back to the first liner, the record's cell number): the cell's console
+// and report lines, which the driver points at the cell's outputs
+// (output/cell_output.hpp) while it runs the cell.
+struct CellNotes {
+  std::string* console = nullptr;
+  std::string* report = nullptr;
 };
 
 // Read position of a cell in the three climate files (next line to read).
@@ -446,8 +398,7 @@ struct SimulationState {
   CellTallies cell;
   SeriesAccumulators series;
   ReportWork report_work;  // detailed report's year-end table (output/)
-
-  CellOutput out;  // this cell's console lines, report, annual and series lines
+  CellNotes notes;         // the cell's console and report lines, while it runs
 
   SimulationState() {
     site.top_segment_weights = {{0.085f, 0.334f, 0.252f, 0.151f, 0.091f, 0.054f, 0.033f}};

@@ -92,7 +92,7 @@ float lower_limit(const SimulationState& s, const StepConstants& sc, SegmentPowM
 void note_no_convergence(SimulationState& s, int L) {
   static const layout::Layout kNote{
       "(1X,'UNSATURATED DRAINAGE ABOVE SEGMENT ',I2,' DID NOT',' CONVERGE.')"};
-  layout::write(s.out.report, kNote, L);
+  layout::write(*s.notes.report, kNote, L);
 }
 
 }  // namespace

@@ -303,7 +303,7 @@ void ETCHK(SimulationState& s, float& water_stress) {
   water_stress = (day.et_today - day.surface_evap_today) / demand;
 }
 
-float WFS(float& top, float& bottom, float& depth) {
+float WFS(float top, float bottom, float depth) {
   // cumulative share of the soil-evaporation demand above relative depth x
   auto share = [](float x) {
     const float x2 = x * x;

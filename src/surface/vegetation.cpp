@@ -45,8 +45,7 @@ void SOLT(SimulationState& s) {
   }
 }
 
-void TSTR(SimulationState& s, float& dta, float& ta) {
-  SurfaceState& sf = s.surface;
+void TSTR(SurfaceState& sf, float dta, float ta) {
   const float tb = sf.base_temperature;
   const float to = sf.optimal_temperature;
   if (ta > to) dta = 2.0f * to - tb - ta;  // above the optimum stress mirrors the cold side
@@ -123,10 +122,10 @@ void CRPMOD(SimulationState& s) {
 
   // growing day; ETCHK sees yesterday's leaf area index
   ETCHK(s, water_stress);
-  float ta = celsius_exact(s.climate.daily_temperature[d]);
-  float dta = ta - sf.base_temperature;
+  const float ta = celsius_exact(s.climate.daily_temperature[d]);
+  const float dta = ta - sf.base_temperature;
   if (dta > 0.0f)
-    TSTR(s, dta, ta);
+    TSTR(sf, dta, ta);
   else
     sf.temperature_stress = 0.0f;
   const float intercepted = 0.5f * s.climate.daily_solar_radiation[d] *

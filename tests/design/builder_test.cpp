@@ -227,6 +227,8 @@ TEST(DesignBuilder, RecordsReadBackByTheRunGiveTablesOverridesCentresAndLatitude
   layout::FileLines file(in.output.string(), "soil and design file");
   auto state = std::make_unique<SimulationState>();
   SimulationState& s = *state;
+  std::string console;
+  s.notes.console = &console;
   int cell = 0;
   for (int row = 0; row < 3; ++row)
     for (int col = 0; col < 4; ++col) {
@@ -236,7 +238,7 @@ TEST(DesignBuilder, RecordsReadBackByTheRunGiveTablesOverridesCentresAndLatitude
       SCOPED_TRACE("cell " + std::to_string(cell) + ", class " + std::to_string(cls));
       s.calendar.cell_ordinal = cell;
       read_cell_record(s, file);
-      EXPECT_EQ(s.out.console, "");  // the numbers run 1, 2, ... with the records
+      EXPECT_EQ(console, "");  // the numbers run 1, 2, ... with the records
       const SiteDesign& site = s.site;
       EXPECT_EQ(site.cell_number, cell);
       EXPECT_EQ(site.cell_x, static_cast<float>(kWest + 125.0 + 250.0 * col));

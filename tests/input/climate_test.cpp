@@ -20,7 +20,9 @@ using testing::ScratchDir;
 struct Cell {
   ClimateData data;
   std::unique_ptr<SimulationState> s = std::make_unique<SimulationState>();
+  std::string console, report;  // the cell's notes
   explicit Cell(ClimateData d) : data(std::move(d)) {
+    s->notes = {&console, &report};
     rewind_climate(*s);
     read_climate_headers(*s, data);
   }
@@ -89,7 +91,7 @@ TEST(Climate, ExampleHeadersAndFirstYear) {
   EXPECT_EQ(y.daily_temperature[366], 1.1f * 1.8f + 32.0f);
   EXPECT_EQ(y.daily_solar_radiation[1], 4.9f * 23.89f);
   EXPECT_EQ(y.daily_solar_radiation[366], 3.7f * 23.89f);
-  EXPECT_TRUE(s.out.console.empty());
+  EXPECT_TRUE(cell.console.empty());
 
   for (int expected : {2013, 2014, 2015}) {
     cell.readcd(year, days, leap);
@@ -144,8 +146,8 @@ TEST(Climate, YearMismatchWarningsConsoleThenReport) {
   const std::string expected =
       " \n WARNING:  TEMPERATURE FOR YEAR 1988 USED WITH PRECIPITATION FOR YEAR 1987\n\n"
       " \n WARNING:  SOLAR RADIATION FOR YEAR 1989 USED WITH PRECIPITATION FOR YEAR 1987\n\n";
-  EXPECT_EQ(cell.s->out.console, expected);
-  EXPECT_EQ(cell.s->out.report, expected);
+  EXPECT_EQ(cell.console, expected);
+  EXPECT_EQ(cell.report, expected);
   // The data are used as read.
   EXPECT_EQ(cell.s->climate.daily_temperature[10], (-5.0f + 5.0f + 1.0f) * 1.8f + 32.0f);
 }
@@ -164,7 +166,7 @@ TEST(Climate, OnlyTheYearOfLine37IsCompared) {
   EXPECT_EQ(year, 1988);
   EXPECT_EQ(days, 366);
   EXPECT_EQ(leap, 1);
-  EXPECT_TRUE(cell.s->out.console.empty()) << cell.s->out.console;
+  EXPECT_TRUE(cell.console.empty()) << cell.console;
 }
 
 TEST(Climate, LangleyFileReadInSixColumnsWithoutConversion) {

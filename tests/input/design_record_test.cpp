@@ -59,10 +59,13 @@ struct Reader {
   layout::TextFile file;
   layout::LineCursor cursor;
   std::unique_ptr<SimulationState> s = std::make_unique<SimulationState>();
-  Reader(const std::string& text) : file("DESIGN.DAT", text), cursor(file) {}
+  std::string console;  // the record's console line, if any
+  Reader(const std::string& text) : file("DESIGN.DAT", text), cursor(file) {
+    s->notes.console = &console;
+  }
   SimulationState& next() {
     ++s->calendar.cell_ordinal;
-    s->out.clear();
+    console.clear();
     read_cell_record(*s, cursor);
     return *s;
   }
@@ -73,11 +76,13 @@ TEST(DesignRecord, ExampleFileAllCells) {
       (testing::example_dir() / "DESIGN.DAT").string(), "soil and design file");
   layout::LineCursor in(file);
   auto s = std::make_unique<SimulationState>();
+  std::string console;
+  s->notes.console = &console;
   for (int cell = 1; cell <= 40; ++cell) {
     s->calendar.cell_ordinal = cell;
     read_cell_record(*s, in);
     EXPECT_EQ(s->site.cell_number, cell);
-    EXPECT_TRUE(s->out.console.empty());
+    EXPECT_TRUE(console.empty());
     if (cell == 1) {
       // "         1  550125.0 5273125.0   47.6145      10.5      78.9 ... 3 4.5 60.0 57.0"
       EXPECT_EQ(s->site.cell_x, 550125.0f);
@@ -210,7 +215,7 @@ TEST(DesignRecord, CellNumberMismatchIsShownAndTheRecordUsed) {
   r.s->calendar.cell_ordinal = 4;
   SimulationState& s = r.next();  // running count 5
   EXPECT_EQ(
-      s.out.console,
+      r.console,
       " Le nombre consecutif des mailles   ne est pas consistent             5           7\n");
   EXPECT_EQ(s.site.cell_number, 7);
   EXPECT_EQ(s.site.layer_count, 1);

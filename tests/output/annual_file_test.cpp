@@ -49,13 +49,13 @@ TEST(AnnualFile, HeaderOnlyAboveCellOneBefore1961) {
     year_totals(c);
     c.s.site.cell_number = k.cell;
     c.s.calendar.years[1] = k.year;
-    OUTYR(c.s, c.s.out);
+    OUTYR(c.s, c.out);
 
     const std::string year_line =
         std::string(k.cell == 1 ? "    1" : "    2") + "      1000.5      2000.3    " +
         std::to_string(k.year) + " " + "    40.000     1.500    20.250" +
         "   2     3.125   0     0.000   0     0.000" + "   3     0.500   4     0.250   0     0.000";
-    const auto lines = lines_of(c.s.out.annual);
+    const auto lines = lines_of(c.out.annual);
     if (k.header) {
       ASSERT_EQ(lines.size(), 3u);
       EXPECT_EQ(lines[0], kHeader1);
@@ -75,9 +75,9 @@ TEST(AnnualFile, MetricYearLineInMillimetresAndCarriedStorageBackInInches) {
   c.s.year.profile_water = 3.46f;
   c.s.year.end_storage = 3.46f;
   c.run.monthly_output_switch = 0;
-  year_end_tallies_and_reports(c.s);
+  year_end_tallies_and_reports(c.s, c.out);
 
-  const auto lines = lines_of(c.s.out.annual);
+  const auto lines = lines_of(c.out.annual);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[2].substr(38, 30), "  1016.000    38.100   514.350");
   EXPECT_EQ(lines[2].substr(68, 14), "   2    79.375");
@@ -93,9 +93,9 @@ TEST(AnnualFile, NoYearLineWithoutTheAnnualSwitch) {
   two_subprofiles(c);
   year_totals(c);
   c.run.monthly_output_switch = 0;
-  year_end_tallies_and_reports(c.s);
-  EXPECT_TRUE(c.s.out.annual.empty());
-  EXPECT_TRUE(c.s.out.report.empty());
+  year_end_tallies_and_reports(c.s, c.out);
+  EXPECT_TRUE(c.out.annual.empty());
+  EXPECT_TRUE(c.out.report.empty());
   // The sums are gathered all the same (inches).
   EXPECT_EQ(c.s.cell.annual_sum_precipitation, 40.0f);
   EXPECT_EQ(c.s.cell.annual_sumsq_precipitation, 1600.0f);
@@ -107,8 +107,8 @@ TEST(AnnualFile, ValueTooWideIsAsterisks) {
   year_totals(c);
   c.s.calendar.years[1] = 1990;
   c.s.year.annual_precipitation = 1.0e7f;
-  OUTYR(c.s, c.s.out);
-  EXPECT_EQ(lines_of(c.s.out.annual)[0].substr(38, 10), "**********");
+  OUTYR(c.s, c.out);
+  EXPECT_EQ(lines_of(c.out.annual)[0].substr(38, 10), "**********");
 }
 
 // Two averaged years: precipitation 30 and 50, runoff 1 and 2, lateral
@@ -129,9 +129,9 @@ TEST(AnnualFile, AverageAndDeviationLines) {
   OutputCell c(1, 2);
   c.profile({1, 2, 3}, {3}, {2});
   two_year_sums(c);
-  OUTAV(c.s, c.s.out);
+  OUTAV(c.s, c.out);
 
-  const auto lines = lines_of(c.s.out.annual);
+  const auto lines = lines_of(c.out.annual);
   ASSERT_EQ(lines.size(), 2u);
   // Means 40, 1.5, 0; deviations sqrt(200) and sqrt(0.5).
   EXPECT_EQ(lines[0], "    1      1000.5      2000.3   A     " +
@@ -150,8 +150,8 @@ TEST(AnnualFile, MetricAveragesAndASingleAveragedYear) {
     OutputCell c(2, 2);
     c.profile({1, 2, 3}, {3}, {2});
     two_year_sums(c);
-    OUTAV(c.s, c.s.out);
-    const auto lines = lines_of(c.s.out.annual);
+    OUTAV(c.s, c.out);
+    const auto lines = lines_of(c.out.annual);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].substr(38, 10), "  1016.000");
     EXPECT_EQ(lines[1].substr(38, 10), "   359.210");  // sqrt(200) in mm
@@ -165,8 +165,8 @@ TEST(AnnualFile, MetricAveragesAndASingleAveragedYear) {
     c.s.cell.annual_sumsq_precipitation = 900.0f;
     c.s.cell.annual_sum_runoff = 2.0f;
     c.s.cell.annual_sumsq_runoff = 7.0f;  // not a square of the sum: still no spread
-    OUTAV(c.s, c.s.out);
-    const auto lines = lines_of(c.s.out.annual);
+    OUTAV(c.s, c.out);
+    const auto lines = lines_of(c.out.annual);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].substr(38, 20), "    30.000     2.000");
     EXPECT_EQ(lines[1].substr(38, 20), "     0.000     0.000");
@@ -181,7 +181,7 @@ TEST(AnnualFile, SumsLeaveOutTheSkippedYears) {
   for (int y = 1; y <= 5; ++y) {
     c.s.calendar.year_index = y;
     c.s.year.annual_precipitation = static_cast<float>(y);
-    year_end_tallies_and_reports(c.s);
+    year_end_tallies_and_reports(c.s, c.out);
   }
   EXPECT_EQ(c.s.cell.annual_sum_precipitation, 12.0f);  // years 3 to 5
   EXPECT_EQ(c.s.cell.annual_sumsq_precipitation, 50.0f);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "output/cell_output.hpp"
 #include "state/simulation_state.hpp"
 
 namespace lysim::testing {
@@ -13,8 +14,9 @@ struct OutputCell {
   RunParameters run;
   std::unique_ptr<SimulationState> state = std::make_unique<SimulationState>();
   SimulationState& s = *state;
+  CellOutput out;  // what the cell writes
 
-  OutputCell(const OutputCell&) = delete;  // the state points at `run`
+  OutputCell(const OutputCell&) = delete;  // the state points at `run` and `out`
   OutputCell& operator=(const OutputCell&) = delete;
 
   explicit OutputCell(int output_units, int year_count = 1) {
@@ -26,6 +28,7 @@ struct OutputCell {
     run.annual_output_switch = 1;
     run.summary_output_switch = 1;
     s.run = &run;
+    write_notes_to(s, out);
     s.site.cell_number = 1;
     s.site.cell_x = 1000.5f;
     s.site.cell_y = 2000.3f;

@@ -35,7 +35,7 @@ struct Daily {
   int header_done = 0;
   int columns = 0;
   void call(OutputCell& c) {
-    OUTDAY(c.s, c.s.report_work, c.s.series, c.s.out, 0.25f, header_done, '*', ' ', columns);
+    OUTDAY(c.s, c.s.report_work, c.s.series, c.out, 0.25f, header_done, '*', ' ', columns);
   }
 };
 
@@ -84,9 +84,9 @@ TEST(DailySection, FirstDayOfASingleSubprofileEnglish) {
       " "
       ".2000E-04",
   };
-  EXPECT_EQ(lines_of(c.s.out.report), expected);
+  EXPECT_EQ(lines_of(c.out.report), expected);
   // English runs write no grid series.
-  for (int comp = 1; comp <= kSeriesComponents; ++comp) EXPECT_TRUE(c.s.out.series[comp].empty());
+  for (int comp = 1; comp <= kSeriesComponents; ++comp) EXPECT_TRUE(c.out.series[comp].empty());
 }
 
 TEST(DailySection, MetricDailyLineAndWiderFrame) {
@@ -96,7 +96,7 @@ TEST(DailySection, MetricDailyLineAndWiderFrame) {
   set_day(c, 1);
   Daily d;
   d.call(c);
-  const auto lines = lines_of(c.s.out.report);
+  const auto lines = lines_of(c.out.report);
   ASSERT_EQ(lines.size(), 17u);
   EXPECT_EQ(lines[6], " " + repeat('*', 100));
   EXPECT_EQ(lines[8], blanks(37) + "DAILY OUTPUT FOR YEAR 1960");
@@ -144,11 +144,11 @@ TEST(DailySection, ClosingStarLineByColumnCount) {
     Daily d;
     set_day(c, 364);
     d.call(c);
-    c.s.out.report.clear();
+    c.out.report.clear();
     set_day(c, 365);
     d.call(c);
     EXPECT_EQ(d.columns, k.columns);
-    const auto lines = lines_of(c.s.out.report);
+    const auto lines = lines_of(c.out.report);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], " ");
     EXPECT_EQ(lines[2], " " + repeat('*', k.stars));
@@ -163,7 +163,7 @@ TEST(DailySection, LegendNamesTheUpperLinerLayerAndTheDrainageLayer) {
     set_day(c, 1);
     Daily d;
     d.call(c);
-    const auto lines = lines_of(c.s.out.report);
+    const auto lines = lines_of(c.out.report);
     EXPECT_EQ(lines[4], "    HEAD  #1:  AVERAGE HEAD ON TOP OF LAYER  4");
     EXPECT_EQ(lines[5],
               "    DRAIN #1:  LATERAL DRAINAGE FROM LAYER  2 (RECIRCULATION AND COLLECTION)");
@@ -179,7 +179,7 @@ TEST(DailySection, LegendNamesTheUpperLinerLayerAndTheDrainageLayer) {
     set_day(c, 1);
     Daily d;
     d.call(c);
-    const auto lines = lines_of(c.s.out.report);
+    const auto lines = lines_of(c.out.report);
     EXPECT_EQ(lines[4], "    HEAD  #1:  AVERAGE HEAD ON TOP OF LAYER  3");
     EXPECT_EQ(lines[5],
               "    DRAIN #1:  LATERAL DRAINAGE FROM LAYER  2 (RECIRCULATION AND COLLECTION)");
@@ -255,7 +255,7 @@ TEST(DailySection, YearEndTableForDeepSubprofiles) {
     d.call(c);
     EXPECT_EQ(d.columns, k.columns);
 
-    const auto lines = lines_of(c.s.out.report);
+    const auto lines = lines_of(c.out.report);
     std::size_t h = 0;
     while (h < lines.size() && lines[h] != k.dash_line) ++h;
     ASSERT_LT(h, lines.size()) << k.columns;
@@ -287,7 +287,7 @@ TEST(DailySection, LeapYearTableHas366Rows) {
     c.s.sub.percolation[4] = 0.5 * day;  // inches
     d.call(c);
   }
-  const auto lines = lines_of(c.s.out.report);
+  const auto lines = lines_of(c.out.report);
   std::size_t h = 0;
   while (h < lines.size() && lines[h] != "  ---   ---------   ---------   ---------") ++h;
   ASSERT_LT(h, lines.size());

@@ -39,8 +39,8 @@ TEST(MonthlySection, RowsAndHeadRowsOnlyForLiners) {
     c.s.year.monthly_head[1][m] = 2.0f;
     c.s.year.monthly_head[2][m] = 9.0f;  // subprofile 2 has no liner: never shown
   }
-  OUTMO(c.s, c.s.out);
-  const std::string& r = c.s.out.report;
+  OUTMO(c.s, c.out);
+  const std::string& r = c.out.report;
   const auto lines = lines_of(r);
 
   ASSERT_GE(lines.size(), 4u);
@@ -81,18 +81,18 @@ TEST(MonthlySection, MetricHeadsInCentimetresAndNoHeadsWithoutALiner) {
     OutputCell c(2);
     composite_liner(c);
     for (int m = 1; m <= 12; ++m) c.s.year.monthly_head[1][m] = 2.0f;
-    OUTMO(c.s, c.s.out);
-    EXPECT_EQ(count_of(c.s.out.report, "MONTHLY TOTALS (MM) FOR YEAR 1960"), 1);
-    EXPECT_EQ(count_of(c.s.out.report, "MONTHLY SUMMARIES FOR DAILY HEADS (CM)"), 1);
-    EXPECT_EQ(count_of(c.s.out.report, " AVERAGE DAILY HEAD ON " + blanks(8) + six("   5.080")), 1);
+    OUTMO(c.s, c.out);
+    EXPECT_EQ(count_of(c.out.report, "MONTHLY TOTALS (MM) FOR YEAR 1960"), 1);
+    EXPECT_EQ(count_of(c.out.report, "MONTHLY SUMMARIES FOR DAILY HEADS (CM)"), 1);
+    EXPECT_EQ(count_of(c.out.report, " AVERAGE DAILY HEAD ON " + blanks(8) + six("   5.080")), 1);
   }
   {
     OutputCell c(1);
     c.profile({1, 1}, {2});
-    OUTMO(c.s, c.s.out);
-    EXPECT_EQ(count_of(c.s.out.report, "HEADS"), 0);
-    EXPECT_EQ(count_of(c.s.out.report, "TOP OF LAYER"), 0);
-    EXPECT_EQ(count_of(c.s.out.report, "\n   LAYER  2"), 1);
+    OUTMO(c.s, c.out);
+    EXPECT_EQ(count_of(c.out.report, "HEADS"), 0);
+    EXPECT_EQ(count_of(c.out.report, "TOP OF LAYER"), 0);
+    EXPECT_EQ(count_of(c.out.report, "\n   LAYER  2"), 1);
   }
 }
 
@@ -109,8 +109,8 @@ TEST(MonthlySection, SwitchesDecideSumsAndText) {
     c.profile({1}, {1});
     c.run.annual_output_switch = 0;
     c.s.year.monthly_runoff[3] = 0.5f;
-    year_end_tallies_and_reports(c.s);
-    EXPECT_EQ(!c.s.out.report.empty(), k.written);
+    year_end_tallies_and_reports(c.s, c.out);
+    EXPECT_EQ(!c.out.report.empty(), k.written);
     EXPECT_EQ(c.s.cell.monthly_sum_runoff[3], k.summed ? 0.5f : 0.0f);
     EXPECT_EQ(c.s.cell.monthly_sumsq_runoff[3], k.summed ? 0.25f : 0.0f);
   }
@@ -120,22 +120,22 @@ TEST(AnnualSection, VolumesPercentagesAndAsterisks) {
   OutputCell c(1);
   composite_liner(c);
   c.s.year.annual_runoff = 1.5f;  // on 6.25 ha = 15.4437494 acres (single precision)
-  OUTYR(c.s, c.s.out);
+  OUTYR(c.s, c.out);
   // No precipitation: percentages print as 0.
-  EXPECT_EQ(count_of(c.s.out.report, "\n   RUNOFF" + blanks(27) + "        1.500" + blanks(5) +
-                                         "    84091.219" + " " + "     0.00\n"),
+  EXPECT_EQ(count_of(c.out.report, "\n   RUNOFF" + blanks(27) + "        1.500" + blanks(5) +
+                                       "    84091.219" + " " + "     0.00\n"),
             1);
-  EXPECT_EQ(count_of(c.s.out.report, "\n   AVG. HEAD ON TOP OF LAYER  3"), 1);
-  EXPECT_EQ(count_of(c.s.out.report, "AVG. HEAD"), 1);
-  EXPECT_EQ(count_of(c.s.out.report, "\n   DRAINAGE COLLECTED FROM LAYER  2"), 1);
-  EXPECT_EQ(count_of(c.s.out.report, "\n   PERC./LEAKAGE THROUGH LAYER  5"), 1);
+  EXPECT_EQ(count_of(c.out.report, "\n   AVG. HEAD ON TOP OF LAYER  3"), 1);
+  EXPECT_EQ(count_of(c.out.report, "AVG. HEAD"), 1);
+  EXPECT_EQ(count_of(c.out.report, "\n   DRAINAGE COLLECTED FROM LAYER  2"), 1);
+  EXPECT_EQ(count_of(c.out.report, "\n   PERC./LEAKAGE THROUGH LAYER  5"), 1);
 
   OutputCell big(2);
   big.profile({1}, {1});
   big.s.year.annual_precipitation = 1.0e6f;  // 2.54e7 mm on 6.25 ha: 1.6e9 m3
-  OUTYR(big.s, big.s.out);
-  EXPECT_EQ(count_of(big.s.out.report, "PRECIPITATION" + blanks(20) + " 25400000.00" + blanks(6) +
-                                           repeat('*', 13) + "    100.00\n"),
+  OUTYR(big.s, big.out);
+  EXPECT_EQ(count_of(big.out.report, "PRECIPITATION" + blanks(20) + " 25400000.00" + blanks(6) +
+                                         repeat('*', 13) + "    100.00\n"),
             1);
 }
 
@@ -146,8 +146,8 @@ TEST(Averages, OneYearHasNoDeviationAndHeadsOnlyForLiners) {
     c.s.cell.monthly_sum_head[1][m] = 2.0f;
     c.s.cell.monthly_sumsq_head[1][m] = 9.0f;  // ignored with one year
   }
-  OUTAV(c.s, c.s.out);
-  const std::string& r = c.s.out.report;
+  OUTAV(c.s, c.out);
+  const std::string& r = c.out.report;
   EXPECT_EQ(count_of(r, "AVERAGE MONTHLY VALUES IN INCHES FOR YEARS 1960 THROUGH 1960"), 1);
   EXPECT_EQ(count_of(r, "AVERAGES OF MONTHLY AVERAGED DAILY HEADS (INCHES)"), 1);
   const std::string head_block = "   DAILY AVERAGE HEAD ON TOP OF LAYER  3\n   " + repeat('-', 37) +
@@ -181,14 +181,14 @@ TEST(InputEcho, LayersDesignAndClimatePosition) {
   c.s.climate_headers.precip_title = std::string(40, ' ');
   c.s.climate_headers.temp_title = std::string(40, ' ');
   c.s.climate_headers.solar_title = "SEATTLE" + std::string(33, ' ');
-  OUTDAT(c.s, c.s.out);
+  OUTDAT(c.s, c.out);
 
   // The echo reads the state and changes none of it.
   EXPECT_EQ(c.s.site.cell_area, 6.25f);
   EXPECT_EQ(c.s.climate_pos.precip_line, 41);
   EXPECT_EQ(c.s.climate_pos.solar_line, 115);
 
-  const std::string& r = c.s.out.report;
+  const std::string& r = c.out.report;
   const auto lines = lines_of(r);
   const std::vector<std::string> first = {
       " ",
@@ -225,8 +225,8 @@ TEST(InputEcho, BottomDrainageLayerShowsItsGeometry) {
   std::vector<int> types(20, 1);
   types[19] = 2;
   c.profile(types, {20});
-  OUTDAT(c.s, c.s.out);
-  EXPECT_EQ(count_of(c.s.out.report, "SLOPE"), 1);
+  OUTDAT(c.s, c.out);
+  EXPECT_EQ(count_of(c.out.report, "SLOPE"), 1);
   EXPECT_EQ(c.s.site.cell_area, 6.25f);  // hectares in a metric report
 }
 
@@ -253,8 +253,8 @@ void drained_liner(OutputCell& c) {
 TEST(PeakValues, FormFeedMaximumHeadAndMethodNote) {
   OutputCell c(1);
   drained_liner(c);
-  OUTPEK(c.s, peak_mounds(c.s), c.s.out);
-  const std::string& r = c.s.out.report;
+  OUTPEK(c.s, peak_mounds(c.s), c.out);
+  const std::string& r = c.out.report;
   const auto lines = lines_of(r);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], " \f");
@@ -280,8 +280,8 @@ TEST(PeakValues, MetricPeaksAndNoNoteWithoutDrainageLayer) {
   c.profile({1, 1, 3}, {3});
   c.s.cell.peak_precipitation = 2.0f;
   c.s.cell.peak_head[1] = 1.0f;
-  OUTPEK(c.s, peak_mounds(c.s), c.s.out);
-  const std::string& r = c.s.out.report;
+  OUTPEK(c.s, peak_mounds(c.s), c.out);
+  const std::string& r = c.out.report;
   EXPECT_EQ(count_of(r, blanks(51) + "(MM)" + blanks(7) + "(CU. METERS)\n"), 1);
   // 2 in. = 50.8 mm; 6.25 ha x 10 x 50.8 mm = 3175 m3.
   EXPECT_EQ(count_of(r, "       PRECIPITATION" + blanks(24) + "     50.80" + blanks(4) +
@@ -329,7 +329,7 @@ void storage_profile(OutputCell& c) {
 TEST(FinalStorage, LayersShareTheSegmentsTheyOverlap) {
   OutputCell c(1);
   storage_profile(c);
-  OUTSW(c.s, c.s.out);
+  OUTSW(c.s, c.out);
   auto layer = [](int l, const char* w, const char* theta) {
     return blanks(22) + " " + std::to_string(l) + blanks(7) + w + blanks(6) + theta;
   };
@@ -358,14 +358,14 @@ TEST(FinalStorage, LayersShareTheSegmentsTheyOverlap) {
       "",
       "",
   };
-  EXPECT_EQ(lines_of(c.s.out.report), expected);
+  EXPECT_EQ(lines_of(c.out.report), expected);
 }
 
 TEST(FinalStorage, MetricInCentimetres) {
   OutputCell c(2);
   storage_profile(c);
-  OUTSW(c.s, c.s.out);
-  const auto lines = lines_of(c.s.out.report);
+  OUTSW(c.s, c.out);
+  const auto lines = lines_of(c.out.report);
   ASSERT_EQ(lines.size(), 23u);
   EXPECT_EQ(lines[5], blanks(21) + "LAYER" + blanks(10) + "(CM)" + blanks(9) + "(VOL/VOL)");
   EXPECT_EQ(lines[6], blanks(21) + "-----" + blanks(9) + "------" + blanks(8) + "---------");

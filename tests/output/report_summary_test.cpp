@@ -55,8 +55,8 @@ TEST(Averages, MonthlyOverAllYearsAnnualOverTheAveragedOnes) {
   for (const Case& k : cases) {
     OutputCell c(k.units, 3);
     three_years_one_skipped(c);
-    OUTAV(c.s, c.s.out);
-    const std::string& r = c.s.out.report;
+    OUTAV(c.s, c.out);
+    const std::string& r = c.out.report;
     EXPECT_EQ(count_of(r, k.title), 1) << k.units;
     EXPECT_EQ(count_of(r, "FOR YEARS 1960 THROUGH 1962"), 2) << k.units;  // both titles
     EXPECT_EQ(count_of(r, "\n" + k.monthly_mean), 1) << k.units;
@@ -83,11 +83,11 @@ TEST(MonthlySection, SubsurfaceInflowCountsTheDaysOfEachMonth) {
     inflow_profile(c);
     c.s.calendar.years[1] = k.year;
     monthly_layer_inflow(c.s);
-    OUTMO(c.s, c.s.out);
+    OUTMO(c.s, c.out);
     const std::string row = " SUBSURFACE INFLOW INTO  " + blanks(7) + k.january_to_june +
                             "\n   LAYER  2" + blanks(21) +
                             "  0.3100  0.3100  0.3000  0.3100  0.3000  0.3100\n";
-    EXPECT_EQ(count_of(c.s.out.report, row), 1) << k.year;
+    EXPECT_EQ(count_of(c.out.report, row), 1) << k.year;
   }
 }
 
@@ -96,11 +96,11 @@ TEST(Averages, SubsurfaceInflowOfTheLastYearInMillimetres) {
   inflow_profile(c);
   c.s.calendar.years[1] = 1960;  // leap: February has 29 days
   monthly_layer_inflow(c.s);
-  OUTMO(c.s, c.s.out);
+  OUTMO(c.s, c.out);
   annual_layer_inflow(c.s);
-  OUTYR(c.s, c.s.out);
-  OUTAV(c.s, c.s.out);
-  const std::string& r = c.s.out.report;
+  OUTYR(c.s, c.out);
+  OUTAV(c.s, c.out);
+  const std::string& r = c.out.report;
   // Monthly section and monthly averages: 29 x 0.01 in. = 7.366 mm.
   EXPECT_EQ(count_of(r, " SUBSURFACE INFLOW INTO  " + blanks(7) +
                             "   7.874   7.366   7.874   7.620   7.874   7.620\n"),
@@ -130,8 +130,8 @@ TEST(AnnualSection, MetricSnowWaterAndTheFourCarriedValuesBackInInches) {
   y.end_storage = 0.65f;
   for (int m = 1; m <= 12; ++m) y.monthly_head[1][m] = 0.5f;
   annual_mean_heads(y);
-  OUTYR(c.s, c.s.out);
-  const std::string& r = c.s.out.report;
+  OUTYR(c.s, c.out);
+  const std::string& r = c.out.report;
   // 1.3 in. = 33.02 mm, 6.25 x 10 x 33.02 = 2063.75 m3, 13 % of 254 mm.
   EXPECT_EQ(count_of(r, "\n   SNOW WATER AT START OF YEAR    " + std::string("         33.020") +
                             blanks(5) + "     2063.750" + " " + "    13.00\n"),
@@ -174,8 +174,8 @@ TEST(PeakValues, MetricMaximumHeadFromTheHeadInInchesAndDrainagePlusRecirculatio
   c.s.cell.peak_head[1] = 1.0f;  // inches: 25.4 mm, back to 1 inch for the conductivity
   c.s.cell.peak_lateral_drainage[1] = 0.1f;
   c.s.cell.peak_recirculation[1] = 0.02f;
-  OUTPEK(c.s, peak_mounds(c.s), c.s.out);
-  const std::string& r = c.s.out.report;
+  OUTPEK(c.s, peak_mounds(c.s), c.out);
+  const std::string& r = c.out.report;
   EXPECT_EQ(count_of(r, "\n       DRAINAGE COLLECTED FROM LAYER  2     " +
                             std::string("      2.54000        158.75000\n")),
             1);

@@ -33,7 +33,7 @@ TEST(SeriesFiles, LineOfTwoDayMonthlyAndAnnualTotals) {
   OutputCell c(2);
   to_last_day(c, 1);
   for (int d = 1; d <= 365; ++d) c.s.series.series_daily[d][1] = 0.5;
-  output::series_day(c.s, c.s.series, c.s.out);
+  output::series_day(c.s, c.s.series, c.out);
 
   // Two-day sums of 0.5 mm days, the 183rd holding day 365 alone.
   std::string expected = "     1     1000.5     2000.3";
@@ -44,7 +44,7 @@ TEST(SeriesFiles, LineOfTwoDayMonthlyAndAnnualTotals) {
   for (const char* m : months) expected += blanks(6) + m;
   expected += "       182.5000     FIN";
 
-  const auto lines = lines_of(c.s.out.series[1]);
+  const auto lines = lines_of(c.out.series[1]);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], kSeriesHeader);
   EXPECT_EQ(lines[0].size(), 2375u);
@@ -52,21 +52,21 @@ TEST(SeriesFiles, LineOfTwoDayMonthlyAndAnnualTotals) {
   EXPECT_EQ(lines[1].size(), 2403u);
 
   // Every file gets its header and line; a component without water is zeros.
-  const auto other = lines_of(c.s.out.series[12]);
+  const auto other = lines_of(c.out.series[12]);
   ASSERT_EQ(other.size(), 2u);
   EXPECT_EQ(other[1].size(), 2403u);
   EXPECT_EQ(other[1].substr(28, 24), "    0.000000    0.000000");
   EXPECT_EQ(other[1].substr(2380), "         0.0000     FIN");
-  EXPECT_TRUE(c.s.out.console.empty());
+  EXPECT_TRUE(c.out.console.empty());
 }
 
 TEST(SeriesFiles, HeaderAboveCellsNumberedOneOrLess) {
   for (int cell : {0, 1, 2, 37}) {
     OutputCell c(2);
     to_last_day(c, cell);
-    output::series_day(c.s, c.s.series, c.s.out);
+    output::series_day(c.s, c.s.series, c.out);
     for (int comp = 1; comp <= kSeriesComponents; ++comp) {
-      const auto lines = lines_of(c.s.out.series[comp]);
+      const auto lines = lines_of(c.out.series[comp]);
       ASSERT_EQ(lines.size(), cell <= 1 ? 2u : 1u) << "cell " << cell;
       if (cell <= 1) {
         EXPECT_EQ(lines[0], kSeriesHeader);
@@ -80,8 +80,8 @@ TEST(SeriesFiles, NothingWrittenBeforeTheLastDayOfTheRun) {
   OutputCell c(2, 3);
   c.s.calendar.year_index = 2;
   c.s.calendar.day_of_year = 365;  // last day of year 2 of 3
-  output::series_day(c.s, c.s.series, c.s.out);
-  for (int comp = 1; comp <= kSeriesComponents; ++comp) EXPECT_TRUE(c.s.out.series[comp].empty());
+  output::series_day(c.s, c.s.series, c.out);
+  for (int comp = 1; comp <= kSeriesComponents; ++comp) EXPECT_TRUE(c.out.series[comp].empty());
 }
 
 TEST(SeriesFiles, LeapSeriesYearUsesTheCalendarOf365Days) {
@@ -90,9 +90,9 @@ TEST(SeriesFiles, LeapSeriesYearUsesTheCalendarOf365Days) {
   c.s.climate.days_in_year = 366;
   c.s.calendar.day_of_year = 366;
   for (int d = 1; d <= 366; ++d) c.s.series.series_daily[d][1] = d;
-  output::series_day(c.s, c.s.series, c.s.out);
+  output::series_day(c.s, c.s.series, c.out);
 
-  const auto lines = lines_of(c.s.out.series[1]);
+  const auto lines = lines_of(c.out.series[1]);
   ASSERT_EQ(lines.size(), 1u);
   const std::string& line = lines[0];
   ASSERT_EQ(line.size(), 2403u);
@@ -105,7 +105,7 @@ TEST(SeriesFiles, LeapSeriesYearUsesTheCalendarOf365Days) {
   EXPECT_EQ(monthly(3), "    2325.0000");               // days 60 to 90 (29 Feb to 30 Mar)
   EXPECT_EQ(line.substr(2380, 15), "     66795.0000");  // days 1 to 365, day 366 left out
   // Not the series year: no notice.
-  EXPECT_TRUE(c.s.out.console.empty());
+  EXPECT_TRUE(c.out.console.empty());
 }
 
 TEST(SeriesFiles, LeapSeriesYearNoticeOnEveryDay) {
@@ -113,13 +113,13 @@ TEST(SeriesFiles, LeapSeriesYearNoticeOnEveryDay) {
   c.s.climate.days_in_year = 366;
   for (int day : {1, 200}) {
     c.s.calendar.day_of_year = day;
-    output::series_day(c.s, c.s.series, c.s.out);
+    output::series_day(c.s, c.s.series, c.out);
   }
   const std::string notice =
       " ATTENTION: ANN\xC9"
       "E   DES DONN\xC9"
       "ES JOURNALIERES N,EST PAS DE 365 JOURS\n";
-  EXPECT_EQ(c.s.out.console, notice + notice);
+  EXPECT_EQ(c.out.console, notice + notice);
 }
 
 TEST(SeriesFiles, DayValuesInMillimetres) {
@@ -131,7 +131,7 @@ TEST(SeriesFiles, DayValuesInMillimetres) {
   c.s.sub.recirc_drained[1] = 0.1;
   c.s.sub.percolation[1] = 2e-5;
   c.s.day.subsurface_evap_today = 1.0f;
-  output::series_day(c.s, c.s.series, c.s.out);
+  output::series_day(c.s, c.s.series, c.out);
 
   const auto& row = c.s.series.series_daily[7];
   EXPECT_EQ(row[1], 12.699999809265137);     // 0.5 * 25.4 in single precision
@@ -155,7 +155,7 @@ TEST(SeriesFiles, SeriesYearOutsideTheRunGivesZeroLines) {
         c.s.calendar.day_of_year = d;
         c.s.climate.daily_precipitation[d] = 0.5f;
         c.s.day.et_today = 0.1f;
-        output::series_day(c.s, c.s.series, c.s.out);
+        output::series_day(c.s, c.s.series, c.out);
       }
     }
     std::string expected = "     1     1000.5     2000.3";
@@ -163,11 +163,11 @@ TEST(SeriesFiles, SeriesYearOutsideTheRunGivesZeroLines) {
     for (int m = 1; m <= 12; ++m) expected += "       0.0000";
     expected += "         0.0000     FIN";
     for (int comp : {1, 3}) {
-      const auto lines = lines_of(c.s.out.series[comp]);
+      const auto lines = lines_of(c.out.series[comp]);
       ASSERT_EQ(lines.size(), 2u) << series_year;
       EXPECT_EQ(lines[1], expected) << series_year;
     }
-    EXPECT_TRUE(c.s.out.console.empty());
+    EXPECT_TRUE(c.out.console.empty());
   }
 }
 

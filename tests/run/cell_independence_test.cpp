@@ -33,10 +33,10 @@ struct CellBytes {
   std::string console, report, annual, series;
 };
 
-CellBytes take(SimulationState& s) {
-  CellBytes b{s.out.console, s.out.report, s.out.annual, {}};
-  for (const std::string& x : s.out.series) b.series += x + "|";
-  s.out.clear();
+CellBytes take(CellOutput& out) {
+  CellBytes b{out.console, out.report, out.annual, {}};
+  for (const std::string& x : out.series) b.series += x + "|";
+  out.clear();
   return b;
 }
 
@@ -112,23 +112,27 @@ void expect_cells_independent(double cooling, int last_cool_day) {
   std::vector<CellBytes> in_sequence;
   {
     auto s = new_state();
+    CellOutput out;
     layout::FileLines records(files->design_path, "soil and design file");
     for (int cell = 1; cell <= kCells; ++cell) {
       s->calendar.cell_ordinal = cell;
-      simulate_cell(*s, *weather, records);
-      in_sequence.push_back(take(*s));
+      simulate_cell(*s, *weather, records, out);
+      in_sequence.push_back(take(out));
     }
   }
   for (int cell = 2; cell <= kCells; ++cell) {
     layout::FileLines records(files->design_path, "soil and design file");
     {
       auto skip = new_state();
+      std::string lines;  // of the records passed over
+      skip->notes.console = &lines;
       for (int k = 1; k < cell; ++k) read_cell_record(*skip, records);
     }
     auto s = new_state();
     s->calendar.cell_ordinal = cell;
-    simulate_cell(*s, *weather, records);
-    const CellBytes alone = take(*s);
+    CellOutput out;
+    simulate_cell(*s, *weather, records, out);
+    const CellBytes alone = take(out);
     const CellBytes& after = in_sequence[static_cast<std::size_t>(cell - 1)];
     EXPECT_FALSE(alone.report.empty());
     EXPECT_EQ(alone.console, after.console) << "cell " << cell;

@@ -132,9 +132,10 @@ RunBytes run_spoiled(const std::string& design, int threads) {
         auto s = std::make_unique<SimulationState>();
         s->run = &p;
         const auto weather = files->climate->weather({1, 1});
+        CellOutput out;
         for (int cell = 1; cell <= p.cell_count; ++cell) {
-          simulate_numbered_cell(*s, cell, *weather, in, nullptr);
-          writer.write(cell, s->out, BalanceWatch{});
+          simulate_numbered_cell(*s, cell, *weather, in, out, nullptr);
+          writer.write(cell, out, BalanceWatch{});
         }
       } else {
         run_cells_in_parallel(p, *files->climate, writer, o, in);
@@ -212,16 +213,18 @@ TEST(ParallelRun, ACellsLinesDoNotDependOnTheStateBeforeIt) {
     auto s = std::make_unique<SimulationState>();
     s->run = &p;
     RecordLines r = records[static_cast<std::size_t>(cell - 1)];
-    simulate_numbered_cell(*s, cell, *weather, r, nullptr);
-    fresh[static_cast<std::size_t>(cell)] = cell_bytes(s->out);
+    CellOutput out;
+    simulate_numbered_cell(*s, cell, *weather, r, out, nullptr);
+    fresh[static_cast<std::size_t>(cell)] = cell_bytes(out);
   }
   auto s = std::make_unique<SimulationState>();
   s->run = &p;
+  CellOutput out;
   for (int cell = p.cell_count; cell >= 1; --cell) {
     RecordLines r = records[static_cast<std::size_t>(cell - 1)];
-    simulate_numbered_cell(*s, cell, *weather, r, nullptr);
-    reused[static_cast<std::size_t>(cell)] = cell_bytes(s->out);
-    s->out.clear();
+    simulate_numbered_cell(*s, cell, *weather, r, out, nullptr);
+    reused[static_cast<std::size_t>(cell)] = cell_bytes(out);
+    out.clear();
   }
   for (int cell = 1; cell <= p.cell_count; ++cell)
     EXPECT_TRUE(fresh[static_cast<std::size_t>(cell)] == reused[static_cast<std::size_t>(cell)])

@@ -240,16 +240,20 @@ TEST(Segmentation, ZoneSegmentsAndLayerWalk) {
 }
 
 TEST(Segmentation, CapsEvaporativeZoneAtFirstLiner) {
+  std::string console;
   auto s = make_state(10.0f, {{1, 8.0f}, {3, 12.0f, 0.43f, 0.37f, 0.25f, 1e-7f}});
+  s->notes.console = &console;
   testing::segment(*s);
   EXPECT_EQ(s->site.evap_zone_depth, 8.0f);
-  EXPECT_EQ(s->out.console, layout::free_format("", {8.0f, 10.0f}) + "\n");
+  EXPECT_EQ(console, layout::free_format("", {8.0f, 10.0f}) + "\n");
   EXPECT_EQ(s->segs.seg_thickness[1], 8.0f / 36.0f);
 
+  console.clear();
   auto uncapped = make_state(10.0f, {{1, 10.0f}, {3, 12.0f, 0.43f, 0.37f, 0.25f, 1e-7f}});
+  uncapped->notes.console = &console;
   testing::segment(*uncapped);
   EXPECT_EQ(uncapped->site.evap_zone_depth, 10.0f);
-  EXPECT_TRUE(uncapped->out.console.empty());
+  EXPECT_TRUE(console.empty());
 }
 
 TEST(Segmentation, ProfileWithoutLinerIsOneSubprofile) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "setup/setup.hpp"
+#include "setup/setup_internal.hpp"
 #include "test_profiles.hpp"
 
 namespace lysim {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "setup/setup.hpp"
+#include "setup/setup_internal.hpp"
 #include "state/simulation_state.hpp"
 
 namespace lysim::testing {

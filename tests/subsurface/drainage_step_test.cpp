@@ -148,6 +148,8 @@ TEST(AVROUT, SegmentOnTheLinerSharesAShortage) {
 
 TEST(AVROUT, NonConvergenceNotedOncePerCallNamingTheLastSegment) {
   SimulationState s;
+  std::string report;
+  s.notes.report = &report;
   s.segs.seg_count = 12;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   // A conductivity that is not a number keeps the iteration from ever stopping.
@@ -157,7 +159,7 @@ TEST(AVROUT, NonConvergenceNotedOncePerCallNamingTheLastSegment) {
   StepInputs in;
   AVROUT(s, in.extraction, in.sub_inflow, in.recirc, 0.25, LinerKind::None, false, 8, 9, 9, 2, 0,
          0);
-  EXPECT_EQ(s.out.report, " UNSATURATED DRAINAGE ABOVE SEGMENT  9 DID NOT CONVERGE.\n");
+  EXPECT_EQ(report, " UNSATURATED DRAINAGE ABOVE SEGMENT  9 DID NOT CONVERGE.\n");
 }
 
 }  // namespace

@@ -70,19 +70,19 @@ TEST_F(SurfaceCell, SoilTemperatureOfEverySegmentUnderDeepSnow) {
 
 struct StressCase {
   float ta, annual_mean;
-  float expected, dta_after;
+  float expected;
 };
 
 const StressCase kStressCases[] = {
-    {35.0f, 10.0f, 0.0f, 0.0f},  // 2 x 20 - 5: the mirrored dta is 0, r infinite
-    {20.0f, 10.0f, 1.0f, 15.0f},
-    {15.0f, 10.0f, 0.9739941358566284f, 10.0f},
-    {25.0f, 10.0f, 0.9739941358566284f, 10.0f},  // mirrored: dta 40 - 5 - 25
-    {6.0f, 10.0f, 1.06701425472977e-09f, 1.0f},  // r = 196, just within 200
-    {34.0f, 10.0f, 1.06701425472977e-09f, 1.0f},
-    {5.9f, 10.0f, 0.0f, 0.9000000953674316f},  // r over 200
-    {15.0f, 25.0f, 0.0f, 10.0f},               // 10 degC below the annual mean
-    {15.0f, 24.9f, 0.9739941358566284f, 10.0f},
+    {35.0f, 10.0f, 0.0f},  // 2 x 20 - 5: the mirrored dta is 0, r infinite
+    {20.0f, 10.0f, 1.0f},
+    {15.0f, 10.0f, 0.9739941358566284f},
+    {25.0f, 10.0f, 0.9739941358566284f},    // mirrored: dta 40 - 5 - 25
+    {6.0f, 10.0f, 1.06701425472977e-09f},   // r = 196, just within 200
+    {34.0f, 10.0f, 1.06701425472977e-09f},  // mirrored: dta 1
+    {5.9f, 10.0f, 0.0f},                    // r over 200
+    {15.0f, 25.0f, 0.0f},                   // 10 degC below the annual mean
+    {15.0f, 24.9f, 0.9739941358566284f},
 };
 
 class TemperatureStress : public SurfaceCell, public ::testing::WithParamInterface<StressCase> {};
@@ -90,11 +90,8 @@ class TemperatureStress : public SurfaceCell, public ::testing::WithParamInterfa
 TEST_P(TemperatureStress, Factor) {
   const StressCase& c = GetParam();
   s.surface.annual_mean_temp = c.annual_mean;
-  float ta = c.ta;
-  float dta = ta - 5.0f;
-  TSTR(s, dta, ta);
+  TSTR(s.surface, c.ta - 5.0f, c.ta);
   EXPECT_NEAR(s.surface.temperature_stress, c.expected, 1e-6 * c.expected) << c.ta;
-  EXPECT_EQ(dta, c.dta_after) << c.ta;
 }
 
 INSTANTIATE_TEST_SUITE_P(Surface, TemperatureStress, ::testing::ValuesIn(kStressCases));
