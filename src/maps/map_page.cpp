@@ -213,7 +213,8 @@ void write_map_page(const std::string& path, const MapCollector& c, const MapInf
       "through its bottom liner)";
   p.text(sub, 40, 78);
   std::string sub2 = grouped_thousands(c.cells()) + " cells of 250 m";
-  if (!info.station.empty()) sub2 += "  \u00b7  climate station " + info.station;
+  if (!info.station.empty())
+    sub2 += (info.station_count > 1 ? "  \u00b7  " : "  \u00b7  climate station ") + info.station;
   p.text(sub2, 40, 100);
 
   const std::vector<float> recharge = c.mean(kMapBottomOutflow);
