@@ -22,6 +22,7 @@
 
 #include "cli/program.hpp"
 #include "support/case_files.hpp"
+#include "support/stations.hpp"
 
 namespace lysim::testing {
 namespace {
@@ -382,6 +383,45 @@ TEST(LysimMpiFailure, AProcessThatDiesEndsTheRunNamingIt) {
   EXPECT_NE(status, 0);
   const std::string err = read_bytes(work.path() / "err");
   EXPECT_NE(err.find("rank 1"), std::string::npos) << err;
+}
+
+// Cells with the weather of their stations: on 3 processes, and 2 of 2
+// threads, every file is the bytes of lysim on one thread, and a cell of
+// each station those of a run of it alone with its station's files.
+TEST(LysimMpiStations, EveryProcessGivesItsCellsTheirStations) {
+  allow_root();
+  StationFolder f(three_stations());
+  ProgramOptions o;
+  o.dir = f.path().string();
+  o.answers.go = 1;
+  o.all_cells = true;
+  o.climate = f.file("stations.csv").string();
+  o.climate_cells = f.file("cells.csv").string();
+  std::istringstream in;
+  std::ostringstream out, err;
+  ASSERT_EQ(run_program(o, in, out, err), 0) << err.str();
+  std::map<std::string, std::string> want;
+  for (const std::string& name : kRunOutputs) want[name] = read_bytes(f.file(name));
+  for (const auto& [processes, threads] : {std::pair{3, 1}, std::pair{2, 2}}) {
+    SCOPED_TRACE(std::to_string(processes) + " x " + std::to_string(threads));
+    for (const std::string& name : kRunOutputs) fs::remove(f.file(name));
+    const pid_t pid = launch(mpirun(processes, threads, f.options()), f.path(), f.file("mpi.out"),
+                             f.file("mpi.err"));
+    ASSERT_EQ(wait_for(pid, 120s), 0) << read_bytes(f.file("mpi.err"));
+    EXPECT_EQ(read_bytes(f.file("mpi.out")), out.str());
+    for (const auto& [name, bytes] : want) EXPECT_TRUE(read_bytes(f.file(name)) == bytes) << name;
+  }
+  for (int record : {1, 2, 3}) {
+    ScratchDir alone;
+    make_single_station_folder(alone.path(), record, f.station_of(record));
+    ProgramOptions single = o;
+    single.dir = alone.path().string();
+    single.climate.clear();
+    single.climate_cells.clear();
+    std::ostringstream o2, e2;
+    ASSERT_EQ(run_program(single, in, o2, e2), 0) << e2.str();
+    expect_cell_of_run(f.path(), alone.path());
+  }
 }
 
 }  // namespace

@@ -112,14 +112,27 @@ std::vector<std::string> StationFolder::options() const {
           file("cells.csv").string()};
 }
 
-void make_single_station_folder(const fs::path& dir, int record, const DerivedStation& s) {
-  copy_inputs(example_dir(), dir);
-  const auto names = write_derived_station(dir, s);
+void make_single_cell_folder(const fs::path& dir, const fs::path& parameters,
+                             const fs::path& design, int record,
+                             const std::array<fs::path, 3>& climate) {
+  fs::copy_file(design, dir / "DESIGN.DAT", fs::copy_options::overwrite_existing);
   keep_design_records(dir / "DESIGN.DAT", {record});
-  std::istringstream in(read_bytes(dir / "OUTPARAM.DAT"));
+  for (const fs::path& f : climate)
+    if (f.parent_path() != dir)
+      fs::copy_file(f, dir / f.filename(), fs::copy_options::overwrite_existing);
+  std::istringstream in(read_bytes(parameters));
   std::string out, line;
-  for (int n = 1; std::getline(in, line); ++n) out += (n <= 3 ? names[n - 1] : line) + "\n";
+  for (int n = 1; std::getline(in, line); ++n) {
+    if (n == 4) line = "DESIGN.DAT";
+    out += (n <= 3 ? climate[static_cast<std::size_t>(n - 1)].filename().string() : line) + "\n";
+  }
   std::ofstream(dir / "OUTPARAM.DAT", std::ios::binary) << out;
+}
+
+void make_single_station_folder(const fs::path& dir, int record, const DerivedStation& s) {
+  const auto names = write_derived_station(dir, s);
+  make_single_cell_folder(dir, example_dir() / "OUTPARAM.DAT", example_dir() / "DESIGN.DAT", record,
+                          {dir / names[0], dir / names[1], dir / names[2]});
 }
 
 void expect_cell_of_run(const fs::path& run, const fs::path& single) {

@@ -50,8 +50,14 @@ class StationFolder {
 // a drier and warmer lowland.
 std::vector<DerivedStation> three_stations();
 
-// Makes `dir` a run folder of the example's record `record` alone, with
-// the three files of `s` named in its run parameter file.
+// Makes `dir` a run folder of record `record` of the design file `design`
+// alone, with the run parameter file `parameters` naming the three climate
+// files `climate` (copied into `dir`) in its lines 1 to 3.
+void make_single_cell_folder(const fs::path& dir, const fs::path& parameters,
+                             const fs::path& design, int record,
+                             const std::array<fs::path, 3>& climate);
+
+// The same for the example's record `record` and the three files of `s`.
 void make_single_station_folder(const fs::path& dir, int record, const DerivedStation& s);
 
 // Every one of the fourteen outputs of the run in `single` (one cell) is a
