@@ -1,6 +1,7 @@
 // The map page (PNG, drawn with cairo): the map of mean annual recharge with
 // its colour bar, axes in map coordinates and a scale bar, and beside it the
-// region's mean annual water balance as a bar chart.
+// region's mean annual water balance as a bar chart; when the cells have the
+// weather of several stations, the map of mean annual precipitation below.
 #include <cairo.h>
 
 #include <algorithm>
@@ -22,6 +23,8 @@ namespace {
 constexpr int kWidth = 1600;
 constexpr double kMinBody = 440;  // height of the bar chart
 constexpr double kMapLeft = 150, kMapTop = 130, kMapMaxWidth = 740, kMapMaxHeight = 600;
+// Above the second map of a page (its title and line of text).
+constexpr double kSectionHead = 100;
 
 struct Range {
   double low = 0, high = 1, step = 0.2;
@@ -187,9 +190,23 @@ PageLayout page_layout(const MapGrid& g) {
   return L;
 }
 
+PageLayout precipitation_map_layout(const MapGrid& g) {
+  PageLayout L = page_layout(g);
+  L.map_top = L.height + kSectionHead;
+  L.height +=
+      static_cast<int>(std::ceil(kSectionHead + std::max(g.rows * L.cell_pixels, 200.0) + 110));
+  return L;
+}
+
 void write_map_page(const std::string& path, const MapCollector& c, const MapInfo& info) {
   const MapGrid& g = c.grid();
-  const PageLayout L = page_layout(g);
+  PageLayout L = page_layout(g);
+  // The weather of several stations: the map of mean annual precipitation
+  // below, on a page as much longer (the page of one station is as it was).
+  const bool precipitation_map = info.station_count > 1;
+  const PageLayout below = precipitation_map_layout(g);
+  const double section_top = L.height;
+  if (precipitation_map) L.height = below.height;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, L.width, L.height);
   cairo_t* cr = cairo_create(surface);
   Page p(cr);
@@ -228,6 +245,23 @@ void write_map_page(const std::string& path, const MapCollector& c, const MapInf
   }
   const double body = std::max(g.rows * L.cell_pixels, kMinBody);
   draw_balance(p, c, 1080, kMapTop + 10, kWidth - 30, kMapTop + body + 20, span);
+
+  if (precipitation_map) {
+    p.grey(0.05);
+    p.font(22, true);
+    p.text("Mean annual precipitation" + (span.empty() ? "" : ", " + span), 40, section_top + 40);
+    p.font(15);
+    p.text("As each cell's station gives it  \u00b7  " + info.station, 40, section_top + 66);
+    const std::vector<float> precipitation = c.mean(kMapPrecipitation);
+    const Range wet = colour_range(precipitation);
+    if (below.cell_pixels > 0) {
+      draw_map(
+          p, g, precipitation,
+          [&](float v) { return viridis((v - wet.low) / (wet.high - wet.low)); }, below, info.crs);
+      draw_colour_bar(p, wet, below.map_left + g.columns * below.cell_pixels + 30, below.map_top,
+                      std::max(g.rows * below.cell_pixels, 200.0));
+    }
+  }
 
   cairo_destroy(cr);
   write_png(surface, path, "maps");
