@@ -8,11 +8,12 @@ need=()
 # font (the map pages), xxHash (the hashes of the outputs kept in the
 # journal), udunits-2 and PROJ (lysim-climate; the tests' check of the CF
 # attributes); Python's netCDF4, xarray and matplotlib (the script of the
-# gridded example; the tests run the xarray lines of the guides).
+# gridded example; the tests run the xarray lines of the guides);
+# clang-format and clang-tidy (the style checks, scripts/check-style.sh).
 for pkg in cmake g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev \
     libopenmpi-dev openmpi-bin libgdal-dev gdal-bin libnetcdf-dev libhdf5-dev libcairo2-dev \
     fonts-dejavu-core libxxhash-dev libudunits2-dev libproj-dev python3-xarray python3-netcdf4 \
-    python3-matplotlib; do
+    python3-matplotlib clang-format clang-tidy; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done
 if ((${#need[@]})); then

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.hpp"
 #include "climate/converter.hpp"
 #include "climate/store_reader.hpp"
-#include "base/errors.hpp"
 
 #ifndef LYSIM_VERSION
 #define LYSIM_VERSION "unknown"

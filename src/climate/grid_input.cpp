@@ -15,8 +15,8 @@
 #include <optional>
 #include <sstream>
 
-#include "climate/locate.hpp"
 #include "base/errors.hpp"
+#include "climate/locate.hpp"
 
 namespace lysim::climate {
 namespace {

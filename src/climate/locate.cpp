@@ -112,7 +112,7 @@ std::vector<long long> locate_cells(std::span<const DesignCell> cells, const std
       x[i] = cells[b + i].x;
       y[i] = cells[b + i].y;
     }
-    t->Transform(n, x.data(), y.data(), nullptr, ok.data());
+    t->Transform(static_cast<int>(n), x.data(), y.data(), nullptr, ok.data());
     for (std::size_t i = 0; i < n; ++i) {
       const DesignCell& c = cells[b + i];
       const std::string cell = "cell " + std::to_string(c.number) + " (line " +
@@ -150,7 +150,8 @@ std::vector<std::pair<double, double>> grid_cell_centres(const GridInput& grid,
     x[i] = grid.x().centre[static_cast<std::size_t>(cells[i] % nx)];
     y[i] = grid.y().centre[static_cast<std::size_t>(cells[i] / nx)];
   }
-  if (!cells.empty()) t->Transform(cells.size(), x.data(), y.data(), nullptr, ok.data());
+  if (!cells.empty())
+    t->Transform(static_cast<int>(cells.size()), x.data(), y.data(), nullptr, ok.data());
   std::vector<std::pair<double, double>> r(cells.size());
   for (std::size_t i = 0; i < cells.size(); ++i) {
     double lon = x[i];

@@ -192,7 +192,8 @@ StationTexts station_texts(const StationSeries& s) {
   StationTexts t;
   // 37 lines a year of the year field and ten fields, after the header.
   const auto size = [&](int year_width, Field f) {
-    return static_cast<std::size_t>(200 + 37 * s.years * (year_width + 10 * f.width + 1));
+    return 200 + 37 * static_cast<std::size_t>(s.years) *
+                     static_cast<std::size_t>(year_width + 10 * f.width + 1);
   };
   t.precipitation.reserve(size(10, kPrecipField));
   t.temperature.reserve(size(5, kTemperatureField));

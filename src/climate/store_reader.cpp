@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "base/errors.hpp"
 #include "climate/station_text.hpp"
 #include "climate/store_format.hpp"
-#include "base/errors.hpp"
 
 namespace lysim::climate {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "base/errors.hpp"
 #include "climate/station_text.hpp"
 #include "climate/store_format.hpp"
-#include "base/errors.hpp"
 
 namespace lysim::climate {
 namespace {

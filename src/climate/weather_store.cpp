@@ -10,8 +10,8 @@
 #include <system_error>
 #include <utility>
 
-#include "climate/store_module_abi.h"
 #include "base/errors.hpp"
+#include "climate/store_module_abi.h"
 
 #ifndef LYSIM_VERSION
 #define LYSIM_VERSION "unknown"

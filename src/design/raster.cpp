@@ -184,7 +184,7 @@ void Raster::row_latitudes(int row, std::vector<double>& latitudes) const {
   for (std::size_t c = 0; c < n; ++c) x[c] = centre_x(static_cast<int>(c));
   std::vector<int> ok(n, 0);
   QuietGdal quiet;
-  to_geographic_->Transform(n, x.data(), latitudes.data(), nullptr, ok.data());
+  to_geographic_->Transform(static_cast<int>(n), x.data(), latitudes.data(), nullptr, ok.data());
   for (std::size_t c = 0; c < n; ++c)
     if (!ok[c] || !std::isfinite(latitudes[c]))
       throw InputError(role_ + " " + path_ + ": row " + std::to_string(row + 1) + ", column " +

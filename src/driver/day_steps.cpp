@@ -110,8 +110,9 @@ void month_end_head_statistics(SimulationState& s) {
     for (int d = 1; d <= n; ++d) sum_sq += y.daily_heads[k][d] * y.daily_heads[k][d];
     // A one-day month divides 0 by 0; the NaN fails the test below and
     // gives a deviation of 0, as does a variance rounded below 0.
-    const float variance = (n * sum_sq - sum * sum) / (n * (n - 1));
-    y.monthly_head[k][mi] = sum / n;
+    const float variance =
+        (static_cast<float>(n) * sum_sq - sum * sum) / static_cast<float>(n * (n - 1));
+    y.monthly_head[k][mi] = sum / static_cast<float>(n);
     y.monthly_head_sd[k][s.calendar.current_month] = variance > 0 ? std::sqrt(variance) : 0.0f;
   }
 }
@@ -125,7 +126,7 @@ void year_end_balance(SimulationState& s) {
   for (int i = 1; i <= g.seg_count; ++i)
     y.end_storage = static_cast<float>(y.end_storage + (g.seg_water_d[i] + g.seg_change_d[i] / 2));
   y.end_snow_water = s.day.surface_excess + s.surface.snow_water;
-  y.annual_inflow = s.climate.days_in_year * s.site.total_subsurface_inflow;
+  y.annual_inflow = static_cast<float>(s.climate.days_in_year) * s.site.total_subsurface_inflow;
   y.storage_change = y.end_storage - y.profile_water + y.end_snow_water - y.start_snow_water;
   int deepest = 1;
   for (int k = kMaxSubprofiles; k >= 2; --k)

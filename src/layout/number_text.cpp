@@ -208,7 +208,7 @@ bool append_scaled(std::string& out, bool negative, std::uint64_t n, int d, int 
     --len;
   }
   if (len > w) return false;
-  out.append(static_cast<std::size_t>(w + trailing), ' ');
+  out.append(static_cast<std::size_t>(w) + static_cast<std::size_t>(trailing), ' ');
   char* p = out.data() + out.size() - trailing;
   if (d == 0) {
     *--p = '.';

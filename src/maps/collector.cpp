@@ -8,7 +8,7 @@ namespace lysim::maps {
 namespace {
 
 constexpr std::size_t kQ = kMapQuantities;
-constexpr std::size_t kSeries = 12 * kSeriesComponents;
+constexpr std::size_t kSeries = std::size_t{12} * kSeriesComponents;
 constexpr std::size_t kMonthQ = kMapMonthlyQuantities;
 constexpr std::size_t kWhat = 4;  // cell number, subprofiles, liner, bottom layer type
 

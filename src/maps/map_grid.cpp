@@ -123,8 +123,9 @@ struct Extremes {
 
 std::int64_t map_slices(int years, bool series, bool monthly) {
   const std::int64_t y = std::max(years, 0);
-  return y * kMapQuantities + 3 * kMapQuantities + (series ? 12 * kSeriesComponents : 0) +
-         (monthly ? y * 12 * 5 : 0) + 6;  // and the 6 layers of what each cell is
+  return y * kMapQuantities + std::int64_t{3} * kMapQuantities +
+         (series ? std::int64_t{12} * kSeriesComponents : 0) + (monthly ? y * 12 * 5 : 0) +
+         6;  // and the 6 layers of what each cell is
 }
 
 MapGrid make_map_grid(std::span<const CellPlace> cells, const std::string& file,

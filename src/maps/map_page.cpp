@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "maps/count_text.hpp"
 #include "maps/map_files.hpp"
 #include "maps/page_drawing.hpp"
+#include "maps/variables.hpp"
 
 namespace lysim::maps {
 namespace {
@@ -111,25 +114,34 @@ void draw_colour_bar(Page& p, const Range& range, double x, double top, double h
   p.text("no cell", x + width + 9, swatch + 13);
 }
 
+// The colour of each quantity's bar, kMapPrecipitation..kMapStorageChange
+// at [0..5]; a quantity added to the maps needs its colour here, or the
+// page does not build.
+constexpr Rgb kBarColours[] = {{0.25, 0.45, 0.75}, {0.55, 0.65, 0.80}, {0.45, 0.65, 0.35},
+                               {0.60, 0.50, 0.75}, {0.15, 0.55, 0.55}, {0.60, 0.60, 0.60}};
+static_assert(std::size(kBarColours) == kMapQuantities, "a bar colour for every map quantity");
+
+// A bar of every quantity of the maps, labelled with its long name.
 void draw_balance(Page& p, const MapCollector& c, double left, double top, double right,
                   double bottom, const std::string& years) {
   struct Bar {
-    const char* label;
-    int quantity;
+    std::string label;
     Rgb colour;
   };
-  const std::array<Bar, 6> bars{{{"Precipitation", kMapPrecipitation, {0.25, 0.45, 0.75}},
-                                 {"Surface runoff", kMapRunoff, {0.55, 0.65, 0.80}},
-                                 {"Evapotranspiration", kMapEvapotranspiration, {0.45, 0.65, 0.35}},
-                                 {"Lateral drainage", kMapLateralDrainage, {0.60, 0.50, 0.75}},
-                                 {"Recharge", kMapBottomOutflow, {0.15, 0.55, 0.55}},
-                                 {"Change of storage", kMapStorageChange, {0.60, 0.60, 0.60}}}};
-  std::array<double, 6> v{};
+  std::array<Bar, kMapQuantities> bars;
+  std::array<double, kMapQuantities> v{};
+  for (int q = kMapPrecipitation; q <= kMapQuantities; ++q) {
+    const auto i = static_cast<std::size_t>(q - 1);
+    bars[i].label = kQuantities[i].long_name;
+    bars[i].label[0] =
+        static_cast<char>(std::toupper(static_cast<unsigned char>(bars[i].label[0])));
+    bars[i].colour = kBarColours[i];
+    v[i] = c.region_mean(q);
+  }
   double lo = 0, hi = 0;
-  for (std::size_t i = 0; i < bars.size(); ++i) {
-    v[i] = c.region_mean(bars[i].quantity);
-    lo = std::min(lo, v[i]);
-    hi = std::max(hi, v[i]);
+  for (double x : v) {
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
   }
   if (!(hi > lo)) hi = lo + 1;
   const double step = nice_step((hi - lo) / 4);

@@ -115,7 +115,7 @@ void write_netcdf(const std::string& path, const MapCollector& c, const MapInfo&
   const int id = f.id();
   const int d_time = f.dim("time", static_cast<std::size_t>(years));
   const int d_month = series ? f.dim("month", 12) : -1;
-  const int d_monthly = monthly ? f.dim("time_monthly", static_cast<std::size_t>(12 * years)) : -1;
+  const int d_monthly = monthly ? f.dim("time_monthly", 12 * static_cast<std::size_t>(years)) : -1;
   const int d_y = f.dim("y", static_cast<std::size_t>(g.rows));
   const int d_x = f.dim("x", static_cast<std::size_t>(g.columns));
   const int d_bounds = f.dim("bounds", 2);
@@ -212,7 +212,7 @@ void write_netcdf(const std::string& path, const MapCollector& c, const MapInfo&
   // Data variables: chunked by grid slice, compressed.
   const std::size_t chunk_y = static_cast<std::size_t>(std::min(g.rows, 512));
   const std::size_t chunk_x = static_cast<std::size_t>(std::min(g.columns, 512));
-  auto grid_var = [&](const std::string& name, nc_type type, std::vector<int> dims,
+  auto grid_var = [&](const std::string& name, nc_type type, const std::vector<int>& dims,
                       const std::string& coordinates) {
     const int v = f.var(name.c_str(), type, dims);
     std::vector<std::size_t> chunks(dims.size(), 1);
@@ -224,10 +224,10 @@ void write_netcdf(const std::string& path, const MapCollector& c, const MapInfo&
     if (!grid_mapping.empty()) f.text(v, "grid_mapping", grid_mapping);
     return v;
   };
-  auto data_var = [&](const std::string& name, std::vector<int> dims, const VariableInfo& v,
+  auto data_var = [&](const std::string& name, const std::vector<int>& dims, const VariableInfo& v,
                       const std::string& long_name, const std::string& methods,
                       const std::string& coordinates) {
-    const int id_v = grid_var(name, NC_FLOAT, std::move(dims), coordinates);
+    const int id_v = grid_var(name, NC_FLOAT, dims, coordinates);
     f.fill(id_v);
     f.text(id_v, "units", "kg m-2");
     f.text(id_v, "long_name", long_name);

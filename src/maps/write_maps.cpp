@@ -167,7 +167,7 @@ MapFiles write_map_files(const std::string& dir, const MapCollector& c, const Ma
   // The writer closes every file it opens, so HDF5 need not: told before
   // its first use.
   H5dont_atexit();
-  const MapFiles files = map_file_paths(dir);
+  MapFiles files = map_file_paths(dir);
   try {
     write_all(dir, files, c, info);
   } catch (const InputError& e) {

@@ -90,7 +90,7 @@ class RootRun {
     if (simulate_ && total_ > 0)
       pool_ = std::make_unique<CellPool>(
           p_, *files_.climate, threads_, options_.cells(),
-          [this](int cell, CellOutput& out, const BalanceWatch& w, std::exception_ptr e) {
+          [this](int cell, CellOutput& out, const BalanceWatch& w, const std::exception_ptr& e) {
             local_done(cell, out, w, e);
           },
           [this] { wake_.raise(); });
@@ -120,7 +120,7 @@ class RootRun {
   }
 
   // A cell finished by a worker of this process (on the worker's thread).
-  void local_done(int cell, CellOutput& out, const BalanceWatch& w, std::exception_ptr e) {
+  void local_done(int cell, CellOutput& out, const BalanceWatch& w, const std::exception_ptr& e) {
     {
       std::lock_guard<std::mutex> lk(m_);
       Slot& slot = slot_of(cell);

@@ -35,7 +35,7 @@ class ServeRun {
       report_ = ReportSelection::parse(start.report);
       pool_ = std::make_unique<CellPool>(
           start.p, *climate_, threads_, CellChoices{start.watch, &report_, records_.get()},
-          [this](int cell, CellOutput& out, const BalanceWatch& w, std::exception_ptr e) {
+          [this](int cell, CellOutput& out, const BalanceWatch& w, const std::exception_ptr& e) {
             done(cell, out, w, e);
           },
           [this] { wake_.raise(); });
@@ -52,7 +52,7 @@ class ServeRun {
   }
 
  private:
-  void done(int cell, CellOutput& out, const BalanceWatch& w, std::exception_ptr e) {
+  void done(int cell, CellOutput& out, const BalanceWatch& w, const std::exception_ptr& e) {
     std::string b;
     if (e) {
       const auto [failure, error] = failure_of(e);

@@ -49,7 +49,7 @@ class CellPool {
   // them, by swapping in emptied sinks; the pool empties what is left
   // after), its watch, and the exception it ended with, if any.
   using Done = std::function<void(int cell, CellOutput& out, const BalanceWatch& watch,
-                                  std::exception_ptr error)>;
+                                  const std::exception_ptr& error)>;
 
   // `threads` workers, their states made first (a state that cannot be had
   // fails before any cell). `changed`, if given, is called on a worker's

@@ -23,7 +23,7 @@ constexpr char kMagicVersion1[] = "lysim map values 1\n";
 constexpr std::size_t kMagicBytes = sizeof kMagic - 1;
 // Written as a 4-byte number: read back in another byte order, it differs.
 constexpr std::uint32_t kByteOrder = 0x01020304;
-constexpr std::size_t kHeaderBytes = kMagicBytes + 4 * 4;
+constexpr std::size_t kHeaderBytes = kMagicBytes + 4 * sizeof(std::uint32_t);
 constexpr std::size_t kBufferBytes = 1 << 16;
 
 // Numbers of a record: the cell's place in the run, whether its values
@@ -33,8 +33,8 @@ constexpr std::size_t kBufferBytes = 1 << 16;
 // bottom layer type, and with monthly values every month's quantities.
 std::size_t record_numbers(int years, bool monthly) {
   const auto y = static_cast<std::size_t>(years);
-  return 3 + y + y * kMapQuantities + 2 * kMapQuantities + 12 * kSeriesComponents + 4 +
-         (monthly ? y * 12 * kMapMonthlyQuantities : 0);
+  return 3 + y + y * kMapQuantities + std::size_t{2} * kMapQuantities +
+         std::size_t{12} * kSeriesComponents + 4 + (monthly ? y * 12 * kMapMonthlyQuantities : 0);
 }
 std::size_t record_bytes(int years, bool monthly) { return 4 * record_numbers(years, monthly); }
 

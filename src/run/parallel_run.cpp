@@ -36,7 +36,7 @@ class ThreadedRun {
   void run() {
     CellPool pool(
         p_, climate_, workers_, options_.cells(),
-        [this](int cell, CellOutput& out, const BalanceWatch& w, std::exception_ptr e) {
+        [this](int cell, CellOutput& out, const BalanceWatch& w, const std::exception_ptr& e) {
           done(cell, out, w, e);
         },
         {}, options_.stop);
@@ -110,7 +110,7 @@ class ThreadedRun {
   // A cell finished by a worker (on the worker's thread). A cell that
   // failed stops the run: no further cell is started (those before it are
   // running or done already) and its error is the run's at its turn.
-  void done(int cell, CellOutput& out, const BalanceWatch& w, std::exception_ptr e) {
+  void done(int cell, CellOutput& out, const BalanceWatch& w, const std::exception_ptr& e) {
     if (e) {
       failed_ = true;
       pool_->drop();

@@ -31,7 +31,7 @@ void CellResult::rethrow() const {
   throw std::runtime_error(error);
 }
 
-std::pair<CellResult::Failure, std::string> failure_of(std::exception_ptr e) {
+std::pair<CellResult::Failure, std::string> failure_of(const std::exception_ptr& e) {
   try {
     std::rethrow_exception(e);
   } catch (const InputError& x) {

@@ -35,7 +35,7 @@ struct CellResult {
 };
 
 // The kind and message of the exception `e` a cell or a process ended with.
-std::pair<CellResult::Failure, std::string> failure_of(std::exception_ptr e);
+std::pair<CellResult::Failure, std::string> failure_of(const std::exception_ptr& e);
 
 // Appends a finished cell to `bytes`.
 void pack_cell_result(std::string& bytes, int cell, const CellOutput& out,

@@ -64,11 +64,7 @@ void cut_membrane_layer(SimulationState& s, int& n, int j, int last_layer) {
   auto& g = s.segs;
   if (j != last_layer || l.layer_type[j - 1] == kBarrierSoil) return;
   n = n + 1;
-  if (j + 1 > s.site.layer_count) {
-    g.seg_thickness[n] = g.seg_thickness[n - 1];
-    g.seg_type[n] = kSegmentMembraneOnSoilAbove;
-    g.seg_layer[n] = j - 1;
-  } else if (l.sat_conductivity[j + 1] < l.sat_conductivity[j - 1]) {
+  if (j + 1 <= s.site.layer_count && l.sat_conductivity[j + 1] < l.sat_conductivity[j - 1]) {
     g.seg_thickness[n] = l.thickness[j + 1] <= 18.0f ? l.thickness[j + 1] : 12.0f;
     g.seg_type[n] = kSegmentMembraneOnSoilBelow;
     g.seg_layer[n] = j + 1;

@@ -7,8 +7,10 @@
 
 namespace lysim {
 
+// (clang-tidy 14 takes the index of the array copy that the compiler
+// writes for a table for a name of ours.)
 template <class T, int N>
-struct Table {
+struct Table {  // NOLINT(bugprone-reserved-identifier)
   T v[N]{};
 
   constexpr T& operator[](int i) {

@@ -76,6 +76,7 @@ void write_zone_netcdf(const std::string& path, const ZoneTable& t) {
   }
   auto put_strings = [&](int v, const std::vector<std::string>& s) {
     std::vector<const char*> c;
+    c.reserve(s.size());
     for (const std::string& x : s) c.push_back(x.c_str());
     if (!c.empty()) check(nc_put_var_string(nc, v, c.data()));
   };

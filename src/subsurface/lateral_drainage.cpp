@@ -175,7 +175,7 @@ void MOUND(const SimulationState& s, float r, double k, int layer, float& y_max,
   // distance of the highest point from the drain
   const float q = static_cast<float>(y_max * k * sl / L);
   if (q < r) {
-    x_max = L * (1 - q / r) / (metric ? 1000 : 12);  // metres or feet
+    x_max = L * (1 - q / r) / static_cast<float>(metric ? 1000 : 12);  // metres or feet
   } else {
     x_max = 0;
   }

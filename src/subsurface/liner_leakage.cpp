@@ -50,7 +50,8 @@ constexpr float kDefectRadius = 0.00564f;  // metres
 
 }  // namespace
 
-void FML(SimulationState& s, double head, double& leakage, int contact_segment, int subprofile) {
+void FML(const SimulationState& s, double head, double& leakage, int contact_segment,
+         int subprofile) {
   const Layers& ly = s.layers;
   const int k = subprofile;
   const int L = s.sub.subprofile_liner_layer[k];

@@ -36,7 +36,8 @@ void LATFLO(SimulationState& s, int layer, double h, double k_lat, double& rate)
 void MOUND(const SimulationState& s, float r, double k, int layer, float& y_max, float& x_max);
 // Leakage through the geomembrane liner of subprofile `subprofile` under
 // `head`, on the soil of `contact_segment` (inches/day).
-void FML(SimulationState& s, double head, double& leakage, int contact_segment, int subprofile);
+void FML(const SimulationState& s, double head, double& leakage, int contact_segment,
+         int subprofile);
 // Recirculated drainage of the day into its receiving layers: tallies of
 // month `month` and the next day's inflow of their segments (inches/day).
 void RECIRC(SimulationState& s, int month);

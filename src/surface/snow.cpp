@@ -216,6 +216,8 @@ void SNOW(SimulationState& s, int& day_type) {
     float outflow = 0.0f;
     if (excess != 0.0f) {
       if (excess >= 0.1f && sf.snow_ice >= 1.0f) {
+        // Rounded half up by truncation, as the model has it (m is positive).
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings)
         int m = static_cast<int>(std::pow(4.0f * excess, 0.3f) + 0.5f);
         if (m < 1) m = 1;
         for (int j = 1; j <= m; ++j) {

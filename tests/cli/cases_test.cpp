@@ -24,7 +24,8 @@ namespace {
 std::string first_difference(const std::string& got, const std::string& want) {
   std::size_t i = 0;
   while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
-  const int line = 1 + static_cast<int>(std::count(want.begin(), want.begin() + i, '\n'));
+  const int line = 1 + static_cast<int>(std::count(
+                           want.begin(), want.begin() + static_cast<std::ptrdiff_t>(i), '\n'));
   auto line_at = [](const std::string& t, std::size_t pos) {
     const std::size_t b = t.rfind('\n', pos == 0 ? 0 : pos - 1);
     const std::size_t start = (b == std::string::npos || pos == 0) ? 0 : b + 1;

@@ -477,6 +477,7 @@ TEST(CommandLine, MalformedInputsAreNamed) {
        {"soil and design file ", ": 3 bad records:",
         "DESIGN.DAT:1: cell 1, latitude (columns 31-40): expected -90 to 90, found 95",
         "DESIGN.DAT:1: cell 1, wind speed (columns 41-50): expected 0 to 300, found -1",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message, split
         "DESIGN.DAT:1: cell 1, humidity of quarter 1 (columns 51-60): expected 0 to 100, found "
         "120",
         "DESIGN.DAT:2: cell 2, growing season start (columns 91-100): expected 0 to 367, found "

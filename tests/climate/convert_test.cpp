@@ -360,7 +360,7 @@ TEST(Convert, DesignFilesWhoseCellsCannotBeNamed) {
   Conversion c;
   write_forcing(c.forcing_path(), c.forcing);
   std::string design = design_text(c.cells);
-  design.replace(3 * 121, 10, "         1");  // record 4 numbered 1
+  design.replace(std::size_t{3} * 121, 10, "         1");  // record 4 numbered 1
   c.dir.write("DESIGN.DAT", design);
   EXPECT_EQ(c.run(false), 1);
   EXPECT_NE(c.err.find("1 cell number is used by two records (the assignment of cells to "

@@ -119,11 +119,13 @@ TEST(StationText, TheFilesReadBackToTheValuesStored) {
   ASSERT_EQ(c.precip_lines.lines.size(), 74u);
   // Day d of year block b is field d % 10 of line d / 10 of the block.
   auto precip = [&](int block, int d) {
-    return c.precip_lines.lines[static_cast<std::size_t>(37 * block + d / 10)]
+    return c.precip_lines
+        .lines[37 * static_cast<std::size_t>(block) + static_cast<std::size_t>(d / 10)]
         .day[static_cast<std::size_t>(d % 10)];
   };
   auto temperature = [&](int block, int d) {
-    return c.temperature_lines.lines[static_cast<std::size_t>(37 * block + d / 10)]
+    return c.temperature_lines
+        .lines[37 * static_cast<std::size_t>(block) + static_cast<std::size_t>(d / 10)]
         .day[static_cast<std::size_t>(d % 10)];
   };
   EXPECT_EQ(precip(0, 10), 99.99f);

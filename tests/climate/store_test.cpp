@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "base/errors.hpp"
 #include "climate_fixture.hpp"
 #include "input/climate.hpp"
-#include "base/errors.hpp"
 #include "support/checks.hpp"
 
 namespace lysim::testing {

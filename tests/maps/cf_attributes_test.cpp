@@ -140,7 +140,9 @@ std::vector<std::string> cf_problems(const std::string& path) {
       if (std::find(v.dims.begin(), v.dims.end(), d) == v.dims.end()) return false;
     return true;
   };
-  for (const auto& [name, v] : vars) {
+  for (const auto& entry : vars) {
+    const std::string& name = entry.first;
+    const Var& v = entry.second;
     const auto at = [&](const std::string& a) {
       const auto it = v.text.find(a);
       return it == v.text.end() ? std::string() : it->second;

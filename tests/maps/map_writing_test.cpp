@@ -13,9 +13,9 @@
 #include <optional>
 #include <sstream>
 
+#include "base/errors.hpp"
 #include "cli/cli.hpp"
 #include "maps/map_grid.hpp"
-#include "base/errors.hpp"
 #include "support/case_files.hpp"
 #include "support/checks.hpp"
 

@@ -145,7 +145,8 @@ TEST_F(ExampleMaps, NetCdfYearsEqualTheReportForEveryCell) {
                                      {"storage_change", &ReportYear::storage, 0.00051}}};
   int four_subprofiles = 0;
   for (int n = 1; n <= cells_; ++n)
-    four_subprofiles += report[static_cast<std::size_t>((n - 1) * years)].subprofiles == 4;
+    four_subprofiles +=
+        report[static_cast<std::size_t>(n - 1) * static_cast<std::size_t>(years)].subprofiles == 4;
   EXPECT_GT(four_subprofiles, 0) << "the example should have landfill cells with four subprofiles";
 
   for (const Q& q : quantities) {
@@ -257,7 +258,7 @@ TEST_F(ExampleMaps, PngDecodesAtItsSizeWithNoDataInGrey) {
     const int x = static_cast<int>(L.map_left + (col + 0.5) * L.cell_pixels);
     const int y = static_cast<int>(L.map_top + (row + 0.5) * L.cell_pixels);
     std::uint32_t v = 0;
-    std::memcpy(&v, data + y * stride + x * 4, 4);
+    std::memcpy(&v, data + static_cast<std::ptrdiff_t>(y) * stride + std::ptrdiff_t{4} * x, 4);
     return std::array<int, 3>{static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255),
                               static_cast<int>(v & 255)};
   };

@@ -43,6 +43,9 @@ TEST(Transfer, AFinishedCellComesBackMemberForMember) {
   EXPECT_TRUE(r.out.report == out.report);
   EXPECT_EQ(r.out.annual, "");
   for (int c = 1; c <= kSeriesComponents; ++c) EXPECT_EQ(r.out.series[c], out.series[c]) << c;
+  // The map values travel as their bytes, padding included: the same bytes
+  // come back.
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
   EXPECT_EQ(std::memcmp(&r.out.maps, &out.maps, sizeof out.maps), 0);
   for (auto [x, y] :
        {std::pair{r.watch.reported, w.reported}, std::pair{r.watch.warm_up, w.warm_up}}) {

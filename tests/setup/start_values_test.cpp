@@ -64,7 +64,8 @@ TEST(Initia, SeasonWithinAndAcrossTheYear) {
 
 TEST(Initia, ColdNormals) {
   auto s = make_state(10.0f, {{1, 40.0f}});
-  for (int m = 1; m <= 12; ++m) s->climate_headers.temperature_normals[m] = -10.0f + m * 0.5f;
+  for (int m = 1; m <= 12; ++m)
+    s->climate_headers.temperature_normals[m] = -10.0f + static_cast<float>(m) * 0.5f;
   INITIA(*s);
   EXPECT_EQ(s->surface.season_heat_units, 30.0f);  // no heat units at all
   EXPECT_EQ(s->surface.temp_amplitude, 4.75f);     // (0 - (-9.5)) / 2: warmest stays 0

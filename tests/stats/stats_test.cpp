@@ -212,7 +212,8 @@ void write_zones(const fs::path& p, bool geographic, bool with_crs,
     for (int c = 0; c < w; ++c) {
       double x = gt[0] + (c + 0.5) * gt[1], y = gt[3] + (r + 0.5) * gt[5];
       if (geographic) to_utm->Transform(1, &x, &y);
-      v[static_cast<std::size_t>(r * w + c)] = zone(x, y);
+      v[static_cast<std::size_t>(r) * static_cast<std::size_t>(w) + static_cast<std::size_t>(c)] =
+          zone(x, y);
     }
   ds->GetRasterBand(1)->SetNoDataValue(0);
   EXPECT_EQ(ds->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, w, h, v.data(), w, h, GDT_Int32, 0, 0),
@@ -222,7 +223,10 @@ void write_zones(const fs::path& p, bool geographic, bool with_crs,
 
 // Centre of the n-th cell (0-based) of the example, row by row from the north-west.
 double centre_x(std::size_t n) { return kWest + 125 + 250.0 * static_cast<double>(n % kColumns); }
-double centre_y(std::size_t n) { return kNorth - 125 - 250.0 * static_cast<double>(n / kColumns); }
+double centre_y(std::size_t n) {
+  const std::size_t row = n / kColumns;
+  return kNorth - 125 - 250.0 * static_cast<double>(row);
+}
 
 // Two zones split at x = 551000 (centres are 125 m from it), the east column
 // (x > 551750) in none, and zone 9 only south of the region.
