@@ -22,7 +22,7 @@ std::string free_format(std::string_view text, std::initializer_list<Value> valu
         put_int(out, v.i, 12);
         break;
       case Value::Kind::Text:
-        out.append(v.s);
+        out.append(v.text());
         break;
       case Value::Kind::Real: {
         // REAL(4): 9 significant digits, fixed form with 4 trailing blanks

@@ -18,6 +18,7 @@
 // file format prints it, e.g. "(I5,2F12.1,I8,1X,3F10.3,6(I4,F10.3))".
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,13 +29,20 @@
 namespace lysim::layout {
 
 // A value handed to a layout for writing. A float is kept as its exact
-// (widened) binary value; formatting rounds on that value.
+// (widened) binary value; formatting rounds on that value. Only the member of
+// its kind is set.
 struct Value {
   enum class Kind : std::uint8_t { Int, Real, Text };
+  struct Chars {
+    const char* data;
+    std::size_t size;
+  };
   Kind kind;
-  long long i = 0;
-  double r = 0.0;
-  std::string_view s;
+  union {
+    long long i;
+    double r;
+    Chars s;
+  };
 
   Value(int v) : kind(Kind::Int), i(v) {}
   Value(long v) : kind(Kind::Int), i(v) {}
@@ -44,9 +52,11 @@ struct Value {
   Value(unsigned long long v) : kind(Kind::Int), i(static_cast<long long>(v)) {}
   Value(float v) : kind(Kind::Real), r(static_cast<double>(v)) {}
   Value(double v) : kind(Kind::Real), r(v) {}
-  Value(std::string_view v) : kind(Kind::Text), s(v) {}
-  Value(const char* v) : kind(Kind::Text), s(v) {}
-  Value(const std::string& v) : kind(Kind::Text), s(v) {}
+  Value(std::string_view v) : kind(Kind::Text), s{v.data(), v.size()} {}
+  Value(const char* v) : Value(std::string_view(v)) {}
+  Value(const std::string& v) : Value(std::string_view(v)) {}
+
+  std::string_view text() const { return {s.data, s.size}; }
 };
 
 // Where a read value goes. Text targets receive exactly w characters (a short
@@ -165,6 +175,7 @@ class Layout {
   const std::string& text() const { return text_; }
 
   struct Item;  // parsed form, private to the engine
+  struct Step;  // one step of the unrolled form, private to the writer
 
  private:
   // The walk over the items that writing and reading share (layout/walk.hpp):
@@ -181,6 +192,15 @@ class Layout {
   // group of the outer list (with its repeat count), or the beginning.
   int revert_ = 0;
   bool revert_has_field_ = false;  // the restarted part takes values at all
+  // The items with their groups and repeat counts unrolled, in the order
+  // the walk takes them, for the writer (a line is then one pass over an
+  // array); `unrolled_` is false for a layout that would need more than
+  // kMaxSteps, which the writer walks instead. The reversion starts again
+  // at step `steps_revert_`, the first of item `revert_`.
+  static constexpr std::size_t kMaxSteps = 4096;
+  std::vector<Step> steps_;
+  int steps_revert_ = 0;
+  bool unrolled_ = false;
 };
 
 // One parsed item. A group is followed by its members; `end` is the index
@@ -195,6 +215,15 @@ struct Layout::Item {
   std::string text;  // literal text, apostrophes resolved
 };
 
+// One field, one '/', one nX or one literal (with its repeat count) of the
+// unrolled layout; `item` is the index of its item.
+struct Layout::Step {
+  Item::Kind kind;
+  int w;
+  int d;
+  int item;
+};
+
 // ---- convenience: mix scalars and tables/spans of numbers in one call ----
 
 namespace detail {
@@ -205,6 +234,42 @@ concept Iterable = requires(const T& t) {
 }
 &&!std::is_convertible_v<T, std::string_view>;
 
+// The number of values an argument stands for.
+template <class T>
+std::size_t count(const T& x) {
+  if constexpr (!Iterable<T>) {
+    return 1;
+  } else if constexpr (requires { x.size(); } &&
+                       !Iterable<std::remove_cvref_t<decltype(*x.begin())>>) {
+    return static_cast<std::size_t>(x.size());
+  } else {
+    std::size_t n = 0;
+    for (const auto& e : x) n += count(e);
+    return n;
+  }
+}
+
+// Constructs the values of an argument from `at` on; returns the end.
+template <class T>
+Value* fill(Value* at, const T& x) {
+  if constexpr (!Iterable<T>) {
+    std::construct_at(at, x);
+    return at + 1;
+  } else {
+    for (const auto& e : x) at = fill(at, e);
+    return at;
+  }
+}
+
+// Room for n values on the stack, constructed by fill.
+template <std::size_t N>
+struct ValueSlots {
+  ValueSlots() {}
+  union {
+    Value v[N];
+  };
+};
+
 inline void push(std::vector<Value>& v, const Value& x) { v.push_back(x); }
 template <Iterable T>
 void push(std::vector<Value>& v, const T& range) {
@@ -212,13 +277,31 @@ void push(std::vector<Value>& v, const T& range) {
 }
 }  // namespace detail
 
-// write(out, L, a, b, table, c): tables and spans are expanded in order.
+// write(out, L, a, b, table, c): tables and spans are expanded in order. The
+// values are formed on the stack (in a vector kept by the thread when there
+// are very many): no allocation per line.
 template <class... A>
 void write(std::string& out, const Layout& L, const A&... args) {
-  thread_local std::vector<Value> buf;  // reused: no allocation per line
-  buf.clear();
-  (detail::push(buf, args), ...);
-  L.write(out, buf);
+  if constexpr (sizeof...(A) == 0) {
+    L.write(out, {});
+  } else if constexpr ((!detail::Iterable<A> && ...)) {
+    const Value values[] = {Value(args)...};
+    L.write(out, values);
+  } else {
+    constexpr std::size_t kSlots = 64;
+    const std::size_t n = (detail::count(args) + ...);
+    if (n <= kSlots) {
+      detail::ValueSlots<kSlots> slots;
+      Value* end = slots.v;
+      ((end = detail::fill(end, args)), ...);
+      L.write(out, std::span<const Value>(slots.v, n));
+    } else {
+      thread_local std::vector<Value> buf;
+      buf.clear();
+      (detail::push(buf, args), ...);
+      L.write(out, buf);
+    }
+  }
 }
 
 // Free-format (list-directed) console line, as classic compiled programs

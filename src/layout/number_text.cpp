@@ -8,43 +8,37 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace lysim::layout {
 
-void put_stars(std::string& out, int w) { out.append(static_cast<std::size_t>(w), '*'); }
-
 namespace {
 
-// Numbers are formed in a stack buffer; the widest is a double in Fw.d.
+// Numbers of the general paths are formed in a stack buffer; the widest is a
+// double in Fw.d.
 constexpr int kBuf = 512;
 
-void right(std::string& out, const char* s, int len, int w) {
-  if (len > w) return put_stars(out, w);
-  out.append(static_cast<std::size_t>(w - len), ' ');
-  out.append(s, static_cast<std::size_t>(len));
+void stars(char* p, int w) { std::memset(p, '*', static_cast<std::size_t>(w)); }
+
+// len characters of s right-aligned in the w blank columns at p, or stars.
+void right(char* p, const char* s, int len, int w) {
+  if (len > w) return stars(p, w);
+  std::memcpy(p + w - len, s, static_cast<std::size_t>(len));
 }
 
-bool not_finite(std::string& out, double v, int w) {
-  if (std::isnan(v)) {
-    right(out, "NaN", 3, w);
-    return true;
-  }
-  if (std::isinf(v)) {
-    const char* s = v < 0 ? (w >= 9 ? "-Infinity" : "-Inf") : (w >= 8 ? "Infinity" : "Inf");
-    right(out, s, static_cast<int>(std::strlen(s)), w);
-    return true;
-  }
-  return false;
+// NaN and the infinities as text.
+void non_finite(char* p, double v, int w) {
+  if (std::isnan(v)) return right(p, "NaN", 3, w);
+  const char* s = v < 0 ? (w >= 9 ? "-Infinity" : "-Inf") : (w >= 8 ? "Infinity" : "Inf");
+  right(p, s, static_cast<int>(std::strlen(s)), w);
 }
 
 // ---- exact decimal rounding in integers ----
 // Most values written are floats of modest size with a few decimals. For
 // those, |v| x 10^d rounded to the nearest integer (ties to even) is
-// computed exactly in 128-bit integers from the binary value, which gives
-// the digits to_chars and printf give, without their general machinery.
+// computed exactly in integers from the binary value, which gives the digits
+// to_chars and printf give, without their general machinery.
 
 using U128 = unsigned __int128;
 constexpr int kMaxExactDecimals = 17;  // |v| < 2^53 times 10^17 stays below 2^110
@@ -77,15 +71,36 @@ bool binary_of(double v, Binary& x) {
   return e <= 0;
 }
 
-// |v| x 10^d rounded to nearest, ties to even (0 <= d <= kMaxExactDecimals).
-U128 scaled(const Binary& v, int d) {
-  const U128 x = U128{v.m} * kPow10[static_cast<std::size_t>(d)];  // < 2^110
-  const int s = v.shift;
+// m / 2^s x 10^d rounded to nearest, ties to even, in 128 bits (m < 2^53,
+// 0 <= d <= kMaxExactDecimals).
+[[gnu::noinline]] U128 scaled_wide(std::uint64_t m, int s, int d) {
+  const U128 x = U128{m} * kPow10[static_cast<std::size_t>(d)];  // < 2^110
   if (s == 0) return x;
   if (s > 110) return 0;  // below one half
   const U128 q = x >> s;
   const U128 r = x - (q << s);
   const U128 half = U128{1} << (s - 1);
+  return q + ((r > half || (r == half && (q & 1) != 0)) ? 1 : 0);
+}
+
+// |v| x 10^d rounded to nearest, ties to even (0 <= d <= kMaxExactDecimals).
+[[gnu::always_inline]] inline U128 scaled(const Binary& v, int d) {
+  // The binary fraction reduced (a float widened to double has 29 zero bits
+  // at the end, and is the common case): then m x 10^d mostly stays below
+  // 2^64 and the rounding takes a few 64-bit operations.
+  std::uint64_t m = v.m;
+  if (m == 0) return 0;
+  int s = v.shift;
+  const int t = std::min(std::countr_zero(m), s);
+  m >>= t;
+  s -= t;
+  std::uint64_t x;
+  if (s >= 64 || __builtin_mul_overflow(m, kPow10[static_cast<std::size_t>(d)], &x))
+    return scaled_wide(m, s, d);
+  if (s == 0) return x;
+  const std::uint64_t q = x >> s;
+  const std::uint64_t r = x & ((std::uint64_t{1} << s) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (s - 1);
   return q + ((r > half || (r == half && (q & 1) != 0)) ? 1 : 0);
 }
 
@@ -107,6 +122,16 @@ bool scaled_by(const Binary& v, int s, U128& n) {
   return true;
 }
 
+// The digits before the point of 2^e2, the smallest power of two in |v|:
+// floor(e2 log10(2)) + 1, with log10(2) as 78913 / 2^18, which is exact for
+// every binary exponent of a double (-1074 <= e2 <= 1023). As |v| >= 2^e2 >=
+// 10^(k - 1), |v| x 10^(d - k + 1) is at least 10^d: the digits of |v| are k
+// or more, never fewer.
+int digits_at_least(const Binary& x) {
+  const int e2 = 63 - std::countl_zero(x.m) - x.shift;
+  return ((e2 * 78913) >> 18) + 1;
+}
+
 // For v != 0: the d significant digits of v in exponent form, v rounded =
 // 0.n x 10^k with 10^(d-1) <= n < 10^d. False when the value is left to
 // to_chars.
@@ -114,25 +139,14 @@ bool exponent_digits(double v, int d, int& k, U128& n) {
   Binary x;
   if (d > kMaxExactDecimals || !binary_of(v, x) || x.m == 0) return false;
   // k is the first k with N(k) = |v| x 10^(d - k) rounded below 10^d (N falls
-  // as k grows; a carry to 10^d means one digit more). Start from the digits
-  // of 2^e2 <= |v|: log10(2) is about 78913 / 2^18.
+  // as k grows; a carry to 10^d means one digit more), and no k below the
+  // digits of 2^e2 qualifies.
   const U128 high = kPow10[static_cast<std::size_t>(d)];
-  const int e2 = 63 - std::countl_zero(x.m) - x.shift;
-  k = ((e2 * 78913) >> 18) + 1;
+  k = digits_at_least(x);
   if (!scaled_by(x, d - k, n)) return false;
-  if (n < high) {
-    for (;;) {
-      U128 before;
-      if (!scaled_by(x, d - (k - 1), before)) return false;
-      if (before >= high) break;
-      --k;
-      n = before;
-    }
-  } else {
-    do {
-      ++k;
-      if (!scaled_by(x, d - k, n)) return false;
-    } while (n >= high);
+  while (n >= high) {
+    ++k;
+    if (!scaled_by(x, d - k, n)) return false;
   }
   return true;
 }
@@ -175,49 +189,64 @@ int digit_count(std::uint64_t n) {
   return n == 0 ? 1 : t + (n >= kPow10[static_cast<std::size_t>(t)] ? 1 : 0);
 }
 
-// Writes the digits of n backward, ending just before `end`; returns the
-// first of them. count digits, zeros in front as needed.
-char* put_digits(char* end, std::uint64_t n, int count) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  for (; count >= 2; count -= 2) {
-    const auto r = static_cast<std::size_t>(n % 100);
-    n /= 100;
-    *--end = kPairs[2 * r + 1];
-    *--end = kPairs[2 * r];
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the last two digits of n just before `end`; returns n / 100.
+std::uint64_t pair_back(char*& end, std::uint64_t n) {
+  const auto r = static_cast<std::size_t>(n % 100);
+  end -= 2;
+  end[0] = kPairs[2 * r];
+  end[1] = kPairs[2 * r + 1];
+  return n / 100;
+}
+
+// Writes every digit of n (at least one) backward, ending just before
+// `end`; returns the first of them.
+char* whole_back(char* end, std::uint64_t n) {
+  while (n >= 100) n = pair_back(end, n);
+  if (n >= 10) {
+    pair_back(end, n);
+  } else {
+    *--end = static_cast<char>('0' + n);
   }
-  if (count == 1) *--end = static_cast<char>('0' + n % 10);
   return end;
 }
 
 // The fixed text of n / 10^d with the given sign (n below 2^64, d <= 19)
-// appended right-justified in w columns, as fit_fixed and right make it,
-// then `trailing` blanks: [-]I.DDD (I. for d = 0), the zero before the point
-// dropped when the text would not fit otherwise. False, and nothing
-// appended, when it does not fit w.
-bool append_scaled(std::string& out, bool negative, std::uint64_t n, int d, int w,
-                   int trailing = 0) {
-  const std::uint64_t unit = kPow10[static_cast<std::size_t>(d)];
-  const std::uint64_t whole = n / unit;
-  int whole_digits = digit_count(whole);
-  int len = (negative ? 1 : 0) + whole_digits + 1 + d;
-  if (len > w && whole == 0) {  // the zero before the point goes
-    whole_digits = 0;
-    --len;
+// right-aligned in the w blank columns at p, as fit_fixed and right make it:
+// [-]I.DDD (I. for d = 0), the zero before the point dropped when the text
+// would not fit otherwise. False, and nothing written, when it does not fit
+// w.
+[[gnu::always_inline]] inline bool scaled_at(char* p, bool negative, std::uint64_t n, int d,
+                                             int w) {
+  // The columns left for the digits before the point: n fits when its whole
+  // part has that many digits or fewer (n < 10^(a + d); every n below 2^64
+  // fits 20 or more), or, with none left, when the whole part is a zero to
+  // drop.
+  const int a = w - 1 - d - (negative ? 1 : 0);
+  if (a < 0) return false;
+  if (a == 0 ? n >= kPow10[static_cast<std::size_t>(d)]
+             : a + d < 20 && n >= kPow10[static_cast<std::size_t>(a + d)])
+    return false;
+  char* q = p + w;
+  if (d > 0) {
+    int c = d;
+    for (; c >= 2; c -= 2) n = pair_back(q, n);
+    if (c == 1) {
+      *--q = static_cast<char>('0' + n % 10);
+      n /= 10;
+    }
   }
-  if (len > w) return false;
-  out.append(static_cast<std::size_t>(w) + static_cast<std::size_t>(trailing), ' ');
-  char* p = out.data() + out.size() - trailing;
-  if (d == 0) {
-    *--p = '.';
-  } else {
-    p = put_digits(p, n - whole * unit, d);
-    *--p = '.';
+  *--q = '.';
+  if (n != 0) {
+    q = whole_back(q, n);
+  } else if (a > 0) {
+    *--q = '0';
   }
-  p = put_digits(p, whole, whole_digits);
-  if (negative) *--p = '-';
+  if (negative) *--q = '-';
   return true;
 }
 
@@ -239,29 +268,19 @@ bool rounded_significant(double v, int d, int& k, U128& n) {
   if (d + 1 > kMaxExactDecimals || !binary_of(v, x) || x.m == 0) return false;
   // N(k) = |v| x 10^(d - k) rounded falls as k grows; the value rounded to
   // d significant digits has k digits before the point for the first k with
-  // N(k) < 10^d (a carry to 10^d means one digit more). Rounded at d + 1
-  // decimals (k = -1), a result short of 10^d is below 0.1.
+  // N(k) < 10^d (a carry to 10^d means one digit more), and no k below the
+  // digits of 2^e2 qualifies. Rounded at d + 1 decimals (k = -1), a result
+  // short of 10^d is below 0.1.
   const U128 high = kPow10[static_cast<std::size_t>(d)];
-  // Start from the digits of 2^e2 <= |v|: log10(2) is about 78913 / 2^18.
-  const int e2 = 63 - std::countl_zero(x.m) - x.shift;
-  k = std::clamp(((e2 * 78913) >> 18) + 1, -1, d);
+  k = std::clamp(digits_at_least(x), -1, d);
   n = scaled(x, d - k);
-  if (n < high) {
-    while (k > -1) {
-      const U128 before = scaled(x, d - (k - 1));
-      if (before >= high) break;
-      --k;
-      n = before;
+  while (n >= high) {
+    if (k == d) {
+      k = d + 1;
+      break;
     }
-  } else {
-    do {
-      if (k == d) {
-        k = d + 1;
-        break;
-      }
-      ++k;
-      n = scaled(x, d - k);
-    } while (n >= high);
+    ++k;
+    n = scaled(x, d - k);
   }
   return true;
 }
@@ -292,30 +311,34 @@ int fixed_text(char* b, double v, int w, int d) {
 
 }  // namespace
 
-void put_int(std::string& out, long long v, int w) {
-  char b[32];
-  int n = static_cast<int>(std::to_chars(b, b + sizeof b, v).ptr - b);
-  right(out, b, n, w);
+void stars_field(char* p, int w) { stars(p, w); }
+
+void int_field(char* p, long long v, int w) {
+  const bool negative = v < 0;
+  const std::uint64_t u =
+      negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  if (digit_count(u) + (negative ? 1 : 0) > w) return stars(p, w);
+  char* q = whole_back(p + w, u);
+  if (negative) q[-1] = '-';
 }
 
-void put_fixed(std::string& out, double v, int w, int d) {
-  if (not_finite(out, v, w)) return;
+void fixed_field(char* p, double v, int w, int d) {
   Binary x;
-  if (d <= kMaxExactDecimals && binary_of(v, x)) {
+  if (d <= kMaxExactDecimals && binary_of(v, x)) {  // finite, below 2^53
     const U128 n = scaled(x, d);
     if ((n >> 64) == 0) {
-      if (!append_scaled(out, std::signbit(v), static_cast<std::uint64_t>(n), d, w))
-        put_stars(out, w);
+      if (!scaled_at(p, std::signbit(v), static_cast<std::uint64_t>(n), d, w)) stars(p, w);
       return;
     }
   }
+  if (!std::isfinite(v)) return non_finite(p, v, w);
   char b[kBuf];
   int n = fixed_text(b, v, w, d);
-  right(out, b, n, w);
+  right(p, b, n, w);
 }
 
-void put_exp(std::string& out, double v, int w, int d) {
-  if (not_finite(out, v, w)) return;
+void exp_field(char* p, double v, int w, int d) {
+  if (!std::isfinite(v)) return non_finite(p, v, w);
   if (d < 1) d = 1;
   if (d > 60) d = 60;
   // the d significant digits and the exponent of 0.DDDD x 10^ex
@@ -337,11 +360,11 @@ void put_exp(std::string& out, double v, int w, int d) {
     char e[96];
     *std::to_chars(e, e + sizeof e - 1, v, std::chars_format::scientific, d - 1).ptr = '\0';
     // e: [-]D.DDDe[+-]XX
-    const char* p = e + (neg ? 1 : 0);
+    const char* at = e + (neg ? 1 : 0);
     int nd = 0;
-    for (; *p != 'e'; ++p)
-      if (*p != '.') digits[nd++] = *p;
-    ex = std::atoi(p + 1) + 1;
+    for (; *at != 'e'; ++at)
+      if (*at != '.') digits[nd++] = *at;
+    ex = std::atoi(at + 1) + 1;
   }
   // E+XX, or +XXX for a three-digit exponent
   const int ax = ex < 0 ? -ex : ex;
@@ -358,48 +381,62 @@ void put_exp(std::string& out, double v, int w, int d) {
     tail[2] = static_cast<char>('0' + ax / 10 % 10);
     tail[3] = static_cast<char>('0' + ax % 10);
   } else {
-    return put_stars(out, w);
+    return stars(p, w);
   }
   const int len = (neg ? 1 : 0) + 1 + d + 4;  // without the leading zero
-  if (len > w) return put_stars(out, w);
+  if (len > w) return stars(p, w);
   const bool zero_lead = len + 1 <= w;
-  out.append(static_cast<std::size_t>(w - len - (zero_lead ? 1 : 0)), ' ');
-  if (neg) out.push_back('-');
-  if (zero_lead) out.push_back('0');
-  out.push_back('.');
-  out.append(digits, static_cast<std::size_t>(d));
-  out.append(tail, 4);
+  char* at = p + w - len - (zero_lead ? 1 : 0);
+  if (neg) *at++ = '-';
+  if (zero_lead) *at++ = '0';
+  *at++ = '.';
+  std::memcpy(at, digits, static_cast<std::size_t>(d));
+  std::memcpy(at + d, tail, 4);
 }
 
-void put_gen(std::string& out, double v, int w, int d) {
-  if (not_finite(out, v, w)) return;
+void gen_field(char* p, double v, int w, int d) {
+  if (!std::isfinite(v)) return non_finite(p, v, w);
   if (d < 1) d = 1;
   if (d > 60) d = 60;
   char b[kBuf];
   int n;
   int k = 0;  // digits before the point
   U128 digits;
-  // the fixed form of n / 10^decimals in w - 4 columns and 4 blanks
+  // the fixed form of n / 10^decimals in w - 4 columns, the 4 after them
+  // left blank
   const auto fixed_form = [&](std::uint64_t scaled_value, int decimals) {
-    if (!append_scaled(out, std::signbit(v), scaled_value, decimals, w - 4, 4)) put_stars(out, w);
+    if (!scaled_at(p, std::signbit(v), scaled_value, decimals, w - 4)) stars(p, w);
   };
   if (v == 0.0) {
     if (d - 1 <= kMaxExactDecimals) return fixed_form(0, d - 1);
     n = fixed_text(b, v, w - 4, d - 1);
   } else if (rounded_significant(v, d, k, digits)) {
-    if (k < 0 || k > d) return put_exp(out, v, w, d);
+    if (k < 0 || k > d) return exp_field(p, v, w, d);
     if ((digits >> 64) == 0) return fixed_form(static_cast<std::uint64_t>(digits), d - k);
     n = fit_fixed(b, scaled_text(b, std::signbit(v), digits, d - k), w - 4, d - k);
   } else {
     char e[96];
     *std::to_chars(e, e + sizeof e - 1, v, std::chars_format::scientific, d - 1).ptr = '\0';
     k = std::atoi(std::strchr(e, 'e') + 1) + 1;
-    if (k < 0 || k > d) return put_exp(out, v, w, d);
+    if (k < 0 || k > d) return exp_field(p, v, w, d);
     n = fixed_text(b, v, w - 4, d - k);
   }
-  if (n > w - 4) return put_stars(out, w);
-  right(out, b, n, w - 4);
-  out.append(4, ' ');
+  if (n > w - 4) return stars(p, w);
+  right(p, b, n, w - 4);
+}
+
+void text_field(char* p, std::string_view s, int w) {
+  const auto width = static_cast<std::size_t>(w);
+  if (s.size() >= width) {
+    copy_text(p, s.data(), width);
+  } else {
+    copy_text(p + (width - s.size()), s.data(), s.size());
+  }
+}
+
+void put_int(std::string& out, long long v, int w) {
+  out.append(static_cast<std::size_t>(w), ' ');
+  int_field(out.data() + out.size() - w, v, w);
 }
 
 void put_text(std::string& out, std::string_view s, int w) {

@@ -160,6 +160,36 @@ bool has_field(const std::vector<Layout::Item>& items, std::size_t from) {
   return false;
 }
 
+// Appends the steps of items [from, to), groups and repeat counts unrolled;
+// false as soon as there would be more than `limit`.
+bool unroll(const std::vector<Layout::Item>& items, int from, int to,
+            std::vector<Layout::Step>& steps, std::size_t limit) {
+  for (int i = from; i < to; ++i) {
+    const Layout::Item& it = items[static_cast<std::size_t>(i)];
+    int times = it.repeat;
+    switch (it.kind) {
+      case Kind::Group: {
+        const std::size_t before = steps.size();
+        for (int r = 0; r < it.repeat; ++r) {
+          if (!unroll(items, i + 1, it.end, steps, limit)) return false;
+          if (steps.size() == before) break;  // an empty group stays empty
+        }
+        i = it.end - 1;
+        continue;
+      }
+      case Kind::Skip:
+      case Kind::Literal:
+        times = 1;  // nX is one step; a literal writes its repeats itself
+        break;
+      default:
+        break;
+    }
+    if (steps.size() + static_cast<std::size_t>(times) > limit) return false;
+    for (int r = 0; r < times; ++r) steps.push_back({it.kind, it.w, it.d, i});
+  }
+  return true;
+}
+
 }  // namespace
 
 Layout::Layout(std::string_view text) : text_(text) {
@@ -173,6 +203,18 @@ Layout::Layout(std::string_view text) : text_(text) {
     }
   }
   revert_has_field_ = has_field(items_, static_cast<std::size_t>(revert_));
+
+  const int n = static_cast<int>(items_.size());
+  unrolled_ = true;
+  for (int i = 0; i < n && unrolled_;) {
+    const int next = items_[static_cast<std::size_t>(i)].kind == Kind::Group
+                         ? items_[static_cast<std::size_t>(i)].end
+                         : i + 1;
+    if (i == revert_) steps_revert_ = static_cast<int>(steps_.size());
+    unrolled_ = unroll(items_, i, next, steps_, kMaxSteps);
+    i = next;
+  }
+  if (!unrolled_) std::vector<Step>().swap(steps_);
 }
 
 }  // namespace lysim::layout

@@ -1,8 +1,8 @@
 // Reading lines with a layout: the fields' text converted into the targets,
 // left to right, with a message naming the file, the line and the columns
 // of a field that does not hold what its target needs.
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
@@ -72,7 +72,10 @@ bool normalise(const char* s, int n, int d, char* b, int cap) {
     if (eneg) ex = -ex;
   }
   ex -= point ? frac : d;
-  std::snprintf(b + o, static_cast<std::size_t>(cap - o), "e%ld", ex);
+  // at least 16 places are left for 'e', the exponent (at most 8
+  // characters with its sign) and the end
+  b[o++] = 'e';
+  *std::to_chars(b + o, b + cap - 1, ex).ptr = '\0';
   return true;
 }
 

@@ -4,7 +4,10 @@
 // rounding carries into one more digit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -67,11 +70,14 @@ std::string gen_reference(double v, int w, int d) {
 }
 
 std::vector<double> values() {
-  std::vector<double> v = {
-      0.0,     -0.0,        0.125,   -0.125,  2.5,     3.5,      0.5,
-      1.5,     0.0625,      0.03125, 9.99995, 9.9995,  0.099995, 0.09995,
-      99999.5, 999.95,      -999.95, 1e-9,    -1e-9,   1e15,     9.007e15,
-      1.0e16,  123456789.0, 0.1,     0.3,     1.0 / 3, 2.0 / 3,  4503599627370495.5};
+  std::vector<double> v = {0.0,      -0.0,    0.125,       -0.125,
+                           2.5,      3.5,     0.5,         1.5,
+                           0.0625,   0.03125, 9.99995,     9.9995,
+                           0.099995, 0.09995, 99999.5,     999.95,
+                           -999.95,  1e-9,    -1e-9,       1e15,
+                           9.007e15, 1.0e16,  123456789.0, 0.1,
+                           0.3,      1.0 / 3, 2.0 / 3,     4503599627370495.5,
+                           1e15,     1.5e15,  -1.5e15,     999999999999999.9};
   std::mt19937_64 rng(12345);
   std::uniform_real_distribution<double> mant(1.0, 10.0);
   std::uniform_int_distribution<int> expo(-9, 9);
@@ -92,12 +98,51 @@ std::vector<double> values() {
       }
   // Ties of the decimal rounding: multiples of 2^-k just at a half unit.
   for (int i = 1; i < 2000; ++i) v.push_back(i / 8.0 + 0.0625), v.push_back(-i / 16.0);
+  // Every binary exponent: the powers of two and the largest values below
+  // them, where the digits before the point are first estimated.
+  for (int e = -1074; e <= 1023; ++e) {
+    const double x = std::ldexp(1.0, e);
+    v.push_back(x);
+    v.push_back(-std::nextafter(x, 0.0));
+  }
+  // Binary fractions m / 2^s whose m x 10^d lies just below or above 2^64,
+  // with s on both sides of 64: where the rounding leaves 64-bit integers.
+  for (int d = 0; d <= 17; ++d)
+    for (int step = -2; step <= 2; ++step)
+      for (int s : {1, 30, 52, 63, 64, 65}) {
+        const auto m = std::min<std::uint64_t>(
+            static_cast<std::uint64_t>(std::ldexp(1.0, 64) / std::pow(10.0, d)) + step,
+            (std::uint64_t{1} << 53) - 1);
+        v.push_back(std::ldexp(static_cast<double>(m | 1), -s));
+      }
   return v;
 }
 
+TEST(NumberText, IntegerFieldsAsPrintf) {
+  std::vector<long long> table = {0, LLONG_MIN, LLONG_MAX, LLONG_MIN + 1};
+  for (long long p = 1; p <= LLONG_MAX / 10; p *= 10)
+    for (long long x : {p - 1, p, p + 1, 10 * p - 1}) table.push_back(x), table.push_back(-x);
+  for (int w = 1; w <= 21; ++w) {
+    const Layout L("(I" + std::to_string(w) + ")");
+    for (long long v : table) {
+      char b[64];
+      std::snprintf(b, sizeof b, "%*lld", w, v);
+      const std::string want =
+          static_cast<int>(std::strlen(b)) > w ? std::string(static_cast<std::size_t>(w), '*') : b;
+      std::string got;
+      L.write(got, std::vector<Value>{Value(v)});
+      ASSERT_EQ(got, want + "\n") << "I" << w << " of " << v;
+    }
+  }
+}
+
 TEST(NumberText, FixedFieldsRoundAsPrintf) {
-  const std::vector<std::pair<int, int>> fields = {{5, 2},  {7, 3},  {8, 4},   {9, 4},  {10, 0},
-                                                   {12, 6}, {15, 4}, {25, 17}, {40, 20}};
+  // {3, 2} and {4, 3}: a zero before the point that must go, and a
+  // negative that does not fit; {20, 4}: 15 digits before the point, where
+  // |v| x 10^4 reaches 10^19.
+  const std::vector<std::pair<int, int>> fields = {{3, 2},  {4, 3},  {5, 2},   {7, 3},
+                                                   {8, 4},  {9, 4},  {10, 0},  {12, 6},
+                                                   {15, 4}, {20, 4}, {25, 17}, {40, 20}};
   for (auto [w, d] : fields) {
     const Layout L("(F" + std::to_string(w) + "." + std::to_string(d) + ")");
     for (double v : values()) {

@@ -33,6 +33,8 @@ TEST(LayoutRead, RealFields) {
       {"(F8.0)", "    1E-7", 1.0e-7f},
       {"(F8.3)", "    1E-7", 1.0e-10f},  // no point: the implied decimals hold
       {"(F8.0)", "  -1.5e2", -150.0f},
+      {"(F12.0)", " 1.5E+00038", 1.5e38f},  // leading zeros of the exponent
+      {"(F9.4)", "-31415926", -3141.5926f},
       {"(F8.0)", "    +12.", 12.0f},
       {"(F10.0)", "    .1    ", 0.1f},
       {"(2X,F4.1)", "9912.5999", 12.5f},  // only the columns named are read

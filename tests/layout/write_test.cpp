@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,65 @@ TEST(LayoutWrite, AppendsAndTakesTablesInOrder) {
   const std::array<float, 3> t = {1.0f, 2.0f, 3.0f};
   write(out, L, 7, t);
   EXPECT_EQ(out, "x\n  7  1.0  2.0  3.0\n");
+  // Tables of tables, and more values than a line keeps on the stack.
+  const std::array<std::array<int, 2>, 2> nested = {{{1, 2}, {3, 4}}};
+  std::vector<float> many(100);
+  std::vector<Value> flat = {7, 1, 2, 3, 4, 8};
+  for (std::size_t i = 0; i < many.size(); ++i) {
+    many[i] = static_cast<float>(i) / 4;
+    flat.emplace_back(many[i]);
+  }
+  static const Layout M{"(I3,4I2,I3/(10F6.2))"};
+  out.clear();
+  write(out, M, 7, nested, 8, many);
+  EXPECT_EQ(out, written("(I3,4I2,I3/(10F6.2))", flat));
+  out.clear();
+  write(out, M, 7, nested, 8);
+  EXPECT_EQ(out, "  7 1 2 3 4  8\n\n");
+}
+
+// Lines longer than the writer's buffer, fields and skips wider than it.
+TEST(LayoutWrite, LongLinesAndWideFields) {
+  std::vector<Value> values;
+  std::string want;
+  for (int i = 0; i < 80; ++i) {
+    values.emplace_back(static_cast<float>(i) / 2);
+    char b[16];
+    std::snprintf(b, sizeof b, "%9.4f", i / 2.0);
+    want += b;
+    if (i % 40 == 39) want += '\n';
+  }
+  EXPECT_EQ(written("(40F9.4)", values), want);
+  EXPECT_EQ(written("(300X,'a',A300,F300.2)", {"xyz", 1.5f}), std::string(300, ' ') + "a" +
+                                                                  std::string(297, ' ') + "xyz" +
+                                                                  std::string(296, ' ') + "1.50\n");
+  EXPECT_EQ(written("(300X/'b')", {}), std::string(300, ' ') + "\nb\n");
+}
+
+// (I2,n(I1,1X)) with the digits of 0, 1, 2, ...: the first line holds the I2
+// and a group, each further line a group; a line ends after its last digit.
+std::string groups_written(int n, int count) {
+  std::string s = " 0";
+  for (int v = 1; v < count; ++v) {
+    if ((v - 1) % n == 0 && v > 1) s += '\n';
+    if ((v - 1) % n != 0) s += ' ';
+    s += static_cast<char>('0' + v % 10);
+  }
+  return s + '\n';
+}
+
+// A layout of more fields than the writer unrolls is walked item by item:
+// the same lines, the stop at the first field without a value and the
+// reversion to the last group.
+TEST(LayoutWrite, LongLayoutsWriteAsShortOnes) {
+  for (int n : {25, 2500}) {
+    const std::string layout = "(I2," + std::to_string(n) + "(I1,1X))";
+    for (int count : {3, n + 1, n + 2, 2 * n + 3}) {
+      std::vector<Value> values;
+      for (int v = 0; v < count; ++v) values.emplace_back(v % 10);
+      EXPECT_EQ(written(layout.c_str(), values), groups_written(n, count)) << n << " " << count;
+    }
+  }
 }
 
 TEST(LayoutWrite, RejectsMalformedLayouts) {
