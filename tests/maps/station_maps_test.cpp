@@ -61,10 +61,12 @@ TEST(StationMaps, ThePageMapsThePrecipitationOfEachCellsStation) {
   // stations three colours.
   std::map<std::string, std::set<std::uint32_t>> colours;
   for (int r = 1; r <= kColumns * kRows; ++r) {
-    const int x = static_cast<int>(L.map_left + ((r - 1) % kColumns + 0.5) * L.cell_pixels);
-    const int y = static_cast<int>(L.map_top + ((r - 1) / kColumns + 0.5) * L.cell_pixels);
+    const int column = (r - 1) % kColumns, row = (r - 1) / kColumns;
+    const int x = static_cast<int>(L.map_left + (column + 0.5) * L.cell_pixels);
+    const int y = static_cast<int>(L.map_top + (row + 0.5) * L.cell_pixels);
     std::uint32_t v = 0;
-    std::memcpy(&v, data + y * stride + x * 4, 4);
+    std::memcpy(
+        &v, data + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * 4, 4);
     colours[f.station_of(r).id].insert(v & 0xffffff);
   }
   cairo_surface_destroy(png);

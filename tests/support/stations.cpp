@@ -40,7 +40,8 @@ std::string derived_file(const std::string& name, const Columns& c, const std::s
     if (n == 4 && normals) {
       std::string values;
       for (int k = 0; k < 12; ++k) {
-        std::snprintf(b, sizeof b, "%6.2f", change(std::stod(line.substr(6 * k, 6))));
+        std::snprintf(b, sizeof b, "%6.2f",
+                      change(std::stod(line.substr(6 * static_cast<std::size_t>(k), 6))));
         values += b;
       }
       line = values;
