@@ -110,11 +110,13 @@ class StationWeather final : public ClimateSource {
 
   std::vector<std::string> check(int year_count) const override;
 
+  // "weather of 384 stations (stations.csv)"; a table of one station:
+  // "UP of stations.csv".
   std::string station_title() const override {
     const Prepared& p = prepared();
-    return "weather of " + std::to_string(p.stations.size()) +
-           (p.stations.size() == 1 ? " station" : " stations") + " (" +
-           fs::path(c_.climate).filename().string() + ")";
+    const std::string file = fs::path(c_.climate).filename().string();
+    if (p.stations.size() == 1) return p.stations.front().id + " of " + file;
+    return "weather of " + std::to_string(p.stations.size()) + " stations (" + file + ")";
   }
 
   int station_count() const override { return static_cast<int>(prepared().stations.size()); }

@@ -122,6 +122,21 @@ constexpr Rgb kBarColours[] = {{0.25, 0.45, 0.75}, {0.55, 0.65, 0.80}, {0.45, 0.
 static_assert(std::size(kBarColours) == kMapQuantities, "a bar colour for every map quantity");
 
 // A bar of every quantity of the maps, labelled with its long name.
+// The multi-year mean of `quantity` at L's place, with its colour bar to
+// the right.
+void draw_mean_map(Page& p, const MapCollector& c, int quantity, const PageLayout& L,
+                   const std::string& crs) {
+  const MapGrid& g = c.grid();
+  if (L.cell_pixels <= 0) return;
+  const std::vector<float> values = c.mean(quantity);
+  const Range range = colour_range(values);
+  draw_map(
+      p, g, values, [&](float v) { return viridis((v - range.low) / (range.high - range.low)); }, L,
+      crs);
+  const double map_w = g.columns * L.cell_pixels, map_h = g.rows * L.cell_pixels;
+  draw_colour_bar(p, range, L.map_left + map_w + 30, L.map_top, std::max(map_h, 200.0));
+}
+
 void draw_balance(Page& p, const MapCollector& c, double left, double top, double right,
                   double bottom, const std::string& years) {
   struct Bar {
@@ -246,15 +261,7 @@ void write_map_page(const std::string& path, const MapCollector& c, const MapInf
     sub2 += (info.station_count > 1 ? "  \u00b7  " : "  \u00b7  climate station ") + info.station;
   p.text(sub2, 40, 100);
 
-  const std::vector<float> recharge = c.mean(kMapBottomOutflow);
-  const Range range = colour_range(recharge);
-  if (L.cell_pixels > 0) {
-    draw_map(
-        p, g, recharge,
-        [&](float v) { return viridis((v - range.low) / (range.high - range.low)); }, L, info.crs);
-    const double map_w = g.columns * L.cell_pixels, map_h = g.rows * L.cell_pixels;
-    draw_colour_bar(p, range, L.map_left + map_w + 30, L.map_top, std::max(map_h, 200.0));
-  }
+  draw_mean_map(p, c, kMapBottomOutflow, L, info.crs);
   const double body = std::max(g.rows * L.cell_pixels, kMinBody);
   draw_balance(p, c, 1080, kMapTop + 10, kWidth - 30, kMapTop + body + 20, span);
 
@@ -264,15 +271,7 @@ void write_map_page(const std::string& path, const MapCollector& c, const MapInf
     p.text("Mean annual precipitation" + (span.empty() ? "" : ", " + span), 40, section_top + 40);
     p.font(15);
     p.text("As each cell's station gives it  \u00b7  " + info.station, 40, section_top + 66);
-    const std::vector<float> precipitation = c.mean(kMapPrecipitation);
-    const Range wet = colour_range(precipitation);
-    if (below.cell_pixels > 0) {
-      draw_map(
-          p, g, precipitation,
-          [&](float v) { return viridis((v - wet.low) / (wet.high - wet.low)); }, below, info.crs);
-      draw_colour_bar(p, wet, below.map_left + g.columns * below.cell_pixels + 30, below.map_top,
-                      std::max(g.rows * below.cell_pixels, 200.0));
-    }
+    draw_mean_map(p, c, kMapPrecipitation, below, info.crs);
   }
 
   cairo_destroy(cr);

@@ -11,28 +11,17 @@
 
 #include "cli/cli.hpp"
 #include "support/case_files.hpp"
+#include "support/lysim_cli.hpp"
 #include "support/stations.hpp"
 
 namespace lysim::testing {
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-Outcome run_lysim(const fs::path& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), {"lysim", "--yes", "--cells", "all"});
+// Every cell of the folder `dir`, the answers given as options.
+CliOutcome run_lysim(const fs::path& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), {"--yes", "--cells", "all"});
   args.push_back(dir.string());
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::istringstream in;
-  std::ostringstream out, err;
-  Outcome o;
-  o.status = lysim_main(static_cast<int>(argv.size()), argv.data(), in, out, err, false);
-  o.out = out.str();
-  o.err = err.str();
-  return o;
+  return run_lysim_cli(args);
 }
 
 std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -51,7 +40,7 @@ TEST(StationRun, EveryCellHasTheBytesOfARunOfItAloneWithItsStation) {
   std::map<int, std::map<std::string, std::string>> by_threads;
   std::string console;
   for (int threads : {1, 2}) {
-    const Outcome o =
+    const CliOutcome o =
         run_lysim(f.path(), with(f.options(), {"--threads", std::to_string(threads)}));
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.err.find("each cell has the weather of its station: weather of 3 stations"),
@@ -70,7 +59,7 @@ TEST(StationRun, EveryCellHasTheBytesOfARunOfItAloneWithItsStation) {
     SCOPED_TRACE("record " + std::to_string(record) + ", station " + f.station_of(record).id);
     ScratchDir alone;
     make_single_station_folder(alone.path(), record, f.station_of(record));
-    const Outcome o = run_lysim(alone.path(), {});
+    const CliOutcome o = run_lysim(alone.path(), {});
     ASSERT_EQ(o.status, 0) << o.err;
     expect_cell_of_run(f.path(), alone.path());
   }
@@ -89,12 +78,12 @@ TEST(StationRun, AMemoryLimitSmallerThanTheStationsGivesTheSameBytes) {
   for (int i = 0; i < 25; ++i)
     stations.push_back({"S" + std::to_string(i), 0.8 + 0.02 * i, -1.0 + 0.1 * i, 1.0});
   StationFolder f(stations);
-  const Outcome large = run_lysim(f.path(), with(f.options(), {"--threads", "2"}));
+  const CliOutcome large = run_lysim(f.path(), with(f.options(), {"--threads", "2"}));
   ASSERT_EQ(large.status, 0) << large.err;
   EXPECT_NE(large.err.find("weather of 25 stations: 25 loads"), std::string::npos) << large.err;
   const auto kept = outputs_of(f.path());
   for (int threads : {1, 3}) {
-    const Outcome small = run_lysim(
+    const CliOutcome small = run_lysim(
         f.path(),
         with(f.options(), {"--climate-memory", "1", "--threads", std::to_string(threads)}));
     ASSERT_EQ(small.status, 0) << small.err;
@@ -112,11 +101,11 @@ TEST(StationRun, TheOptionsGoTogether) {
        std::vector<std::vector<std::string>>{{"--climate", f.file("stations.csv").string()},
                                              {"--climate-cells", f.file("cells.csv").string()},
                                              {"--climate-memory", "10"}}) {
-    const Outcome o = run_lysim(f.path(), args);
+    const CliOutcome o = run_lysim(f.path(), args);
     EXPECT_EQ(o.status, kExitBadCommand) << o.err;
     EXPECT_NE(o.err.find("requires"), std::string::npos) << o.err;
   }
-  const Outcome none = run_lysim(f.path(), with(f.options(), {"--climate-memory", "0"}));
+  const CliOutcome none = run_lysim(f.path(), with(f.options(), {"--climate-memory", "0"}));
   EXPECT_EQ(none.status, kExitBadCommand) << none.err;
 }
 
@@ -127,7 +116,7 @@ TEST(StationRun, AnOutputThatIsAStationFileIsRefused) {
   for (int n = 1; std::getline(in, line); ++n) out += (n == 6 ? "stations/UP_T.DAT" : line) + "\n";
   std::ofstream(f.file("OUTPARAM.DAT"), std::ios::binary) << out;
   const std::string before = read_bytes(f.file("stations/UP_T.DAT"));
-  const Outcome o = run_lysim(f.path(), f.options());
+  const CliOutcome o = run_lysim(f.path(), f.options());
   EXPECT_EQ(o.status, kExitBadInput);
   EXPECT_NE(o.err.find("the annual totals file 'stations/UP_T.DAT', is the temperature file of "
                        "station UP"),

@@ -8,24 +8,21 @@
 #include <map>
 #include <sstream>
 
-#include "cli/cli.hpp"
 #include "climate/station_files.hpp"
 #include "climate_fixture.hpp"
+#include "support/lysim_cli.hpp"
 #include "support/stations.hpp"
 
 namespace lysim::testing {
 namespace {
 
+// Every cell of the folder `dir`; the messages in `err`.
 int run_lysim(const fs::path& dir, std::vector<std::string> args, std::string& err) {
-  args.insert(args.begin(), {"lysim", "--yes", "--cells", "all"});
+  args.insert(args.begin(), {"--yes", "--cells", "all"});
   args.push_back(dir.string());
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::istringstream in;
-  std::ostringstream out, e;
-  const int status = lysim_main(static_cast<int>(argv.size()), argv.data(), in, out, e, false);
-  err = e.str();
-  return status;
+  const CliOutcome o = run_lysim_cli(args);
+  err = o.err;
+  return o.status;
 }
 
 TEST(GriddedRun, EachCellHasTheBytesOfARunOfItAloneWithItsGridCellsFiles) {
