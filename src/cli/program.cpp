@@ -294,6 +294,7 @@ class ProgramRun {
       stations.climate = o_.climate;
       stations.cells = o_.climate_cells;
       stations.memory_bytes = o_.climate_memory_mb << 20;
+      stations.threads = o_.threads;
       files_ = load_run_inputs(p_, o_.dir, &stations);
     }
     stopped_ = journal_found(o_, err_);

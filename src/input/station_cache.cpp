@@ -1,12 +1,21 @@
 // The stations held in memory, within a limit.
 #include "input/station_cache.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <exception>
 #include <utility>
 
 namespace lysim {
 namespace {
+
+// The memory of dropped stations given back to the system once this much
+// has been dropped (or an eighth of the limit, if more): each worker thread
+// allocates from a pool of its own, so a station one cell's thread loaded
+// and another's dropped would otherwise stay with the first pool, and the
+// pools together would hold many times the limit.
+constexpr std::size_t kGiveBackBytes = std::size_t{16} << 20;
 
 // A text file held in memory: its characters with their line ends, and
 // where each line starts and how long it is.
@@ -66,8 +75,11 @@ std::shared_ptr<const ClimateData> StationCache::get(std::size_t station) {
   ++usage_.loads;
   usage_.peak_bytes = std::max(usage_.peak_bytes, held_);
   make_room();
+  const bool give_back = dropped_ >= std::max(kGiveBackBytes, limit_ / 8);
+  if (give_back) dropped_ = 0;
   lk.unlock();
   loaded_.notify_all();
+  if (give_back) malloc_trim(0);
   return data;
 }
 
@@ -82,6 +94,7 @@ void StationCache::make_room() {
       continue;
     }
     held_ -= e.bytes;
+    dropped_ += e.bytes;
     e.data.reset();
     e.bytes = 0;
     it = used_.erase(it);

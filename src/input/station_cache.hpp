@@ -6,7 +6,8 @@
 // room. The stations that cells under way hold are never dropped, even
 // above the limit, so that no cell ever waits for memory: the memory held
 // is at most the larger of the limit and what the cells under way hold (a
-// station each), plus the station being loaded.
+// station each), plus the station being loaded; the memory of the stations
+// dropped is given back to the system as they go.
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -62,6 +63,7 @@ class StationCache {
   std::vector<Entry> entries_;
   std::list<std::size_t> used_;  // held stations, used longest ago first
   std::size_t held_ = 0;
+  std::size_t dropped_ = 0;  // since the memory was last given back
   Usage usage_;
 };
 

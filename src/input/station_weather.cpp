@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -321,8 +324,59 @@ ClimateData StationWeather::load(const Prepared& p, std::size_t station) const {
   }
 }
 
+// What the check of one station found.
+struct StationCheck {
+  bool checked = false;
+  std::string error;                  // empty: none
+  std::vector<std::string> warnings;  // of today's checks of its files
+  std::vector<int> years;             // of the blocks the run uses
+};
+
 std::vector<std::string> StationWeather::check(int year_count) const {
   const Prepared& p = prepared();
+  // Every station loaded and checked, on the run's threads (a store's
+  // stations are read one at a time, their texts parsed and checked at
+  // once); what was found is then told in the stations' order.
+  std::vector<StationCheck> found(p.stations.size());
+  std::atomic<std::size_t> next = 0;
+  std::exception_ptr failure;
+  std::mutex failure_lock;
+  auto work = [&] {
+    for (std::size_t i; (i = next++) < p.stations.size();) {
+      const Station& s = p.stations[i];
+      if (s.cells == 0 && p.store) continue;  // a store holds what others' cells need too
+      StationCheck& f = found[i];
+      f.checked = true;
+      try {
+        std::shared_ptr<const ClimateData> c;
+        try {
+          c = p.cache->get(i);  // a station that cannot be loaded names itself
+          for (std::string& w : check_climate(*c, year_count))
+            f.warnings.push_back(station_place(s) + ": " + std::move(w));
+        } catch (const InputError& e) {
+          f.error = c ? station_place(s) + ": " + indented(e.what()) : std::string(e.what());
+          continue;
+        }
+        // The year of a block is that of its last line; every station
+        // holds the blocks the run uses once checked.
+        for (int b = 1; b <= year_count; ++b)
+          f.years.push_back(c->precip_lines.lines[static_cast<std::size_t>(b * 37 - 1)].year);
+      } catch (...) {
+        const std::lock_guard<std::mutex> lk(failure_lock);
+        if (!failure) failure = std::current_exception();
+        next = p.stations.size();
+      }
+    }
+  };
+  {
+    std::vector<std::thread> helpers;
+    const std::size_t threads = std::min(std::max<std::size_t>(c_.threads, 1), p.stations.size());
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers) t.join();
+  }
+  if (failure) std::rethrow_exception(failure);
+
   std::vector<std::string> warnings = p.warnings;
   std::size_t unlisted_warnings = 0;
   auto warn = [&](std::string w) {
@@ -335,43 +389,30 @@ std::vector<std::string> StationWeather::check(int year_count) const {
   std::size_t failed = 0;
   std::vector<std::string> idle;  // stations of a table that no cell uses
   // The years of the first station's blocks the run uses, to compare.
-  std::vector<int> years;
-  std::string years_of;
+  const StationCheck* first = nullptr;
+  std::string first_id;
   bool years_differ = false;
   for (std::size_t i = 0; i < p.stations.size(); ++i) {
     const Station& s = p.stations[i];
-    if (s.cells == 0) {
-      if (p.store) continue;  // a store holds what others' cells need too
-      idle.push_back(s.id);
-    }
-    auto failure = [&](std::string m) {
-      if (errors.size() < kStationsListed) errors.push_back(std::move(m));
+    StationCheck& f = found[i];
+    if (!f.checked) continue;
+    if (s.cells == 0) idle.push_back(s.id);
+    if (!f.error.empty()) {
+      if (errors.size() < kStationsListed) errors.push_back(std::move(f.error));
       ++failed;
-    };
-    std::shared_ptr<const ClimateData> c;
-    try {
-      c = p.cache->get(i);  // a station that cannot be loaded names itself
-      for (std::string& w : check_climate(*c, year_count))
-        warn(station_place(s) + ": " + std::move(w));
-    } catch (const InputError& e) {
-      failure(c ? station_place(s) + ": " + indented(e.what()) : std::string(e.what()));
       continue;
     }
-    // The year of a block is that of its last line; every station holds
-    // the blocks the run uses once checked.
-    std::vector<int> y;
-    for (int b = 1; b <= year_count; ++b)
-      y.push_back(c->precip_lines.lines[static_cast<std::size_t>(b * 37 - 1)].year);
-    if (years_of.empty()) {
-      years = y;
-      years_of = s.id;
-    } else if (y != years && !years_differ) {
+    for (std::string& w : f.warnings) warn(std::move(w));
+    if (first == nullptr) {
+      first = &f;
+      first_id = s.id;
+    } else if (f.years != first->years && !years_differ) {
       years_differ = true;
       std::size_t b = 0;
-      while (y[b] == years[b]) ++b;
+      while (f.years[b] == first->years[b]) ++b;
       warn(station_place(s) + ": year block " + std::to_string(b + 1) + " is year " +
-           std::to_string(y[b]) + ", that of station " + years_of + " is year " +
-           std::to_string(years[b]) +
+           std::to_string(f.years[b]) + ", that of station " + first_id + " is year " +
+           std::to_string(first->years[b]) +
            ": each cell is simulated over the years of its own station (the maps take their "
            "years from the first cell)");
     }

@@ -26,6 +26,7 @@ struct StationChoice {
   std::string cells;        // the assignment of the cells, as named
   std::string design_path;  // the soil and design file whose cells are assigned
   std::size_t memory_bytes = kDefaultClimateMemoryMb << 20;
+  int threads = 1;  // that load and check the stations before the run
 };
 
 // Whether `path` is a weather store (a NetCDF-4 file) rather than a table.

@@ -193,8 +193,9 @@ struct Stations {
     dir.write(prefix + "_T.DAT", climate_file(ClimateKind::Temperature, 2, y, warm));
     dir.write(prefix + "_S.DAT", climate_file(ClimateKind::SolarMetric, 2, y, sun));
   }
-  std::unique_ptr<ClimateSource> open() const {
+  std::unique_ptr<ClimateSource> open(int threads = 1) const {
     StationChoice c;
+    c.threads = threads;
     c.climate = dir.write("stations.csv", table);
     c.cells = dir.write("cells.csv", cells);
     c.design_path = dir.write("DESIGN.DAT", design);
@@ -295,6 +296,8 @@ TEST(StationWeather, BadInputsAreLocatedErrorsBeforeTheFirstCell) {
     Stations s;
     c.make(s);
     const std::string m = message_of([&] { s.open()->check(2); });
+    // Checked on several threads, the stations are told in the same order.
+    EXPECT_EQ(message_of([&] { s.open(3)->check(2); }), m);
     for (const std::string& part : c.said)
       EXPECT_NE(m.find(part), std::string::npos) << part << " in\n" << m;
   }
