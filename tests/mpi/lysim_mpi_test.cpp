@@ -424,6 +424,49 @@ TEST(LysimMpiStations, EveryProcessGivesItsCellsTheirStations) {
   }
 }
 
+// Cells with the weather of a store's stations (the gridded example for
+// some of the region's cells, taken to a store by lysim-climate): every
+// process reads the stations of its cells through the store's module, and
+// the files are the bytes of lysim on one thread.
+TEST(LysimMpiStations, AStoreGivesEveryProcessTheSameStations) {
+  allow_root();
+  setenv("LYSIM_CLIMATE_STORE_MODULE", LYSIM_STORE_MODULE, 1);  // for lysim in this process
+  const fs::path src(LYSIM_SOURCE_DIR);
+  const fs::path region = src / "examples" / "seattle-region";
+  const std::string forcing = (src / "examples" / "seattle-region-gridded" / "forcing.nc").string();
+  ScratchDir work;
+  const fs::path dir = work.path() / "run";
+  fs::create_directories(dir);
+  fs::copy_file(region / "OUTPARAM.DAT", dir / "OUTPARAM.DAT");
+  fs::copy_file(region / "DESIGN.DAT", dir / "DESIGN.DAT");
+  keep_design_records(dir / "DESIGN.DAT", {1, 50, 700, 2000, 3100, 4500, 5000, 6144});
+  const pid_t converter =
+      launch({LYSIM_CLIMATE_EXE, "--design", (dir / "DESIGN.DAT").string(), "--crs", "EPSG:32610",
+              "--precipitation", forcing + ":pr", "--temperature", forcing + ":tas", "--solar",
+              forcing + ":rsds", "--output", (work.path() / "climate").string()},
+             work.path(), work.path() / "climate.out", work.path() / "climate.err");
+  ASSERT_EQ(wait_for(converter, 120s), 0) << read_bytes(work.path() / "climate.err");
+
+  ProgramOptions o;
+  o.dir = dir.string();
+  o.answers.go = 1;
+  o.all_cells = true;
+  o.climate = (work.path() / "climate" / "climate.nc").string();
+  o.climate_cells = (work.path() / "climate" / "climate-cells.csv").string();
+  std::istringstream in;
+  std::ostringstream out, err;
+  ASSERT_EQ(run_program(o, in, out, err), 0) << err.str();
+  std::map<std::string, std::string> want;
+  for (const std::string& name : kRunOutputs) want[name] = read_bytes(dir / name);
+  for (const std::string& name : kRunOutputs) fs::remove(dir / name);
+  const pid_t pid =
+      launch(mpirun(3, 1, {"--climate", o.climate, "--climate-cells", o.climate_cells}), dir,
+             work.path() / "mpi.out", work.path() / "mpi.err");
+  ASSERT_EQ(wait_for(pid, 120s), 0) << read_bytes(work.path() / "mpi.err");
+  EXPECT_EQ(read_bytes(work.path() / "mpi.out"), out.str());
+  for (const auto& [name, bytes] : want) EXPECT_TRUE(read_bytes(dir / name) == bytes) << name;
+}
+
 }  // namespace
 }  // namespace lysim::testing
 
