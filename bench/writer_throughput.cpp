@@ -56,11 +56,11 @@ int main(int argc, char** argv) {
   s->run = &p;
   layout::FileLines design(files->design_path, "soil and design file");
   BalanceWatch watch;
-  CellOutput cell;
-  simulate_numbered_cell(*s, 1, *files->climate->weather({1, 1}), design, cell, &watch);
+  CellOutput first;
+  simulate_numbered_cell(*s, 1, *files->climate->weather({1, 1}), design, first, &watch);
 
   for (bool report : {true, false}) {
-    CellOutput out = cell;
+    CellOutput out = first;
     if (!report) out.report.clear();
     std::string bytes;
     pack_cell_result(bytes, 1, out, watch);

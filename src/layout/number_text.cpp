@@ -228,7 +228,9 @@ char* whole_back(char* end, std::uint64_t n) {
   // drop.
   const int a = w - 1 - d - (negative ? 1 : 0);
   if (a < 0) return false;
+  // (a + d < 20 is tested before it indexes the powers.)
   if (a == 0 ? n >= kPow10[static_cast<std::size_t>(d)]
+             // NOLINTNEXTLINE(bugprone-misplaced-widening-cast)
              : a + d < 20 && n >= kPow10[static_cast<std::size_t>(a + d)])
     return false;
   char* q = p + w;

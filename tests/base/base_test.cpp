@@ -7,7 +7,7 @@
 #include "base/message_number.hpp"
 #include "base/paths.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 TEST(JoinPath, RelativeNamesInTheFolderAbsoluteOnesAsTheyAre) {
@@ -33,4 +33,4 @@ TEST(MessageNumber, ShortestTextAndNaNWrittenOut) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

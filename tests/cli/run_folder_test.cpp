@@ -90,12 +90,7 @@ struct Folder {
   }
 
   // Replaces line n (1-based) of OUTPARAM.DAT.
-  void set_line(int n, const std::string& text) const {
-    std::istringstream in(read_bytes(file("OUTPARAM.DAT")));
-    std::string line, all;
-    for (int i = 1; std::getline(in, line); ++i) all += (i == n ? text : line) + "\n";
-    std::ofstream(file("OUTPARAM.DAT"), std::ios::binary) << all;
-  }
+  void set_line(int n, const std::string& text) const { set_parameter_line(dir, n, text); }
 };
 
 struct BadNames {

@@ -26,7 +26,7 @@
 #include "maps/map_grid.hpp"
 #include "support/case_files.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -885,4 +885,4 @@ TEST(DesignBuilder, AssignmentProblemsAreLocatedAndNothingIsWritten) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

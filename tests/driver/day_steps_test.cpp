@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "run/run_grid.hpp"
+#include "driver/cell.hpp"
 #include "support/checks.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 std::unique_ptr<SimulationState> fresh_state() { return std::make_unique<SimulationState>(); }
@@ -398,4 +398,4 @@ TEST(DeeperSubprofiles, SixthSubprofileTalliesOnlyItsPercolation) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

@@ -10,7 +10,7 @@
 #include "input/climate_source.hpp"
 #include "input/station_files.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 using testing::climate_file;
@@ -76,4 +76,4 @@ TEST(ClimateSource, AnUnknownOrDamagedDescriptionIsRefused) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

@@ -7,7 +7,7 @@
 #include "fixtures.hpp"
 #include "input/climate.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 using testing::climate_file;
@@ -398,4 +398,4 @@ TEST(Climate, MissingFileNamesItsRole) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

@@ -13,7 +13,7 @@
 #include "support/case_files.hpp"
 #include "support/checks.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 using design::Layer;
@@ -269,4 +269,4 @@ TEST(DesignFields, FileGuideTablesMatchTheDeclaration) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

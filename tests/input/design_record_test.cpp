@@ -7,7 +7,7 @@
 #include "fixtures.hpp"
 #include "input/design_record.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 using testing::message_of;
@@ -330,4 +330,4 @@ TEST(DesignRecord, CheckNamesAFileShorterThanTheRun) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

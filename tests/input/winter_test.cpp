@@ -7,7 +7,7 @@
 #include "input/climate.hpp"
 #include "input/design_record.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 using testing::climate_file;
@@ -115,4 +115,4 @@ TEST(WinterPass, NoCompleteYearGives35And12) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

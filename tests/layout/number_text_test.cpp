@@ -16,8 +16,11 @@
 
 #include "layout/layout.hpp"
 
-namespace lysim::layout {
+namespace lysim::testing {
 namespace {
+
+using layout::Layout;
+using layout::Value;
 
 std::string printf_text(const char* format, int d, double v) {
   char b[600];
@@ -187,4 +190,4 @@ TEST(NumberText, GeneralFieldsRoundAsPrintf) {
 }
 
 }  // namespace
-}  // namespace lysim::layout
+}  // namespace lysim::testing

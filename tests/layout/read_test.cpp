@@ -11,8 +11,14 @@
 #include "base/errors.hpp"
 #include "layout/layout.hpp"
 
-namespace lysim::layout {
+namespace lysim::testing {
 namespace {
+
+using layout::FileLines;
+using layout::Layout;
+using layout::LineCursor;
+using layout::Target;
+using layout::TextFile;
 
 struct RealCase {
   const char* layout;
@@ -171,4 +177,4 @@ TEST(LineSources, FileOnDiskInMemoryAndStreamed) {
 }
 
 }  // namespace
-}  // namespace lysim::layout
+}  // namespace lysim::testing

@@ -13,8 +13,13 @@
 
 #include "layout/layout.hpp"
 
-namespace lysim::layout {
+namespace lysim::testing {
 namespace {
+
+using layout::free_format;
+using layout::Layout;
+using layout::Value;
+using layout::write;
 
 struct WriteCase {
   const char* layout;
@@ -169,4 +174,4 @@ TEST(FreeFormat, WritesLikeListDirectedOutput) {
 }
 
 }  // namespace
-}  // namespace lysim::layout
+}  // namespace lysim::testing

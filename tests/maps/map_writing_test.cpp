@@ -5,7 +5,6 @@
 // part of a file, the earlier maps, the output files, the journal and the
 // map values, and a resume then writes the maps without running a cell.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -18,6 +17,7 @@
 #include "maps/map_grid.hpp"
 #include "support/case_files.hpp"
 #include "support/checks.hpp"
+#include "support/program_process.hpp"
 
 namespace lysim::testing {
 namespace {
@@ -74,11 +74,7 @@ struct Program {
     const std::string command = prefix + " " + LYSIM_EXECUTABLE + " --yes --quiet " + options +
                                 " " + dir.string() + " " + after + " >" + out_path() + " 2>" +
                                 err_path() + " </dev/null";
-    return status_of(std::system(("/bin/sh -c '" + command + "'").c_str()));
-  }
-  static int status_of(int s) {
-    if (!WIFEXITED(s)) return 128 + WTERMSIG(s);
-    return WEXITSTATUS(s);
+    return ProgramProcess::run({"/bin/sh", "-c", command});
   }
   std::string out_path() const { return (dir / "console.txt").string(); }
   std::string err_path() const { return (dir / "stderr.txt").string(); }
@@ -212,14 +208,14 @@ class SmallFileSystem {
     fs::create_directories(at);
     const std::string command =
         "mount -t tmpfs -o size=" + size + " tmpfs " + at.string() + " 2>/dev/null";
-    mounted_ = std::system(command.c_str()) == 0;
+    mounted_ = ProgramProcess::run({"/bin/sh", "-c", command}) == 0;
   }
   ~SmallFileSystem() { unmount(); }
   SmallFileSystem(const SmallFileSystem&) = delete;
   SmallFileSystem& operator=(const SmallFileSystem&) = delete;
   bool mounted() const { return mounted_; }
   void unmount() {
-    if (mounted_) mounted_ = std::system(("umount " + at_.string()).c_str()) != 0;
+    if (mounted_) mounted_ = ProgramProcess::run({"umount", at_.string()}) != 0;
   }
 
  private:
@@ -324,7 +320,7 @@ TEST(MapsStopped, BySigtermWhileWrittenLeaveTheEarlierMaps) {
                              work.file("stderr.txt") + " & pid=$!; while ! ls " + maps.string() +
                              "/.lysim_maps.nc.* >/dev/null 2>&1 && kill -0 $pid; do sleep 0.01; "
                              "done; kill -TERM $pid; wait $pid";
-  EXPECT_EQ(Program::status_of(std::system(("/bin/sh -c '" + script + "'").c_str())), 143);
+  EXPECT_EQ(ProgramProcess::run({"/bin/sh", "-c", script}), 143);
   const std::string err = read_bytes(work.path() / "stderr.txt");
   EXPECT_NE(err.find("lysim: stopped by SIGTERM while writing the maps: the output files hold "
                      "every cell; the maps were neither written nor replaced; to write them: "

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <ogr_spatialref.h>
 
-#include <sys/wait.h>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -28,6 +27,7 @@
 #include "maps/map_grid.hpp"
 #include "support/case_files.hpp"
 #include "support/maps_run.hpp"
+#include "support/program_process.hpp"
 #include "support/report_text.hpp"
 
 namespace lysim::testing {
@@ -374,13 +374,14 @@ TEST(MapsModule, MissingOrForeignModuleStopsTheRunBeforeItsFirstCell) {
     ScratchDir work;
     copy_inputs(example_dir(), work.path());
     const fs::path err = work.path() / "stderr.txt";
-    const std::string command = std::string("LYSIM_MAPS_MODULE=") + c.module + " " +
-                                LYSIM_EXECUTABLE + " --yes --cells all --quiet " +
-                                work.path().string() + " --maps" + c.options + " >/dev/null 2>" +
-                                err.string();
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::vector<std::string> argv = {LYSIM_EXECUTABLE,     "--yes", "--cells", "all", "--quiet",
+                                     work.path().string(), "--maps"};
+    std::istringstream more(c.options);
+    for (std::string o; more >> o;) argv.push_back(o);
+    EXPECT_EQ(
+        ProgramProcess::run(
+            argv, err, {"", "/dev/null", {std::string("LYSIM_MAPS_MODULE=") + c.module}, false}),
+        1);
     const std::string text = read_bytes(err);
     EXPECT_NE(text.find(std::string("the map writers (") + c.module + ") cannot be loaded"),
               std::string::npos)

@@ -4,9 +4,7 @@
 // bytes of `lysim --threads 1`; a failure ends every process with the
 // threaded run's message and status; a process that dies ends the run with
 // a message naming it, never a hang.
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +20,7 @@
 
 #include "cli/program.hpp"
 #include "support/case_files.hpp"
+#include "support/program_process.hpp"
 #include "support/stations.hpp"
 
 namespace lysim::testing {
@@ -88,46 +87,19 @@ Result reference(const std::string& grid, const std::function<void(const fs::pat
   return r;
 }
 
-// A child process running `argv` in `dir`, standard output and error to
-// files; the child gets a process group of its own.
-pid_t launch(const std::vector<std::string>& argv, const fs::path& dir, const fs::path& out,
-             const fs::path& err) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    const int in = open("/dev/null", O_RDONLY);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  return pid;
+// mpirun started on `argv` in the run folder `dir`, its console into `out`
+// and its standard error into `err`, in a process group of its own (so that
+// a run that hangs is stopped with all its processes).
+ProgramProcess start_mpirun(std::vector<std::string> argv, const fs::path& dir, const fs::path& out,
+                            const fs::path& err) {
+  return ProgramProcess(std::move(argv), err, {dir, out, {}, true});
 }
 
-// The exit status of `pid`, or -1 when it has not ended within `limit` (it
-// is then stopped: mpirun passes SIGTERM on to its processes).
-int wait_for(pid_t pid, std::chrono::seconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    int st = 0;
-    if (waitpid(pid, &st, WNOHANG) == pid)
-      return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    if (std::chrono::steady_clock::now() > until) {
-      kill(pid, SIGTERM);
-      std::this_thread::sleep_for(5s);
-      kill(-pid, SIGKILL);
-      waitpid(pid, &st, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
+// Its exit status, or -1 when it has not ended within `limit` (it is then
+// stopped: mpirun passes SIGTERM on to its processes).
+int finish(ProgramProcess& p, std::chrono::seconds limit) {
+  const int status = p.finish_within(limit);
+  return p.timed_out() ? -1 : status;
 }
 
 std::vector<std::string> mpirun(int processes, int threads,
@@ -162,10 +134,10 @@ Result run_mpi(const std::string& grid, int processes, int threads,
   const fs::path dir = work.path() / "run";
   prepare(grid, dir);
   if (spoil) spoil(dir);
-  const pid_t pid =
-      launch(mpirun(processes, threads, more), dir, work.path() / "out", work.path() / "err");
+  ProgramProcess mpi =
+      start_mpirun(mpirun(processes, threads, more), dir, work.path() / "out", work.path() / "err");
   Result r;
-  r.status = wait_for(pid, 120s);
+  r.status = finish(mpi, 120s);
   r.console = read_bytes(work.path() / "out");
   r.err = read_bytes(work.path() / "err");
   r.files = outputs(dir);
@@ -321,14 +293,14 @@ TEST(LysimMpiLock, ProcessZeroHoldsTheRunFolder) {
   ScratchDir work;
   const fs::path dir = work.path() / "run";
   prepare("mixed", dir);
-  const pid_t pid = launch(mpirun(2, 1, {"--journal-interval", "0"}), dir, work.path() / "out",
-                           work.path() / "err");
+  ProgramProcess mpi = start_mpirun(mpirun(2, 1, {"--journal-interval", "0"}), dir,
+                                    work.path() / "out", work.path() / "err");
   std::map<int, pid_t> ranks;
   const auto until = std::chrono::steady_clock::now() + 60s;
   while (
       std::chrono::steady_clock::now() < until &&
       (read_bytes(work.path() / "out").find("maille") == std::string::npos || ranks.size() < 2)) {
-    ranks = ranks_of(pid);
+    ranks = ranks_of(mpi.pid());
     std::this_thread::sleep_for(5ms);
   }
   ASSERT_EQ(ranks.size(), 2u);
@@ -355,7 +327,7 @@ TEST(LysimMpiLock, ProcessZeroHoldsTheRunFolder) {
   EXPECT_TRUE(outputs(dir) == during);
   kill(ranks[0], SIGCONT);
   Result got;
-  got.status = wait_for(pid, 120s);
+  got.status = finish(mpi, 120s);
   got.console = read_bytes(work.path() / "out");
   got.files = outputs(dir);
   ASSERT_EQ(got.status, 0) << read_bytes(work.path() / "err");
@@ -367,18 +339,18 @@ TEST(LysimMpiFailure, AProcessThatDiesEndsTheRunNamingIt) {
   ScratchDir work;
   const fs::path dir = work.path() / "run";
   prepare("mixed", dir);
-  const pid_t pid = launch(mpirun(3, 1), dir, work.path() / "out", work.path() / "err");
+  ProgramProcess mpi = start_mpirun(mpirun(3, 1), dir, work.path() / "out", work.path() / "err");
   // Once cells are being written, process 1 is killed.
   std::map<int, pid_t> ranks;
   const auto until = std::chrono::steady_clock::now() + 60s;
   while (std::chrono::steady_clock::now() < until &&
          (read_bytes(work.path() / "out").find("maille") == std::string::npos || !ranks.count(1))) {
-    ranks = ranks_of(pid);
+    ranks = ranks_of(mpi.pid());
     std::this_thread::sleep_for(5ms);
   }
   ASSERT_TRUE(ranks.count(1)) << "process 1 not found";
   kill(ranks[1], SIGKILL);
-  const int status = wait_for(pid, 60s);
+  const int status = finish(mpi, 60s);
   EXPECT_NE(status, -1) << "the run hung after process 1 died";
   EXPECT_NE(status, 0);
   const std::string err = read_bytes(work.path() / "err");
@@ -405,9 +377,9 @@ TEST(LysimMpiStations, EveryProcessGivesItsCellsTheirStations) {
   for (const auto& [processes, threads] : {std::pair{3, 1}, std::pair{2, 2}}) {
     SCOPED_TRACE(std::to_string(processes) + " x " + std::to_string(threads));
     for (const std::string& name : kRunOutputs) fs::remove(f.file(name));
-    const pid_t pid = launch(mpirun(processes, threads, f.options()), f.path(), f.file("mpi.out"),
-                             f.file("mpi.err"));
-    ASSERT_EQ(wait_for(pid, 120s), 0) << read_bytes(f.file("mpi.err"));
+    ProgramProcess mpi = start_mpirun(mpirun(processes, threads, f.options()), f.path(),
+                                      f.file("mpi.out"), f.file("mpi.err"));
+    ASSERT_EQ(finish(mpi, 120s), 0) << read_bytes(f.file("mpi.err"));
     EXPECT_EQ(read_bytes(f.file("mpi.out")), out.str());
     for (const auto& [name, bytes] : want) EXPECT_TRUE(read_bytes(f.file(name)) == bytes) << name;
   }
@@ -440,12 +412,12 @@ TEST(LysimMpiStations, AStoreGivesEveryProcessTheSameStations) {
   fs::copy_file(region / "OUTPARAM.DAT", dir / "OUTPARAM.DAT");
   fs::copy_file(region / "DESIGN.DAT", dir / "DESIGN.DAT");
   keep_design_records(dir / "DESIGN.DAT", {1, 50, 700, 2000, 3100, 4500, 5000, 6144});
-  const pid_t converter =
-      launch({LYSIM_CLIMATE_EXE, "--design", (dir / "DESIGN.DAT").string(), "--crs", "EPSG:32610",
+  ProgramProcess converter = start_mpirun(
+      {LYSIM_CLIMATE_EXE, "--design", (dir / "DESIGN.DAT").string(), "--crs", "EPSG:32610",
               "--precipitation", forcing + ":pr", "--temperature", forcing + ":tas", "--solar",
               forcing + ":rsds", "--output", (work.path() / "climate").string()},
              work.path(), work.path() / "climate.out", work.path() / "climate.err");
-  ASSERT_EQ(wait_for(converter, 120s), 0) << read_bytes(work.path() / "climate.err");
+  ASSERT_EQ(finish(converter, 120s), 0) << read_bytes(work.path() / "climate.err");
 
   ProgramOptions o;
   o.dir = dir.string();
@@ -459,10 +431,10 @@ TEST(LysimMpiStations, AStoreGivesEveryProcessTheSameStations) {
   std::map<std::string, std::string> want;
   for (const std::string& name : kRunOutputs) want[name] = read_bytes(dir / name);
   for (const std::string& name : kRunOutputs) fs::remove(dir / name);
-  const pid_t pid =
-      launch(mpirun(3, 1, {"--climate", o.climate, "--climate-cells", o.climate_cells}), dir,
-             work.path() / "mpi.out", work.path() / "mpi.err");
-  ASSERT_EQ(wait_for(pid, 120s), 0) << read_bytes(work.path() / "mpi.err");
+  ProgramProcess mpi =
+      start_mpirun(mpirun(3, 1, {"--climate", o.climate, "--climate-cells", o.climate_cells}), dir,
+                   work.path() / "mpi.out", work.path() / "mpi.err");
+  ASSERT_EQ(finish(mpi, 120s), 0) << read_bytes(work.path() / "mpi.err");
   EXPECT_EQ(read_bytes(work.path() / "mpi.out"), out.str());
   for (const auto& [name, bytes] : want) EXPECT_TRUE(read_bytes(dir / name) == bytes) << name;
 }
@@ -485,20 +457,20 @@ TEST(LysimMpiStop, SigtermThenResumeGivesTheFilesOfAWholeRun) {
   allow_root();
   const fs::path dir = work.path() / "run";
   prepare("mixed", dir);
-  const pid_t pid =
-      launch(mpirun(3, 1, {"--journal-interval", "0", "--maps=" + (maps / "first").string()}), dir,
-             work.path() / "out", work.path() / "err");
+  ProgramProcess mpi =
+      start_mpirun(mpirun(3, 1, {"--journal-interval", "0", "--maps=" + (maps / "first").string()}),
+                   dir, work.path() / "out", work.path() / "err");
   std::map<int, pid_t> ranks;
   const auto until = std::chrono::steady_clock::now() + 60s;
   while (std::chrono::steady_clock::now() < until &&
          (read_bytes(work.path() / "out").find("maille                3") == std::string::npos ||
           ranks.size() < 3)) {
-    ranks = ranks_of(pid);
+    ranks = ranks_of(mpi.pid());
     std::this_thread::sleep_for(5ms);
   }
   ASSERT_EQ(ranks.size(), 3u);
   for (const auto& [rank, p] : ranks) kill(p, SIGTERM);
-  const int status = wait_for(pid, 60s);
+  const int status = finish(mpi, 60s);
   const std::string err = read_bytes(work.path() / "err");
   EXPECT_EQ(status, 143) << err;
   EXPECT_NE(err.find("stopped by SIGTERM"), std::string::npos) << err;
@@ -509,9 +481,9 @@ TEST(LysimMpiStop, SigtermThenResumeGivesTheFilesOfAWholeRun) {
   EXPECT_FALSE(fs::exists(maps / "first")) << "a stopped run writes no maps";
 
   // The maps may go elsewhere after the resume.
-  const pid_t again = launch(mpirun(2, 2, {"--resume", "--maps=" + maps.string()}), dir,
-                             work.path() / "out2", work.path() / "err2");
-  EXPECT_EQ(wait_for(again, 120s), 0) << read_bytes(work.path() / "err2");
+  ProgramProcess again = start_mpirun(mpirun(2, 2, {"--resume", "--maps=" + maps.string()}), dir,
+                                      work.path() / "out2", work.path() / "err2");
+  EXPECT_EQ(finish(again, 120s), 0) << read_bytes(work.path() / "err2");
   Result resumed;
   resumed.console = before + read_bytes(work.path() / "out2");
   resumed.files = outputs(dir);

@@ -20,19 +20,12 @@
 #include "run/run_files.hpp"
 #include "run/run_grid.hpp"
 #include "support/case_files.hpp"
+#include "support/run_bytes.hpp"
 
 namespace lysim::testing {
 namespace {
 
 constexpr int kTestsOver = 99;  // the exit status that ends the serving processes
-
-struct RunBytes {
-  std::string console;
-  std::map<std::string, std::string> files;
-  std::string error;
-  std::vector<int> progress;
-  BalanceWatch watch;
-};
 
 // The example with `design` as its design file (the example's own when
 // empty), run without the checks of the design file so that the cell meets
@@ -42,9 +35,7 @@ RunBytes run(const std::string& design, int processes, bool root_simulates, int 
   ScratchDir work;
   copy_inputs(example_dir(), work.path());
   if (!design.empty()) std::ofstream(work.path() / "DESIGN.DAT", std::ios::binary) << design;
-  std::set<std::string> inputs;
-  for (const auto& e : fs::directory_iterator(work.path()))
-    inputs.insert(e.path().filename().string());
+  const std::set<std::string> inputs = names_in(work.path());
   RunBytes r;
   std::ostringstream console;
   {
@@ -62,42 +53,20 @@ RunBytes run(const std::string& design, int processes, bool root_simulates, int 
         MpiRoot(MPI_COMM_WORLD, root_simulates).run_grid(p, *files, console, o);
       }
     } catch (const InputError& e) {
-      r.error = e.what();
-      const std::string dir = work.path().string();  // differs from run to run
-      for (auto at = r.error.find(dir); at != std::string::npos; at = r.error.find(dir))
-        r.error.replace(at, dir.size(), "DIR");
+      r.error = with_folder_as_dir(e.what(), work.path().string());
     }
   }
   r.console = console.str();
-  for (const auto& e : fs::directory_iterator(work.path())) {
-    const std::string name = e.path().filename().string();
-    if (!inputs.count(name)) r.files[name] = read_bytes(e.path());
-  }
+  r.files = files_written(work.path(), inputs);
   return r;
-}
-
-void expect_same(const RunBytes& got, const RunBytes& want, const std::string& what) {
-  EXPECT_TRUE(got.console == want.console) << what << ": console differs";
-  EXPECT_EQ(got.files.size(), want.files.size()) << what;
-  for (const auto& [name, bytes] : want.files) {
-    auto it = got.files.find(name);
-    ASSERT_NE(it, got.files.end()) << what << ": " << name << " not written";
-    EXPECT_TRUE(it->second == bytes) << what << ": " << name << " differs";
-  }
-  EXPECT_EQ(got.error, want.error) << what;
-  EXPECT_EQ(got.progress, want.progress) << what;
-  EXPECT_EQ(got.watch.cell_years, want.watch.cell_years) << what;
-  EXPECT_EQ(got.watch.reported.ratio, want.watch.reported.ratio) << what;
-  EXPECT_EQ(got.watch.reported.cell_number, want.watch.reported.cell_number) << what;
-  EXPECT_EQ(got.watch.warm_up.ratio, want.watch.warm_up.ratio) << what;
 }
 
 TEST(MpiRun, EveryCellOnTheOtherProcessesGivesTheSerialBytes) {
   const RunBytes serial = run("", 0, true);
   ASSERT_EQ(serial.files.size(), 14u);
   ASSERT_EQ(serial.progress.size(), 40u);
-  expect_same(run("", 1, false), serial, "process 0 only writing");
-  expect_same(run("", 1, false, 2), serial, "process 0 only writing, 2 threads");
+  expect_same_run(run("", 1, false), serial, "process 0 only writing");
+  expect_same_run(run("", 1, false, 2), serial, "process 0 only writing, 2 threads");
 }
 
 TEST(MpiRun, AFailingCellStopsTheRunAfterTheCellsBeforeIt) {
@@ -134,9 +103,9 @@ TEST(MpiRun, AFailingCellStopsTheRunAfterTheCellsBeforeIt) {
     if (c.cells_written > 0) {
       EXPECT_EQ(serial.progress.size(), c.cells_written) << c.name;
     }
-    expect_same(run(c.design, 1, false), serial, c.name + ", on the other processes");
-    expect_same(run(c.design, 1, true), serial, c.name + ", on every process");
-    expect_same(run(c.design, 1, true, 2), serial, c.name + ", every process on 2 threads");
+    expect_same_run(run(c.design, 1, false), serial, c.name + ", on the other processes");
+    expect_same_run(run(c.design, 1, true), serial, c.name + ", on every process");
+    expect_same_run(run(c.design, 1, true, 2), serial, c.name + ", every process on 2 threads");
   }
 }
 

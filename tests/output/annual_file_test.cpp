@@ -8,7 +8,7 @@
 #include "output/output.hpp"
 #include "output_test_state.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 using testing::blanks;
@@ -188,4 +188,4 @@ TEST(AnnualFile, SumsLeaveOutTheSkippedYears) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

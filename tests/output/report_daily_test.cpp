@@ -10,7 +10,7 @@
 #include "output_test_state.hpp"
 #include "support/checks.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 using testing::blanks;
@@ -307,4 +307,4 @@ TEST(DailySection, LeapYearTableHas366Rows) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

@@ -11,7 +11,7 @@
 #include "output_test_state.hpp"
 #include "subsurface/subsurface.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 using testing::blanks;
@@ -374,4 +374,4 @@ TEST(FinalStorage, MetricInCentimetres) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

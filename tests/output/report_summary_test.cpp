@@ -13,7 +13,7 @@
 #include "output_test_state.hpp"
 #include "subsurface/subsurface.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 using testing::blanks;
@@ -192,4 +192,4 @@ TEST(PeakValues, MetricMaximumHeadFromTheHeadInInchesAndDrainagePlusRecirculatio
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

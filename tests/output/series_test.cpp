@@ -7,7 +7,7 @@
 #include "output/report_common.hpp"
 #include "output_test_state.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 using testing::blanks;
@@ -172,4 +172,4 @@ TEST(SeriesFiles, SeriesYearOutsideTheRunGivesZeroLines) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

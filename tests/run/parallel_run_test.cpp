@@ -17,34 +17,10 @@
 #include "run/run_files.hpp"
 #include "run/run_grid.hpp"
 #include "support/case_files.hpp"
+#include "support/run_bytes.hpp"
 
 namespace lysim::testing {
 namespace {
-
-// Everything a run leaves: the console and each file it wrote.
-struct RunBytes {
-  std::string console;
-  std::map<std::string, std::string> files;
-  std::string error;  // message of the error the run ended with, if any
-  std::vector<int> progress;
-  BalanceWatch watch;
-};
-
-std::map<std::string, std::string> written_files(const fs::path& dir,
-                                                 const std::set<std::string>& inputs) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(dir)) {
-    const std::string name = e.path().filename().string();
-    if (!inputs.count(name)) files[name] = read_bytes(e.path());
-  }
-  return files;
-}
-
-std::set<std::string> names_in(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
 
 // The example's run through the console dialogue (continue, all 40 cells)
 // and run_grid with `threads`.
@@ -71,20 +47,8 @@ RunBytes run_example(int threads) {
     run_grid(p, *files, console, o);
   }  // the files are closed here
   r.console = console.str();
-  r.files = written_files(work.path(), inputs);
+  r.files = files_written(work.path(), inputs);
   return r;
-}
-
-void expect_same(const RunBytes& got, const RunBytes& want, const std::string& what) {
-  EXPECT_TRUE(got.console == want.console) << what << ": console differs";
-  ASSERT_EQ(got.files.size(), want.files.size()) << what;
-  for (const auto& [name, bytes] : want.files) {
-    auto it = got.files.find(name);
-    ASSERT_NE(it, got.files.end()) << what << ": " << name << " not written";
-    EXPECT_TRUE(it->second == bytes) << what << ": " << name << " differs";
-  }
-  EXPECT_EQ(got.error, want.error) << what;
-  EXPECT_EQ(got.progress, want.progress) << what;
 }
 
 TEST(ParallelRun, ExampleIsTheSameBytesOnOneTwoAndThreeThreads) {
@@ -96,15 +60,7 @@ TEST(ParallelRun, ExampleIsTheSameBytesOnOneTwoAndThreeThreads) {
   for (int threads : {2, 3}) {
     const RunBytes parallel = run_example(threads);
     const std::string what = std::to_string(threads) + " threads";
-    expect_same(parallel, serial, what);
-    const BalanceWatch &a = parallel.watch, &b = serial.watch;
-    EXPECT_EQ(a.cell_years, b.cell_years) << what;
-    for (auto [x, y] : {std::pair{a.reported, b.reported}, std::pair{a.warm_up, b.warm_up}}) {
-      EXPECT_EQ(x.ratio, y.ratio) << what;
-      EXPECT_EQ(x.balance, y.balance) << what;
-      EXPECT_EQ(x.cell_number, y.cell_number) << what;
-      EXPECT_EQ(x.year, y.year) << what;
-    }
+    expect_same_run(parallel, serial, what);
   }
 }
 
@@ -141,15 +97,11 @@ RunBytes run_spoiled(const std::string& design, int threads) {
         run_cells_in_parallel(p, *files->climate, writer, o, in);
       }
     } catch (const InputError& e) {
-      r.error = e.what();
-      // The scratch folder differs from run to run.
-      const std::string dir = work.path().string();
-      for (auto at = r.error.find(dir); at != std::string::npos; at = r.error.find(dir))
-        r.error.replace(at, dir.size(), "DIR");
+      r.error = with_folder_as_dir(e.what(), work.path().string());
     }
   }
   r.console = console.str();
-  r.files = written_files(work.path(), inputs);
+  r.files = files_written(work.path(), inputs);
   return r;
 }
 
@@ -183,8 +135,8 @@ TEST(ParallelRun, AFailingCellStopsTheRunAfterTheCellsBeforeIt) {
       EXPECT_EQ(static_cast<int>(serial.progress.size()), c.cells_written) << c.name;
     }
     for (int threads : {2, 3})
-      expect_same(run_spoiled(c.design, threads), serial,
-                  c.name + ", " + std::to_string(threads) + " threads");
+      expect_same_run(run_spoiled(c.design, threads), serial,
+                      c.name + ", " + std::to_string(threads) + " threads");
   }
 }
 

@@ -9,7 +9,7 @@
 #include "support/checks.hpp"
 #include "test_profiles.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 using testing::make_state;
@@ -159,4 +159,4 @@ TEST(DrainageSteps, MissingGeometryTakesDefaults) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

@@ -7,7 +7,7 @@
 #include "setup/setup.hpp"
 #include "test_profiles.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 using testing::make_state;
@@ -233,4 +233,4 @@ TEST(Setups, StartOfReportedRunSharesSegmentWaterAmongLayers) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

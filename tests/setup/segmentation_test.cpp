@@ -11,7 +11,7 @@
 #include "support/checks.hpp"
 #include "test_profiles.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 using testing::make_state;
@@ -372,4 +372,4 @@ TEST(SubprofileBounds, FiveLinerGroupsAndASixthSubprofile) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

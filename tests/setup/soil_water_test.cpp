@@ -9,7 +9,7 @@
 #include "support/checks.hpp"
 #include "test_profiles.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 using testing::make_state;
@@ -135,4 +135,4 @@ TEST(DesignConversions, MetricRecordBecomesInches) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

@@ -5,7 +5,7 @@
 #include "setup/setup_internal.hpp"
 #include "test_profiles.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 using testing::make_state;
@@ -118,4 +118,4 @@ TEST(Snocoef, FirstPassEmptiesThePackSecondCarriesItOver) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

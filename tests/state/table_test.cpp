@@ -2,7 +2,7 @@
 
 #include "state/simulation_state.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 
 TEST(Table, CountsFromOne) {
   Table<int, 3> t;
@@ -23,4 +23,4 @@ TEST(SimulationState, StartsZeroWithTopSegmentWeights) {
   EXPECT_EQ(s.site.top_segment_weights[7], 0.033f);
 }
 
-}  // namespace lysim
+}  // namespace lysim::testing

@@ -9,7 +9,7 @@
 #include "subsurface/subsurface.hpp"
 #include "support/checks.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 using testing::set_segment;
@@ -479,4 +479,4 @@ INSTANTIATE_TEST_SUITE_P(
     testing::CaseName());
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

@@ -9,7 +9,7 @@
 #include "segment_builder.hpp"
 #include "subsurface/drainage_step.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 using testing::set_segment;
@@ -163,4 +163,4 @@ TEST(AVROUT, NonConvergenceNotedOncePerCallNamingTheLastSegment) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

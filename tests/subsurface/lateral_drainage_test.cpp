@@ -9,7 +9,7 @@
 #include "segment_builder.hpp"
 #include "subsurface/subsurface.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 using testing::set_segment;
@@ -170,4 +170,4 @@ TEST(MOUND, ZeroConductivityGivesNoMound) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

@@ -5,7 +5,7 @@
 
 #include "subsurface/subsurface.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 // Subprofile 1 ends on liner layer 4 (membrane, 0.06 inch, vapour
@@ -107,4 +107,4 @@ TEST(FML, TwoMembranesUseTheUpperOne) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

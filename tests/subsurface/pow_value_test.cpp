@@ -16,7 +16,7 @@
 
 #include "subsurface/pow_value.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
@@ -145,4 +145,4 @@ TEST(PowValue, SameBitsAsStdPowOnTheSpecialValues) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

@@ -4,7 +4,7 @@
 
 #include "subsurface/subsurface.hpp"
 
-namespace lysim {
+namespace lysim::testing {
 namespace {
 
 // A 10-inch evaporative zone over five layers:
@@ -119,4 +119,4 @@ TEST(RECIRC, LayerInsideOneZoneSegmentTakesTheWholeValue) {
 }
 
 }  // namespace
-}  // namespace lysim
+}  // namespace lysim::testing

@@ -86,4 +86,11 @@ std::string joined(const std::vector<std::string>& lines, std::size_t count) {
   return t;
 }
 
+void set_parameter_line(const fs::path& dir, int n, const std::string& text) {
+  std::istringstream in(read_bytes(dir / "OUTPARAM.DAT"));
+  std::string out, line;
+  for (int i = 1; std::getline(in, line); ++i) out += (i == n ? text : line) + "\n";
+  std::ofstream(dir / "OUTPARAM.DAT", std::ios::binary) << out;
+}
+
 }  // namespace lysim::testing

@@ -67,6 +67,18 @@ class ScratchDir {
 // README.md) or of an example folder into `to`.
 void copy_inputs(const fs::path& from, const fs::path& to);
 
+// Replaces line n (1-based) of the run parameter file OUTPARAM.DAT in `dir`.
+void set_parameter_line(const fs::path& dir, int n, const std::string& text);
+
+// A scratch copy of the example's input files.
+class ExampleCopy : public ScratchDir {
+ public:
+  ExampleCopy() { copy_inputs(example_dir(), path()); }
+  std::string dir() const { return path().string(); }
+  // Replaces line n (1-based) of its OUTPARAM.DAT.
+  void set_line(int n, const std::string& text) const { set_parameter_line(path(), n, text); }
+};
+
 // The cell count the case answers at the console (second line of `answers`).
 int answered_cell_count(const fs::path& case_dir);
 

@@ -19,30 +19,40 @@ int exit_status(int status) {
 
 }  // namespace
 
-ProgramProcess::ProgramProcess(std::vector<std::string> argv, std::filesystem::path err_path)
-    : err_path_(std::move(err_path)) {
-  int fds[2];
-  if (pipe(fds) != 0) throw std::runtime_error("pipe");
+ProgramProcess::ProgramProcess(std::vector<std::string> argv, std::filesystem::path err_path,
+                               const ProcessSetup& setup)
+    : err_path_(std::move(err_path)), own_group_(setup.own_group) {
+  int fds[2] = {-1, -1};
+  const bool piped = setup.out.empty();
+  if (piped && pipe(fds) != 0) throw std::runtime_error("pipe");
+  std::vector<std::string> environment = setup.environment;  // kept alive for putenv
   pid_ = fork();
   if (pid_ == 0) {
-    dup2(fds[1], STDOUT_FILENO);
+    if (setup.own_group) setpgid(0, 0);
+    if (!setup.dir.empty() && chdir(setup.dir.c_str()) != 0) _exit(126);
+    for (std::string& e : environment) putenv(e.data());
+    const int out = piped ? fds[1] : open(setup.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, STDOUT_FILENO);
     const int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(err, STDERR_FILENO);
     const int null = open("/dev/null", O_RDONLY);
     dup2(null, STDIN_FILENO);
-    close(fds[0]);
+    if (piped) close(fds[0]);
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
-    execv(args[0], args.data());
+    execvp(args[0], args.data());
     _exit(127);
   }
-  close(fds[1]);
-  out_ = fds[0];
+  if (piped) {
+    close(fds[1]);
+    out_ = fds[0];
+  }
 }
 
 ProgramProcess::~ProgramProcess() {
   if (pid_ > 0) {
+    if (own_group_) kill(-pid_, SIGKILL);
     kill(pid_, SIGKILL);
     finish();
   }
@@ -90,14 +100,20 @@ int ProgramProcess::finish() {
 int ProgramProcess::finish_within(std::chrono::milliseconds limit) {
   // The console is drained without waiting on it, so that a program that
   // hangs cannot hang the test.
-  fcntl(out_, F_SETFL, fcntl(out_, F_GETFL) | O_NONBLOCK);
+  if (out_ >= 0) fcntl(out_, F_SETFL, fcntl(out_, F_GETFL) | O_NONBLOCK);
   const auto end = std::chrono::steady_clock::now() + limit;
   int status = 0;
   while (waitpid(pid_, &status, WNOHANG) == 0) {
     char buf[4096];
-    while (read(out_, buf, sizeof buf) > 0) {
+    while (out_ >= 0 && read(out_, buf, sizeof buf) > 0) {
     }
     if (std::chrono::steady_clock::now() > end) {
+      timed_out_ = true;
+      if (own_group_) {
+        kill(pid_, SIGTERM);
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        kill(-pid_, SIGKILL);
+      }
       kill(pid_, SIGKILL);
       waitpid(pid_, &status, 0);
       break;
@@ -106,6 +122,12 @@ int ProgramProcess::finish_within(std::chrono::milliseconds limit) {
   }
   pid_ = -1;
   return exit_status(status);
+}
+
+int ProgramProcess::run(std::vector<std::string> argv, std::filesystem::path err_path,
+                        const ProcessSetup& setup) {
+  ProgramProcess p(std::move(argv), std::move(err_path), setup);
+  return p.finish();
 }
 
 std::string ProgramProcess::err() const { return read_bytes(err_path_); }

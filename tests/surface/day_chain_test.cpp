@@ -5,7 +5,7 @@
 
 #include "surface_cell.hpp"
 
-namespace lysim::test {
+namespace lysim::testing {
 namespace {
 
 TEST_F(SurfaceCell, YearInTheDailyOrderKeepsTheSurfaceWaterBalance) {
@@ -77,4 +77,4 @@ TEST_F(SurfaceCell, YearInTheDailyOrderKeepsTheSurfaceWaterBalance) {
 }
 
 }  // namespace
-}  // namespace lysim::test
+}  // namespace lysim::testing

@@ -1,13 +1,10 @@
 #include <cmath>
 
+#include "support/checks.hpp"
 #include "surface_cell.hpp"
 
-namespace lysim::test {
+namespace lysim::testing {
 namespace {
-
-void expect_close(float actual, double expected, const char* what) {
-  EXPECT_NEAR(actual, expected, 1e-5 * std::fmax(1e-3, std::fabs(expected))) << what;
-}
 
 // ---- WFS ----
 
@@ -300,4 +297,4 @@ TEST_F(SurfaceCell, EvaporatingTheWholePackKeepsItsTemperatureIndex) {
 }
 
 }  // namespace
-}  // namespace lysim::test
+}  // namespace lysim::testing

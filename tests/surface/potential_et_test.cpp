@@ -2,7 +2,7 @@
 
 #include "surface_cell.hpp"
 
-namespace lysim::test {
+namespace lysim::testing {
 namespace {
 
 struct PotetCase {
@@ -82,4 +82,4 @@ TEST_P(PotentialEt, Penman) {
 INSTANTIATE_TEST_SUITE_P(Surface, PotentialEt, ::testing::ValuesIn(kPotetCases));
 
 }  // namespace
-}  // namespace lysim::test
+}  // namespace lysim::testing

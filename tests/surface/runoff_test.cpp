@@ -1,6 +1,6 @@
 #include "surface_cell.hpp"
 
-namespace lysim::test {
+namespace lysim::testing {
 namespace {
 
 enum class Top { wilting, fixture, wet40, saturated, over_saturated };
@@ -62,4 +62,4 @@ TEST_P(RunoffTable, CurveNumberRunoff) {
 INSTANTIATE_TEST_SUITE_P(Surface, RunoffTable, ::testing::ValuesIn(kRunoffCases));
 
 }  // namespace
-}  // namespace lysim::test
+}  // namespace lysim::testing

@@ -3,15 +3,11 @@
 #include "support/checks.hpp"
 #include "surface_cell.hpp"
 
-namespace lysim::test {
+namespace lysim::testing {
 namespace {
 
 // Values built with sin, exp or pow may differ from the reference in the
 // last bits; a relative 1e-5 still tells every branch apart.
-void expect_close(float actual, double expected, const char* what) {
-  EXPECT_NEAR(actual, expected, 1e-5 * std::fmax(1.0, std::fabs(expected))) << what;
-}
-
 struct Pack {
   float ice = 0, liquid = 0, deficit = 0, index = 0, storage = 0;
   float lag[4] = {0, 0, 0, 0};
@@ -339,4 +335,4 @@ TEST_F(FrozenSoil, ThawNeedsEnoughNetWarmDays) {
 }
 
 }  // namespace
-}  // namespace lysim::test
+}  // namespace lysim::testing

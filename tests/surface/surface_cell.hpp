@@ -8,7 +8,7 @@
 #include "state/simulation_state.hpp"
 #include "surface/surface.hpp"
 
-namespace lysim::test {
+namespace lysim::testing {
 
 inline void fill_surface_cell(SimulationState& s) {
   s.calendar.year_index = 1;
@@ -92,4 +92,4 @@ struct SurfaceCell : ::testing::Test {
   }
 };
 
-}  // namespace lysim::test
+}  // namespace lysim::testing

@@ -1,13 +1,10 @@
 #include <cmath>
 
+#include "support/checks.hpp"
 #include "surface_cell.hpp"
 
-namespace lysim::test {
+namespace lysim::testing {
 namespace {
-
-void expect_close(float actual, double expected, const char* what) {
-  EXPECT_NEAR(actual, expected, 1e-5 * std::fmax(1.0, std::fabs(expected))) << what;
-}
 
 // ---- SOLT ----
 
@@ -244,4 +241,4 @@ TEST_P(GrowingDay, Update) {
 INSTANTIATE_TEST_SUITE_P(Surface, GrowingDay, ::testing::ValuesIn(kGrowCases));
 
 }  // namespace
-}  // namespace lysim::test
+}  // namespace lysim::testing
