@@ -414,9 +414,9 @@ TEST(LysimMpiStations, AStoreGivesEveryProcessTheSameStations) {
   keep_design_records(dir / "DESIGN.DAT", {1, 50, 700, 2000, 3100, 4500, 5000, 6144});
   ProgramProcess converter = start_mpirun(
       {LYSIM_CLIMATE_EXE, "--design", (dir / "DESIGN.DAT").string(), "--crs", "EPSG:32610",
-              "--precipitation", forcing + ":pr", "--temperature", forcing + ":tas", "--solar",
-              forcing + ":rsds", "--output", (work.path() / "climate").string()},
-             work.path(), work.path() / "climate.out", work.path() / "climate.err");
+       "--precipitation", forcing + ":pr", "--temperature", forcing + ":tas", "--solar",
+       forcing + ":rsds", "--output", (work.path() / "climate").string()},
+      work.path(), work.path() / "climate.out", work.path() / "climate.err");
   ASSERT_EQ(finish(converter, 120s), 0) << read_bytes(work.path() / "climate.err");
 
   ProgramOptions o;
