@@ -1,6 +1,7 @@
 // The map page (PNG, drawn with cairo): the map of mean annual recharge with
 // its colour bar, axes in map coordinates and a scale bar, and beside it the
-// region's mean annual water balance as a bar chart.
+// region's mean annual water balance as a bar chart; when the cells have the
+// weather of several stations, the map of mean annual precipitation below.
 #include <cairo.h>
 
 #include <algorithm>
@@ -25,6 +26,8 @@ namespace {
 constexpr int kWidth = 1600;
 constexpr double kMinBody = 440;  // height of the bar chart
 constexpr double kMapLeft = 150, kMapTop = 130, kMapMaxWidth = 740, kMapMaxHeight = 600;
+// Above the second map of a page (its title and line of text).
+constexpr double kSectionHead = 100;
 
 struct Range {
   double low = 0, high = 1, step = 0.2;
@@ -119,6 +122,21 @@ constexpr Rgb kBarColours[] = {{0.25, 0.45, 0.75}, {0.55, 0.65, 0.80}, {0.45, 0.
 static_assert(std::size(kBarColours) == kMapQuantities, "a bar colour for every map quantity");
 
 // A bar of every quantity of the maps, labelled with its long name.
+// The multi-year mean of `quantity` at L's place, with its colour bar to
+// the right.
+void draw_mean_map(Page& p, const MapCollector& c, int quantity, const PageLayout& L,
+                   const std::string& crs) {
+  const MapGrid& g = c.grid();
+  if (L.cell_pixels <= 0) return;
+  const std::vector<float> values = c.mean(quantity);
+  const Range range = colour_range(values);
+  draw_map(
+      p, g, values, [&](float v) { return viridis((v - range.low) / (range.high - range.low)); }, L,
+      crs);
+  const double map_w = g.columns * L.cell_pixels, map_h = g.rows * L.cell_pixels;
+  draw_colour_bar(p, range, L.map_left + map_w + 30, L.map_top, std::max(map_h, 200.0));
+}
+
 void draw_balance(Page& p, const MapCollector& c, double left, double top, double right,
                   double bottom, const std::string& years) {
   struct Bar {
@@ -199,9 +217,23 @@ PageLayout page_layout(const MapGrid& g) {
   return L;
 }
 
+PageLayout precipitation_map_layout(const MapGrid& g) {
+  PageLayout L = page_layout(g);
+  L.map_top = L.height + kSectionHead;
+  L.height +=
+      static_cast<int>(std::ceil(kSectionHead + std::max(g.rows * L.cell_pixels, 200.0) + 110));
+  return L;
+}
+
 void write_map_page(const std::string& path, const MapCollector& c, const MapInfo& info) {
   const MapGrid& g = c.grid();
-  const PageLayout L = page_layout(g);
+  PageLayout L = page_layout(g);
+  // The weather of several stations: the map of mean annual precipitation
+  // below, on a page as much longer (the page of one station is as it was).
+  const bool precipitation_map = info.station_count > 1;
+  const PageLayout below = precipitation_map_layout(g);
+  const double section_top = L.height;
+  if (precipitation_map) L.height = below.height;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, L.width, L.height);
   cairo_t* cr = cairo_create(surface);
   Page p(cr);
@@ -225,20 +257,22 @@ void write_map_page(const std::string& path, const MapCollector& c, const MapInf
       "through its bottom liner)";
   p.text(sub, 40, 78);
   std::string sub2 = grouped_thousands(c.cells()) + " cells of 250 m";
-  if (!info.station.empty()) sub2 += "  \u00b7  climate station " + info.station;
+  if (!info.station.empty())
+    sub2 += (info.station_count > 1 ? "  \u00b7  " : "  \u00b7  climate station ") + info.station;
   p.text(sub2, 40, 100);
 
-  const std::vector<float> recharge = c.mean(kMapBottomOutflow);
-  const Range range = colour_range(recharge);
-  if (L.cell_pixels > 0) {
-    draw_map(
-        p, g, recharge,
-        [&](float v) { return viridis((v - range.low) / (range.high - range.low)); }, L, info.crs);
-    const double map_w = g.columns * L.cell_pixels, map_h = g.rows * L.cell_pixels;
-    draw_colour_bar(p, range, L.map_left + map_w + 30, L.map_top, std::max(map_h, 200.0));
-  }
+  draw_mean_map(p, c, kMapBottomOutflow, L, info.crs);
   const double body = std::max(g.rows * L.cell_pixels, kMinBody);
   draw_balance(p, c, 1080, kMapTop + 10, kWidth - 30, kMapTop + body + 20, span);
+
+  if (precipitation_map) {
+    p.grey(0.05);
+    p.font(22, true);
+    p.text("Mean annual precipitation" + (span.empty() ? "" : ", " + span), 40, section_top + 40);
+    p.font(15);
+    p.text("As each cell's station gives it  \u00b7  " + info.station, 40, section_top + 66);
+    draw_mean_map(p, c, kMapPrecipitation, below, info.crs);
+  }
 
   cairo_destroy(cr);
   write_png(surface, path, "maps");
