@@ -17,20 +17,7 @@ region="$root/examples/seattle-region"
 work=$(mktemp -d "${TMPDIR:-/tmp}/lysim-region.XXXXXX")
 cp "$region"/OUTPARAM.DAT "$region"/SEA_*.DAT "$work"/
 
-# LANDMAP.txt: one line per row, north first; letters to class codes 6-9.
-# An ESRI ASCII grid whose lower-left corner lies 64 rows of 250 m below the
-# north edge (5273250), converted to a GeoTIFF with its CRS.
-{
-  echo "ncols 96"
-  echo "nrows 64"
-  echo "xllcorner 552000"
-  echo "yllcorner 5257250"
-  echo "cellsize 250"
-  echo "NODATA_value 0"
-  sed -e 's/C/6/g; s/L/7/g; s/O/8/g; s/D/9/g' -e 's/./& /g' "$region/LANDMAP.txt"
-} > "$work/landmap.asc"
-gdal_translate -q -of GTiff -ot Byte -a_srs EPSG:32610 "$work/landmap.asc" "$work/landmap.tif"
-rm "$work/landmap.asc"
+"$root/scripts/region-landmap.sh" "$work/landmap.tif"
 
 "$build/src/lysim-design" --classes "$work/landmap.tif" --profiles "$region/profiles.csv" \
   --surface "$region/surface.csv" --site "$region/site.txt" --output "$work/DESIGN.DAT"

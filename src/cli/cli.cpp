@@ -198,6 +198,27 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
       ->needs(maps)
       ->check(CLI::PositiveNumber);
 
+  auto* climate = app.add_option("--climate", o.climate,
+                                 "Each cell's weather from its station: a station table (CSV: "
+                                 "station,precipitation,temperature,solar, the three climate "
+                                 "files of each station, relative to the table's folder) or a "
+                                 "weather store of lysim-climate (climate.nc), in place of the "
+                                 "climate files of OUTPARAM.DAT")
+                      ->type_name("FILE");
+  auto* cells_of = app.add_option("--climate-cells", o.climate_cells,
+                                  "With --climate: the station of every cell of the design file "
+                                  "(CSV: cell,station; lysim-climate and lysim-design write one)")
+                       ->type_name("FILE");
+  climate->needs(cells_of);
+  cells_of->needs(climate);
+  app.add_option("--climate-memory", o.climate_memory_mb,
+                 "With --climate: the stations held in memory at most, in MB (default " +
+                     std::to_string(kDefaultClimateMemoryMb) +
+                     "); the stations of the cells under way are held even above it")
+      ->type_name("MB")
+      ->needs(climate)
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 30).description(""));
+
   auto bad_command = [&](const std::string& problem) {
     err << "lysim: " << problem << "\nRun 'lysim --help' for the options.\n";
     return kExitBadCommand;

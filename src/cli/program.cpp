@@ -164,11 +164,43 @@ const char* signal_name(int sig) { return sig == SIGINT ? "SIGINT" : "SIGTERM"; 
 // has it, so that the journal of any other run is as it was): a resume
 // with other records is refused, one without --cells takes them.
 constexpr const char* kChosenRecords = "the records chosen with --cells";
+// The item of the fingerprint of a run whose cells have the weather of
+// their stations (only such a run has it): a resume must name them again.
+constexpr const char* kStationWeather = "the weather of the cells";
+
+std::optional<std::string> item_of(const JournalState& stopped, const std::string& name) {
+  for (const auto& [n, value] : stopped.fingerprint.items)
+    if (n == name) return value;
+  return std::nullopt;
+}
+
+// The options of a run's stations, as the journal keeps them.
+std::string station_options(const ProgramOptions& o) {
+  if (o.climate.empty()) return {};
+  return "--climate " + o.climate + " --climate-cells " + o.climate_cells;
+}
 
 std::optional<NumberRanges> chosen_records_of(const JournalState& stopped) {
-  for (const auto& [name, value] : stopped.fingerprint.items)
-    if (name == kChosenRecords) return NumberRanges::parse(value, "record");
+  if (const auto value = item_of(stopped, kChosenRecords))
+    return NumberRanges::parse(*value, "record");
   return std::nullopt;
+}
+
+// A run started with stations is resumed with the same options, and one
+// started without them is resumed without.
+void check_resumed_weather(const JournalState& stopped, const ProgramOptions& o) {
+  const std::string then = item_of(stopped, kStationWeather).value_or("");
+  const std::string now = station_options(o);
+  if (then == now) return;
+  if (now.empty())
+    throw InputError("cannot resume without the stations: the run was started with " + then +
+                     "; resume with them");
+  if (then.empty())
+    throw InputError("cannot resume with " + now +
+                     ": the run was started with the climate files of OUTPARAM.DAT for every "
+                     "cell; resume without --climate, or start the run again");
+  throw InputError("cannot resume with " + now + ": the run was started with " + then +
+                   "; resume with those, or start the run again without --resume");
 }
 
 // Writes the maps of the run and says where they are, on `err` (the
@@ -181,6 +213,7 @@ int write_run_maps(const ProgramOptions& o, const RunParameters& p, const RunFil
   maps::MapInfo info;
   info.crs = o.crs;
   info.station = files.climate->station_title();
+  info.station_count = files.climate->station_count();
   info.average_skip_years = p.average_skip_years;
   info.series_year = p.series_year;
   info.source = std::string("lysim ") + LYSIM_VERSION;
@@ -254,7 +287,16 @@ class ProgramRun {
   // maps' grid. Returns the exit status when there is nothing to run.
   std::optional<int> prepare_inputs() {
     p_ = read_run_parameters(o_.dir, out_);
-    files_ = load_run_inputs(p_, o_.dir);
+    if (o_.climate.empty()) {
+      files_ = load_run_inputs(p_, o_.dir);
+    } else {
+      StationChoice stations;
+      stations.climate = o_.climate;
+      stations.cells = o_.climate_cells;
+      stations.memory_bytes = o_.climate_memory_mb << 20;
+      stations.threads = o_.threads;
+      files_ = load_run_inputs(p_, o_.dir, &stations);
+    }
     stopped_ = journal_found(o_, err_);
     DialogueAnswers answers = settled_answers();
     // The time spent waiting for the answers is no part of the run's time.
@@ -273,6 +315,10 @@ class ProgramRun {
     // file is touched, so that a long run never dies half way on its input
     // and a run that does not start leaves earlier results as they were.
     checks_ = check_inputs(p_, *files_, chosen());
+    if (!o_.climate.empty())
+      err_ << "lysim: each cell has the weather of its station: "
+           << files_->climate->station_title() << ", assigned by " << o_.climate_cells
+           << " (the climate files of OUTPARAM.DAT are not read)\n";
     for (const std::string& w : checks_.warnings) err_ << "lysim: warning: " << w << '\n';
     if (checks_.warning_count > static_cast<int>(checks_.warnings.size()))
       err_ << "lysim: (" << checks_.warning_count - static_cast<int>(checks_.warnings.size())
@@ -349,6 +395,7 @@ class ProgramRun {
     signals_.emplace();
     start_.fingerprint = run_fingerprint(p_, *files_, o_.report.text());
     if (chosen()) start_.fingerprint.add(kChosenRecords, chosen()->text());
+    if (!o_.climate.empty()) start_.fingerprint.add(kStationWeather, station_options(o_));
     start_.cells_total = std::max(p_.cell_count, 0);
     estimate_ = estimate_output_size(p_, o_.report);
     if (o_.space_check) {
@@ -357,7 +404,10 @@ class ProgramRun {
     }
     // No output is opened before every output is known to be writable and
     // none would destroy an input or another file of the run.
-    check_outputs(p_, o_.dir, own_files(o_), o_.resume ? OutputMode::append : OutputMode::replace);
+    std::vector<ClimateFile> weather;
+    if (!o_.climate.empty()) weather = files_->climate->files();
+    check_outputs(p_, o_.dir, own_files(o_), o_.resume ? OutputMode::append : OutputMode::replace,
+                  weather);
     if (o_.resume)
       resume();
     else
@@ -368,6 +418,7 @@ class ProgramRun {
   }
 
   void resume() {
+    check_resumed_weather(*stopped_, o_);
     const std::string changed = fingerprint_difference(stopped_->fingerprint, start_.fingerprint);
     if (!changed.empty())
       throw InputError("cannot resume: " + changed +
@@ -472,6 +523,8 @@ class ProgramRun {
       notes.warnings = checks_.warning_count;
       notes.numbers_repeat = checks_.numbers_repeat;
       err_ << summary_text(std::max(p_.cell_count, 0), watch_, progress_.seconds(), notes);
+      if (const std::string u = files_->climate->usage(); !u.empty())
+        err_ << "lysim: " << u << '\n';
     }
     return 0;
   }

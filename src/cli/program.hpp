@@ -9,6 +9,7 @@
 
 #include "driver/dialogue.hpp"
 #include "input/record_selection.hpp"
+#include "input/station_weather.hpp"
 #include "maps/map_grid.hpp"
 #include "run/report_selection.hpp"
 #include "run/run_files.hpp"
@@ -47,6 +48,12 @@ struct ProgramOptions {
   std::string crs;            // coordinate system of the cells' coordinates; empty: none
   // The largest lattice of the maps, in places (see maps::kDefaultMaxMapPlaces).
   std::int64_t maps_max_cells = maps::kDefaultMaxMapPlaces;
+  // Each cell's weather from its station: a station table or a weather
+  // store (`climate`) and the assignment of the cells (`climate_cells`),
+  // the stations held within `climate_memory_mb`. Empty `climate`: the
+  // three climate files of OUTPARAM.DAT for every cell.
+  std::string climate, climate_cells;
+  std::size_t climate_memory_mb = kDefaultClimateMemoryMb;
 };
 
 // Reads OUTPARAM.DAT in `dir`, talks to the user on `in`/`out`, runs every

@@ -19,12 +19,12 @@
 #include <optional>
 
 #include "base/errors.hpp"
-#include "climate/cell_places.hpp"
 #include "climate/locate.hpp"
 #include "climate/station_text.hpp"
 #include "climate/store_format.hpp"
 #include "climate/store_writer.hpp"
 #include "climate/units.hpp"
+#include "input/design_cells.hpp"
 
 namespace lysim::climate {
 namespace {
@@ -151,7 +151,7 @@ struct Slab {
 ConvertSummary convert(const ConvertRequest& q) {
   ConvertSummary summary;
   if (const std::string p = crs_problem(q.crs); !p.empty()) throw InputError("--crs: " + p);
-  const std::vector<CellPlace> cells = read_cell_places(q.design);
+  const std::vector<DesignCell> cells = read_design_cells(q.design);
   if (cells.empty()) throw InputError("soil and design file " + q.design + ": no records");
   summary.cells = cells.size();
 
@@ -342,7 +342,7 @@ ConvertSummary convert(const ConvertRequest& q) {
   // file open: two an input where a slab spans two files).
   const std::size_t fixed_bytes =
       kLibraryBytes + 2 * n_inputs * kInputChunkCache +
-      cells.size() * (sizeof(CellPlace) + sizeof(std::uint32_t)) +
+      cells.size() * (sizeof(DesignCell) + sizeof(std::uint32_t)) +
       n_stations * (sizeof(StoreStation) + 3 * store::kTitleLength + 64);
   // A tenth of the rest is left to the allocator and the libraries' buffers.
   const std::size_t working =
@@ -367,7 +367,7 @@ ConvertSummary convert(const ConvertRequest& q) {
   auto place = [&](std::size_t i, std::size_t slot, long long day) {
     const Used& u = used[i];
     const long nx = static_cast<long>(u.input->x().centre.size());
-    const CellPlace& c = cells[u.first_cell[slot]];
+    const DesignCell& c = cells[u.first_cell[slot]];
     return u.input->request().variable + " in " + u.input->file_of(day) + ", " + date_text(day) +
            ", grid cell " + grid_cell_text(u.cells[slot], nx, u.centres[slot]) + " (cell " +
            std::to_string(c.number) + ", line " + std::to_string(c.line) + " of " + q.design + ")";
@@ -379,7 +379,7 @@ ConvertSummary convert(const ConvertRequest& q) {
       u.values.assign(u.cells.size() * k, 0.0);
       u.input->read(slab.first, slab.days, u.values, [&](const ValuePlace& v) {
         const long nx = static_cast<long>(u.input->x().centre.size());
-        const CellPlace& c = cells[u.first_cell[v.cell]];
+        const DesignCell& c = cells[u.first_cell[v.cell]];
         bad.add(*v.file + ": variable " + u.input->request().variable + ", " + date_text(v.day) +
                 " (time index " + std::to_string(v.time_index) + "), grid cell " +
                 grid_cell_text(u.cells[v.cell], nx, u.centres[v.cell]) + ", used by cell " +

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "climate/problems.hpp"
+#include "base/problems.hpp"
 #include "climate/units.hpp"
 
 namespace lysim::climate {

@@ -92,7 +92,7 @@ std::string crs_problem(const std::string& crs) {
   return {};
 }
 
-std::vector<long long> locate_cells(std::span<const CellPlace> cells, const std::string& cells_crs,
+std::vector<long long> locate_cells(std::span<const DesignCell> cells, const std::string& cells_crs,
                                     const GridInput& grid, Problems& p) {
   QuietGdal quiet;
   const OGRSpatialReference from = srs_from(cells_crs, false);
@@ -114,7 +114,7 @@ std::vector<long long> locate_cells(std::span<const CellPlace> cells, const std:
     }
     t->Transform(static_cast<int>(n), x.data(), y.data(), nullptr, ok.data());
     for (std::size_t i = 0; i < n; ++i) {
-      const CellPlace& c = cells[b + i];
+      const DesignCell& c = cells[b + i];
       const std::string cell = "cell " + std::to_string(c.number) + " (line " +
                                std::to_string(c.line) + ", x " + num(c.x) + ", y " + num(c.y) + ")";
       if (!ok[i] || !std::isfinite(x[i]) || !std::isfinite(y[i])) {

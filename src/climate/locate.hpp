@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "climate/cell_places.hpp"
+#include "base/problems.hpp"
 #include "climate/grid_input.hpp"
-#include "climate/problems.hpp"
+#include "input/design_cells.hpp"
 
 namespace lysim::climate {
 
@@ -26,7 +26,7 @@ std::string crs_problem(const std::string& crs);
 
 // The grid cell (y * columns + x) of every cell, or -1 for a cell outside
 // the grid, which is added to `p` with its place in both systems.
-std::vector<long long> locate_cells(std::span<const CellPlace> cells, const std::string& cells_crs,
+std::vector<long long> locate_cells(std::span<const DesignCell> cells, const std::string& cells_crs,
                                     const GridInput& grid, Problems& p);
 
 // Longitude and latitude (WGS 84, degrees) of the centres of grid cells.

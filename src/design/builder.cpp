@@ -19,6 +19,7 @@
 
 #include "base/errors.hpp"
 #include "base/message_number.hpp"
+#include "design/assignment.hpp"
 #include "design/raster.hpp"
 #include "design/tables.hpp"
 #include "design/value_text.hpp"
@@ -243,12 +244,13 @@ struct NamedInput {
 
 // The output is none of the inputs: it would replace one (the file that is
 // read is the one written over).
-void require_output_apart(const std::string& output, const std::vector<NamedInput>& inputs) {
+void require_output_apart(const std::string& output, const std::vector<NamedInput>& inputs,
+                          const std::string& option = "--output",
+                          const std::string& what = "the soil and design file") {
   for (const NamedInput& in : inputs)
     if (same_file(output, in.path))
-      throw InputError("--output " + output + " is " + in.option +
-                       ": the soil and design file written would replace an input; name "
-                       "another output file");
+      throw InputError(option + " " + output + " is " + in.option + ": " + what +
+                       " written would replace an input; name another output file");
 }
 
 std::vector<NamedInput> named_inputs(const DesignRequest& q) {
@@ -258,6 +260,9 @@ std::vector<NamedInput> named_inputs(const DesignRequest& q) {
                                  {"--site " + q.site, q.site}};
   for (const auto& [column, path] : q.overrides)
     inputs.push_back({"--override " + column + "=" + path, path});
+  if (!q.stations.empty()) inputs.push_back({"--stations " + q.stations, q.stations});
+  if (!q.station_zones.empty())
+    inputs.push_back({"--station-zones " + q.station_zones, q.station_zones});
   return inputs;
 }
 
@@ -271,14 +276,14 @@ void add_raster_files(std::vector<NamedInput>& inputs, const Raster& r, const st
 // place.
 class TempFile {
  public:
-  explicit TempFile(const fs::path& target) {
+  explicit TempFile(const fs::path& target, std::string role = "soil and design file")
+      : role_(std::move(role)) {
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = mkstemp(tmpl.data());
     if (fd < 0)
-      throw InputError("soil and design file " + target.string() +
-                       ": cannot create a file in the folder " + dir.string() + " (" +
-                       std::strerror(errno) + ")");
+      throw InputError(role_ + " " + target.string() + ": cannot create a file in the folder " +
+                       dir.string() + " (" + std::strerror(errno) + ")");
     path_ = tmpl;
     // mkstemp makes the file private; the design file gets the mode of the
     // file it replaces, or the usual mode.
@@ -291,7 +296,7 @@ class TempFile {
     if (file_ == nullptr) {
       ::close(fd);
       fs::remove(path_);
-      throw InputError("soil and design file " + target.string() + ": cannot write " + path_);
+      throw InputError(role_ + " " + target.string() + ": cannot write " + path_);
     }
   }
   ~TempFile() {
@@ -322,16 +327,16 @@ class TempFile {
     std::error_code ec;
     fs::rename(path_, target, ec);
     if (ec)
-      throw InputError("soil and design file " + target.string() + ": cannot be replaced (" +
-                       ec.message() + ")");
+      throw InputError(role_ + " " + target.string() + ": cannot be replaced (" + ec.message() +
+                       ")");
     path_.clear();
   }
 
  private:
   [[noreturn]] void fail() {
-    throw InputError("soil and design file: writing " + path_ + " failed (" + std::strerror(errno) +
-                     ")");
+    throw InputError(role_ + ": writing " + path_ + " failed (" + std::strerror(errno) + ")");
   }
+  std::string role_;
   std::string path_;
   std::FILE* file_ = nullptr;
 };
@@ -444,6 +449,20 @@ DesignSummary build_design_file(const DesignRequest& q) {
   }
   add_raster_files(inputs, classes, "--classes " + q.classes);
   require_output_apart(q.output, inputs);
+  std::unique_ptr<StationAssigner> assigner;
+  if (!q.assignment.empty()) {
+    assigner = q.stations.empty() ? StationAssigner::zones(q.station_zones, classes)
+                                  : StationAssigner::nearest(q.stations);
+    if (!q.station_zones.empty())
+      for (const std::string& f : assigner->files())
+        if (f != q.station_zones)
+          inputs.push_back({f + ", a file of the raster of --station-zones " + q.station_zones, f});
+    inputs.push_back({"--output " + q.output, q.output});
+    inputs.push_back({"the side file of land classes of --output " + q.output,
+                      maps::land_classes_path(q.output)});
+    require_output_apart(q.assignment, inputs, "--assignment", "the assignment");
+    s.station_source = assigner->source();
+  }
 
   count_classes(classes, s);
   if (s.cells_per_class.empty())
@@ -468,9 +487,15 @@ DesignSummary build_design_file(const DesignRequest& q) {
   const std::string classes_path = maps::land_classes_path(q.output);
   TempFile side(classes_path);
   side.write(maps::land_classes_header(fs::path(q.output).filename().string()));
-  std::vector<std::string> bad, unusual;
+  std::optional<TempFile> stations;
+  if (assigner) {
+    stations.emplace(q.assignment, "assignment of the cells to stations");
+    stations->write("cell,station\n");
+  }
+  std::vector<std::string> bad, unusual, homeless;
+  std::size_t homeless_count = 0;
   std::vector<double> class_row, latitudes;
-  std::string text, side_text;
+  std::string text, side_text, station_text, problem;
   int cell = 0;
   for (int row = 0; row < classes.rows(); ++row) {
     classes.read_row(row, class_row);
@@ -481,6 +506,7 @@ DesignSummary build_design_file(const DesignRequest& q) {
     for (Override& o : overrides) o.raster->read_row(row, o.row);
     text.clear();
     side_text.clear();
+    station_text.clear();
     for (int col = 0; col < classes.columns(); ++col) {
       const std::size_t i = static_cast<std::size_t>(col);
       if (classes.is_nodata(class_row[i])) continue;
@@ -494,6 +520,16 @@ DesignSummary build_design_file(const DesignRequest& q) {
       r.y = to_ten_columns(classes.centre_y(row));
       r.latitude = to_ten_columns(latitudes[i]);
       side_text += maps::land_class_line({cell, cell, r.x, r.y, cls});
+      if (assigner) {
+        const std::string station =
+            assigner->station(classes.centre_x(col), classes.centre_y(row), problem);
+        if (station.empty() && homeless_count++ < kMaxListed)
+          homeless.push_back(at + ": " + problem);
+        if (!station.empty()) {
+          station_text += assignment_line(cell, station);
+          ++s.cells_per_station[station];
+        }
+      }
       std::vector<const Field*> varying{&x_field, &y_field, &latitude_field};
       if (!latitude_field.error.range.contains(r.latitude) && bad.size() < kMaxListed)
         bad.push_back(at + ": latitude " + message_number(r.latitude) + " is outside " +
@@ -527,10 +563,20 @@ DesignSummary build_design_file(const DesignRequest& q) {
     }
     out.write(text);
     side.write(side_text);
+    if (stations) stations->write(station_text);
   }
   if (!bad.empty()) {
     std::string m = "values of the cells the soil and design file does not allow:";
     for (const std::string& b : bad) m += "\n  " + b;
+    throw InputError(m);
+  }
+  if (!homeless.empty()) {
+    std::string m = cells_text(static_cast<long long>(homeless_count)) +
+                    " without a climate station (" + s.station_source + "):";
+    for (const std::string& h : homeless) m += "\n  " + h;
+    if (homeless_count > homeless.size())
+      m += "\n  and " + count_text(static_cast<long long>(homeless_count - homeless.size())) +
+           " more";
     throw InputError(m);
   }
   s.warnings.insert(s.warnings.end(), unusual.begin(), unusual.end());
@@ -544,12 +590,15 @@ DesignSummary build_design_file(const DesignRequest& q) {
   // first, and the new one follows the new design file.
   std::error_code ec;
   fs::remove(classes_path, ec);
+  if (stations) stations->close();
   out.rename_to(q.output);
   side.rename_to(classes_path);
+  if (stations) stations->rename_to(q.assignment);
   return s;
 }
 
-std::string summary_text(const DesignSummary& s, const std::string& output) {
+std::string summary_text(const DesignSummary& s, const DesignRequest& q) {
+  const std::string& output = q.output;
   std::string t = "lysim-design: " + count_text(s.cells_written) +
                   (s.cells_written == 1 ? " record" : " records") + " written to " + output +
                   "\n  cells per class:";
@@ -557,7 +606,15 @@ std::string summary_text(const DesignSummary& s, const std::string& output) {
     t += "\n    class " + std::to_string(cls) + ": " + count_text(n);
   t += "\n  cells skipped as no-data: " + count_text(s.nodata_cells) + "\n";
   t += "  land class of each record: " + maps::land_classes_path(output) + "\n";
-  return t;
+  if (q.assignment.empty()) return t;
+  t += "  climate station of each cell: " + q.assignment + " (" + s.station_source + "), " +
+       count_text(static_cast<long long>(s.cells_per_station.size())) +
+       (s.cells_per_station.size() == 1 ? " station" : " stations") + " with cells";
+  if (s.cells_per_station.size() > 20) return t + "\n";
+  t += ":";
+  for (const auto& [station, n] : s.cells_per_station)
+    t += "\n    " + station + ": " + cells_text(n);
+  return t + "\n";
 }
 
 }  // namespace lysim::builder

@@ -54,7 +54,9 @@ int design_main(int argc, const char* const* argv, std::ostream& out, std::ostre
       "\n"
       "Example: the design file of the Seattle region, with the curve numbers of a raster:\n"
       "  lysim-design --classes landmap.tif --profiles profiles.csv --surface surface.csv \\\n"
-      "      --site site.txt --override curve_number=cn.tif --output DESIGN.DAT");
+      "      --site site.txt --override curve_number=cn.tif --output DESIGN.DAT\n"
+      "and with each cell's nearest climate station, for lysim --climate-cells:\n"
+      "  lysim-design ... --output DESIGN.DAT --stations stations.csv --assignment cells.csv");
   app.set_version_flag("--version", std::string("lysim-design ") + LYSIM_VERSION);
   app.allow_extras();  // an unknown option gets a message of its own
 
@@ -90,12 +92,32 @@ int design_main(int argc, const char* const* argv, std::ostream& out, std::ostre
                   ->type_name("DEG")
                   ->check(CLI::Range(-90.0, 90.0).description(""));
 
+  auto* assignment =
+      app.add_option("--assignment", q.assignment,
+                     "Also write the climate station of every cell (CSV: cell,station, the file "
+                     "of lysim --climate-cells), from --stations or --station-zones")
+          ->type_name("FILE");
+  auto* stations = app.add_option("--stations", q.stations,
+                                  "Table of climate stations (CSV, .xlsx or .ods: station, x, y in "
+                                  "the class raster's coordinates; a run's station table with "
+                                  "those columns will do): each cell gets the nearest")
+                       ->type_name("TABLE")
+                       ->needs(assignment);
+  auto* zones = app.add_option("--station-zones", q.station_zones,
+                               "Raster of station numbers in the class raster's coordinates (any "
+                               "grid): each cell gets the station of the zone its centre lies in")
+                    ->type_name("RASTER")
+                    ->needs(assignment)
+                    ->excludes(stations);
+
   std::string problem;
   try {
     app.parse(argc, argv);
     problem = unknown_option_problem(app);
     if (problem.empty() && !app.remaining().empty())
       problem = "the argument '" + app.remaining().front() + "' is not expected";
+    if (problem.empty() && assignment->count() > 0 && stations->count() + zones->count() == 0)
+      problem = "--assignment needs the stations: --stations TABLE or --station-zones RASTER";
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e, out, err), kExitDone;  // --help, --version
     // A misspelt option is the likely cause of what the parser found wrong.
@@ -122,7 +144,7 @@ int design_main(int argc, const char* const* argv, std::ostream& out, std::ostre
   try {
     const DesignSummary s = build_design_file(q);
     for (const std::string& w : s.warnings) err << "lysim-design: warning: " << w << '\n';
-    out << summary_text(s, q.output);
+    out << summary_text(s, q);
   } catch (const InputError& e) {
     err << "lysim-design: " << e.what() << "\nNo soil and design file written.\n";
     return kExitBadInput;

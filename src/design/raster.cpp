@@ -152,9 +152,28 @@ void Raster::require_same_grid(const Raster& other) const {
                      ") is not the grid of the class raster " + other.path_ + " (origin " +
                      value_text(other.gt_[0]) + ", " + value_text(other.gt_[3]) + ", cells " +
                      value_text(other.gt_[1]) + " x " + value_text(-other.gt_[5]) + ")");
+  require_same_crs(other);
+}
+
+void Raster::require_same_crs(const Raster& other) const {
+  const std::string at = role_ + " " + path_ + ": ";
+  if (!has_gt_)
+    throw InputError(at +
+                     "no georeferencing: where its cells lie is unknown; give it a grid, "
+                     "e.g. with 'gdal_translate -a_ullr' or a world file");
   if (has_crs() && other.has_crs() && !ds_->GetSpatialRef()->IsSame(other.ds_->GetSpatialRef()))
     throw InputError(at + "its coordinate reference system is not that of the class raster " +
                      other.path_);
+}
+
+std::optional<std::pair<int, int>> Raster::cell_at(double x, double y) const {
+  double inverse[6];
+  if (!has_gt_ || !GDALInvGeoTransform(const_cast<double*>(gt_.data()), inverse))
+    return std::nullopt;
+  const double column = std::floor(inverse[0] + inverse[1] * x + inverse[2] * y);
+  const double row = std::floor(inverse[3] + inverse[4] * x + inverse[5] * y);
+  if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return std::nullopt;
+  return std::pair{static_cast<int>(row), static_cast<int>(column)};
 }
 
 void Raster::row_latitudes(int row, std::vector<double>& latitudes) const {

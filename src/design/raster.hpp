@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class GDALDataset;
@@ -41,6 +42,12 @@ class Raster {
   void require_design_grid() const;
   // Requires the grid of `other` (size, origin, cell size, CRS).
   void require_same_grid(const Raster& other) const;
+  // Requires georeferencing, and the CRS of `other` when both have one.
+  void require_same_crs(const Raster& other) const;
+
+  // The cell (row, column, 0-based) that holds the point (x, y) of the
+  // raster's coordinates, or none outside the raster.
+  std::optional<std::pair<int, int>> cell_at(double x, double y) const;
 
   // Centre of cell (row, column), 0-based, in the raster's coordinates.
   double centre_x(int column) const { return gt_[0] + (column + 0.5) * gt_[1]; }

@@ -668,4 +668,44 @@ SiteValues read_site(const std::string& path) {
   return s;
 }
 
+std::vector<StationPlace> read_station_places(const std::string& path) {
+  const CsvTable t = read_csv(path, "station table", {"station", "x", "y"},
+                              {"precipitation", "temperature", "solar"});
+  Problems problems("station table " + path + t.how_read + ":");
+  std::vector<StationPlace> stations;
+  std::map<std::string, int, std::less<>> seen;
+  for (const CsvTable::Row& row : t.rows) {
+    RowReader r{t, row, file_line(t, row.line), problems};
+    StationPlace s;
+    s.line = row.line;
+    s.id = r.cell("station");
+    if (s.id.empty()) {
+      r.fail("station", "empty, expected the station's identifier");
+      continue;
+    }
+    r.where += "station " + s.id + ", ";
+    // Coordinates in full (a projected coordinate needs more digits than a
+    // 32-bit real keeps).
+    for (const auto& [column, value] : {std::pair{"x", &s.x}, std::pair{"y", &s.y}}) {
+      const std::string& c = r.cell(column);
+      std::string_view text = c;
+      if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
+      if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+          !std::isfinite(*value))
+        r.fail(column, c.empty()
+                           ? "empty, expected a coordinate"
+                           : "expected a coordinate, found '" + c + "'" + decimal_comma_hint(c));
+    }
+    if (const auto [it, fresh] = seen.emplace(s.id, row.line); !fresh)
+      problems.add(file_line(t, row.line) + "station " + s.id + " appears again (first on line " +
+                   std::to_string(it->second) + ")");
+    else if (r.ok)
+      stations.push_back(s);
+  }
+  if (stations.empty() && problems.empty()) problems.add(path + ": no station below the header");
+  problems.throw_if_any();
+  return stations;
+}
+
 }  // namespace lysim::builder

@@ -82,6 +82,14 @@ struct SiteValues {
   std::map<std::string, int, std::less<>> line;  // line of each key
 };
 
+// A climate station and where it stands, in the coordinate system of the
+// class raster.
+struct StationPlace {
+  int line = 0;  // of the station table
+  std::string id;
+  double x = 0, y = 0;
+};
+
 // The column names of the two tables, in the order the guide lists them.
 const std::vector<std::string_view>& profile_columns();
 const std::vector<std::string_view>& surface_columns();
@@ -102,5 +110,10 @@ std::string_view column_of_field(const design::Field& f);
 std::map<int, Profile> read_profiles(const std::string& path);
 std::map<int, SurfaceRow> read_surface(const std::string& path);
 SiteValues read_site(const std::string& path);
+// The stations of a station table: the columns station, x and y, and, if
+// there, the three climate file columns of a run's station table
+// (precipitation, temperature, solar; not read here). Identifiers are not
+// empty and not repeated.
+std::vector<StationPlace> read_station_places(const std::string& path);
 
 }  // namespace lysim::builder

@@ -3,11 +3,13 @@
 
 #include "base/errors.hpp"
 #include "input/station_files.hpp"
+#include "input/station_weather.hpp"
 
 namespace lysim {
 
 std::unique_ptr<ClimateSource> open_climate_source(const ClimateDescription& d) {
   if (d.kind == kStationFilesKind) return open_station_files(d);
+  if (d.kind == kStationTableKind || d.kind == kWeatherStoreKind) return open_station_weather(d);
   throw InputError("a climate source of an unknown kind ('" + d.kind + "')");
 }
 

@@ -54,9 +54,17 @@ class ClimateSource {
   // warnings.
   virtual std::vector<std::string> check(int year_count) const = 0;
 
-  // The name of the station, for the maps' attributes; empty when the
-  // cells have the weather of more than one.
+  // The name of the station, for the maps' attributes; when the cells have
+  // the weather of several (station_count() > 1), what they are ("384
+  // stations of stations.csv").
   virtual std::string station_title() const = 0;
+
+  // The stations that give the cells their weather.
+  virtual int station_count() const { return 1; }
+
+  // What reading the weather took, for the run's summary (stations loaded,
+  // memory held); empty: nothing to say.
+  virtual std::string usage() const { return {}; }
 
   // The weather of `cell`, held by the caller while the cell runs. Called
   // from the run's workers at once: safe from several threads. Throws

@@ -25,6 +25,10 @@ struct PageLayout {
   double cell_pixels = 0;            // pixels per 250 m cell
 };
 PageLayout page_layout(const MapGrid& g);
+// The map of mean annual precipitation, below that of recharge on the page
+// of a run whose cells have the weather of several stations: its place,
+// and the height of the whole page.
+PageLayout precipitation_map_layout(const MapGrid& g);
 
 // The grey of no-data cells on the page (0..255 each).
 inline constexpr unsigned char kNoDataGrey = 190;

@@ -1,6 +1,7 @@
 // The map page (PNG, drawn with cairo): the map of mean annual recharge with
 // its colour bar, axes in map coordinates and a scale bar, and beside it the
-// region's mean annual water balance as a bar chart.
+// region's mean annual water balance as a bar chart; when the cells have the
+// weather of several stations, the map of mean annual precipitation below.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -19,6 +20,22 @@ namespace {
 constexpr int kWidth = 1600;
 constexpr double kMinBody = 440;  // height of the bar chart
 constexpr double kMapLeft = 150, kMapTop = 130, kMapMaxWidth = 740, kMapMaxHeight = 600;
+// Above the second map of a page (its title and line of text).
+constexpr double kSectionHead = 100;
+
+// The multi-year mean of `quantity` at L's place, with its colour bar to
+// the right.
+void draw_mean_map(Page& p, const MapCollector& c, int quantity, const PageLayout& L,
+                   const std::string& crs) {
+  const MapGrid& g = c.grid();
+  if (L.cell_pixels <= 0) return;
+  const std::vector<float> values = c.mean(quantity);
+  const ColourScale range = robust_scale(values);
+  draw_map(
+      p, g, values, [&](float v) { return range.at(v); }, L, crs);
+  const double map_w = g.columns * L.cell_pixels, map_h = g.rows * L.cell_pixels;
+  draw_colour_bar(p, range, L.map_left + map_w + 30, L.map_top, std::max(map_h, 200.0));
+}
 
 // A bar of every quantity of the maps, labelled with its long name.
 void draw_balance(Page& p, const MapCollector& c, double left, double top, double right,
@@ -54,9 +71,23 @@ PageLayout page_layout(const MapGrid& g) {
   return L;
 }
 
+PageLayout precipitation_map_layout(const MapGrid& g) {
+  PageLayout L = page_layout(g);
+  L.map_top = L.height + kSectionHead;
+  L.height +=
+      static_cast<int>(std::ceil(kSectionHead + std::max(g.rows * L.cell_pixels, 200.0) + 110));
+  return L;
+}
+
 void write_map_page(const std::string& path, const MapCollector& c, const MapInfo& info) {
   const MapGrid& g = c.grid();
-  const PageLayout L = page_layout(g);
+  PageLayout L = page_layout(g);
+  // The weather of several stations: the map of mean annual precipitation
+  // below, on a page as much longer (the page of one station is as it was).
+  const bool precipitation_map = info.station_count > 1;
+  const PageLayout below = precipitation_map_layout(g);
+  const double section_top = L.height;
+  if (precipitation_map) L.height = below.height;
   PngPage page(L.width, L.height);
   Page& p = page.page();
 
@@ -69,22 +100,25 @@ void write_map_page(const std::string& path, const MapCollector& c, const MapInf
                                 std::to_string(c.climate_year(years));
 
   std::string sub2 = grouped_thousands(c.cells()) + " cells of 250 m";
-  if (!info.station.empty()) sub2 += "  \u00b7  climate station " + info.station;
+  if (!info.station.empty())
+    sub2 += (info.station_count > 1 ? "  \u00b7  " : "  \u00b7  climate station ") + info.station;
   page.title("Mean annual groundwater recharge" + (span.empty() ? "" : ", " + span),
              "Water leaving the bottom of the soil profile (below a landfill: leakage "
              "through its bottom liner)",
              sub2);
 
-  const std::vector<float> recharge = c.mean(kMapBottomOutflow);
-  const ColourScale range = robust_scale(recharge);
-  if (L.cell_pixels > 0) {
-    draw_map(
-        p, g, recharge, [&](float v) { return range.at(v); }, L, info.crs);
-    const double map_w = g.columns * L.cell_pixels, map_h = g.rows * L.cell_pixels;
-    draw_colour_bar(p, range, L.map_left + map_w + 30, L.map_top, std::max(map_h, 200.0));
-  }
+  draw_mean_map(p, c, kMapBottomOutflow, L, info.crs);
   const double body = std::max(g.rows * L.cell_pixels, kMinBody);
   draw_balance(p, c, 1080, kMapTop + 10, kWidth - 30, kMapTop + body + 20, span);
+
+  if (precipitation_map) {
+    p.grey(0.05);
+    p.font(22, true);
+    p.text("Mean annual precipitation" + (span.empty() ? "" : ", " + span), 40, section_top + 40);
+    p.font(15);
+    p.text("As each cell's station gives it  \u00b7  " + info.station, 40, section_top + 66);
+    draw_mean_map(p, c, kMapPrecipitation, below, info.crs);
+  }
   page.write(path, "maps");
 }
 

@@ -13,7 +13,8 @@ namespace lysim::maps {
 // What the maps say about the run besides the values.
 struct MapInfo {
   std::string crs;             // as given (e.g. "EPSG:32610"); empty: no coordinate system
-  std::string station;         // title line of the climate files
+  std::string station;         // title line of the climate files, or what the stations are
+  int station_count = 1;       // the stations that give the cells their weather
   int average_skip_years = 0;  // the averages start with reported year skip + 1
   int series_year = 0;         // reported year of the monthly series totals
   std::string source;          // program and version, for the files' history

@@ -141,9 +141,11 @@ void check_file_names(const RunParameters& p, const std::string& dir) {
 }
 
 void check_outputs(const RunParameters& p, const std::string& dir,
-                   const std::vector<RunOwnFile>& own, OutputMode mode) {
+                   const std::vector<RunOwnFile>& own, OutputMode mode,
+                   const std::vector<ClimateFile>& weather) {
   const std::string param = join_path(dir, kRunParameterFile);
-  const std::vector<Named> in = inputs(p, dir);
+  std::vector<Named> in = inputs(p, dir);
+  for (const ClimateFile& f : weather) in.push_back({0, f.role, f.name, f.path});
   const std::vector<Named> out = outputs(p, dir);
   std::vector<Identity> in_id, out_id, own_id;
   for (const Named& n : in) in_id.push_back(identify(n.path));

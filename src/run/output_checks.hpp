@@ -28,8 +28,9 @@ std::vector<RunOwnFile> run_own_files(const std::string& dir);
 void check_file_names(const RunParameters& p, const std::string& dir);
 
 // Before any output is opened or emptied: no output is the run parameter
-// file, an input of lines 1 to 4, another output or one of `own`, and no
-// input is one of `own`. Files are compared by their paths with symbolic
+// file, an input of lines 1 to 4 or of `weather` (the files of stations
+// that replace those of lines 1 to 3), another output or one of `own`, and
+// no input is one of `own`. Files are compared by their paths with symbolic
 // links, `.` and `..` resolved, and, where they exist, by device and inode
 // (hard links). Outputs that are devices (/dev/null) may be shared. Then
 // every output is opened for writing without being emptied (a new run
@@ -38,6 +39,7 @@ void check_file_names(const RunParameters& p, const std::string& dir);
 // written is found for all of them at once. Throws InputError naming every
 // problem with its line; the outputs it created are then removed again.
 void check_outputs(const RunParameters& p, const std::string& dir,
-                   const std::vector<RunOwnFile>& own, OutputMode mode);
+                   const std::vector<RunOwnFile>& own, OutputMode mode,
+                   const std::vector<ClimateFile>& weather = {});
 
 }  // namespace lysim

@@ -37,12 +37,19 @@ void for_each_output(Files& files, const RunParameters& p, F&& f) {
 
 }  // namespace
 
-std::unique_ptr<RunFiles> load_run_inputs(const RunParameters& p, const std::string& dir) {
+std::unique_ptr<RunFiles> load_run_inputs(const RunParameters& p, const std::string& dir,
+                                          const StationChoice* stations) {
   check_file_names(p, dir);
   auto f = std::make_unique<RunFiles>();
   f->dir = dir;
-  f->climate = open_station_files(p, dir);
   f->design_path = join_path(dir, p.design_file_name);
+  if (stations) {
+    StationChoice c = *stations;
+    c.design_path = f->design_path;
+    f->climate = open_station_weather(c);
+  } else {
+    f->climate = open_station_files(p, dir);
+  }
   {
     // Must exist; the records are streamed later.
     layout::FileLines design(f->design_path, "soil and design file");

@@ -9,6 +9,7 @@
 
 #include "base/paths.hpp"
 #include "input/climate_source.hpp"
+#include "input/station_weather.hpp"
 #include "run/content_hash.hpp"
 #include "state/run_parameters.hpp"
 #include "state/simulation_state.hpp"
@@ -34,11 +35,14 @@ struct RunFiles {
 
 // The inputs of a run, loaded before the console dialogue, once the file
 // names of OUTPARAM.DAT are known to be names (check_file_names): the
-// climate source (the three climate files of OUTPARAM.DAT, read and parsed)
-// and the soil and design file (which must exist; its records are streamed
-// later). No output file is touched, so that a run that
-// stops before it starts leaves the outputs of an earlier run as they were.
-std::unique_ptr<RunFiles> load_run_inputs(const RunParameters& p, const std::string& dir);
+// climate source (the three climate files of OUTPARAM.DAT, read and parsed,
+// or with `stations` the stations of a table or a weather store, whose
+// design_path is set here) and the soil and design file (which must exist;
+// its records are streamed later). No output file is touched, so that a run
+// that stops before it starts leaves the outputs of an earlier run as they
+// were.
+std::unique_ptr<RunFiles> load_run_inputs(const RunParameters& p, const std::string& dir,
+                                          const StationChoice* stations = nullptr);
 
 // How the output files are opened: created or emptied (a new run), or kept
 // and written on at their end (a run taken up again).

@@ -12,6 +12,7 @@
 #include "cli/program.hpp"
 #include "support/case_files.hpp"
 #include "support/program_process.hpp"
+#include "support/stations.hpp"
 
 namespace lysim::testing {
 namespace {
@@ -228,6 +229,62 @@ TEST(Resume, ARunOfChosenRecordsResumesWithThemAndNoOthers) {
   EXPECT_TRUE(outputs_of(f.path()) == stopped);
 
   EXPECT_EQ(f.run({"--resume", "--threads", "1"}), 0) << read_bytes(f.path() / "stderr.txt");
+  EXPECT_TRUE(outputs_of(f.path()) == want);
+  EXPECT_FALSE(fs::exists(f.path() / "lysim.journal"));
+}
+
+// A run whose cells have the weather of their stations, stopped by SIGINT
+// and resumed with the same stations, gives the files of its uninterrupted
+// run; a changed station file or assignment, or a resume without the
+// stations, is refused and leaves the files as they were.
+TEST(Resume, AStationRunResumesWithItsStationsAndNoOthers) {
+  auto run = [](const StationFolder& f, std::vector<std::string> args) {
+    const std::vector<std::string> o = f.options();
+    args.insert(args.end(), o.begin(), o.end());
+    Lysim p(f.path(), args);
+    return p.finish();
+  };
+  StationFolder whole(three_stations(), "/dev/shm");
+  ASSERT_EQ(run(whole, {"--cells", std::to_string(kCells), "--threads", "1"}), 0)
+      << read_bytes(whole.file("stderr.txt"));
+  const auto want = outputs_of(whole.path());
+
+  StationFolder f(three_stations(), "/dev/shm");
+  {
+    std::vector<std::string> args = {"--cells", std::to_string(kCells), "--threads", "2"};
+    const std::vector<std::string> o = f.options();
+    args.insert(args.end(), o.begin(), o.end());
+    Lysim p(f.path(), args);
+    ASSERT_TRUE(p.wait_for_cell(5)) << p.err();
+    p.signal(SIGINT);
+    EXPECT_EQ(p.finish(), 128 + SIGINT);
+  }
+  const auto stopped = outputs_of(f.path());
+  auto refused = [&](const std::string& message, const std::vector<std::string>& args) {
+    Lysim p(f.path(), args);
+    EXPECT_EQ(p.finish(), 1);
+    const std::string err = read_bytes(f.file("stderr.txt"));
+    EXPECT_NE(err.find(message), std::string::npos) << err;
+    EXPECT_TRUE(outputs_of(f.path()) == stopped);
+  };
+  refused("cannot resume without the stations: the run was started with --climate ", {"--resume"});
+  const std::string station = read_bytes(f.file("stations/UP_T.DAT"));
+  std::string warmer = station;
+  warmer[warmer.size() - 2] = warmer[warmer.size() - 2] == '1' ? '2' : '1';
+  std::ofstream(f.file("stations/UP_T.DAT"), std::ios::binary) << warmer;
+  std::vector<std::string> again = {"--resume"};
+  for (const std::string& o : f.options()) again.push_back(o);
+  refused(
+      "cannot resume: the temperature file of station UP 'stations/UP_T.DAT' changed since "
+      "the run stopped",
+      again);
+  std::ofstream(f.file("stations/UP_T.DAT"), std::ios::binary) << station;
+  const std::string assignment = read_bytes(f.file("cells.csv"));
+  std::ofstream(f.file("cells.csv"), std::ios::binary) << assignment + "# a comment\n";
+  refused("the assignment of the cells to stations '", again);
+  std::ofstream(f.file("cells.csv"), std::ios::binary) << assignment;
+
+  EXPECT_EQ(run(f, {"--resume", "--threads", "1"}), 0) << read_bytes(f.file("stderr.txt"));
   EXPECT_TRUE(outputs_of(f.path()) == want);
   EXPECT_FALSE(fs::exists(f.path() / "lysim.journal"));
 }

@@ -774,5 +774,115 @@ TEST(DesignBuilder, GuideShowsTheUnitsAndRangesOfTheRecordFields) {
     }
 }
 
+// ---- the climate station of every cell ----
+
+// Stations W and E on the row between the test grid's first two rows, a
+// column west and a column east of the middle (x = 552500): the western
+// half of the grid is nearer W. E2 stands where E does, after it in the
+// table: of stations at the same distance the first is taken.
+constexpr const char* kStations =
+    "station,x,y\nW,552125,5272875\nE,552875,5272875\nE2,552875,5272875\n";
+
+TEST(DesignBuilder, TheAssignmentGivesEachCellItsNearestStationOrItsZone) {
+  Inputs in;
+  write_text(in.path("stations.csv"), kStations);
+  std::vector<std::string> args = in.args();
+  const fs::path cells = in.out_dir / "cells.csv";
+  args.insert(args.end(),
+              {"--stations", in.path("stations.csv").string(), "--assignment", cells.string()});
+  Result r = run_design(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Cells 1-4 in the first row, 5-7 in the second (its second place is
+  // no-data), 8-11 in the third.
+  EXPECT_EQ(testing::read_bytes(cells),
+            "cell,station\n1,W\n2,W\n3,E\n4,E\n5,W\n6,E\n7,E\n8,W\n9,W\n10,E\n11,E\n");
+  EXPECT_NE(r.out.find("climate station of each cell: " + cells.string() +
+                       " (the nearest of the 3 stations of " + in.path("stations.csv").string() +
+                       "), 2 stations with cells:\n    E: 6 cells\n    W: 5 cells\n"),
+            std::string::npos)
+      << r.out;
+
+  // Zones of 500 m cells from the same corner: rows 1 and 2 of the grid in
+  // the first row of zones, row 3 in the second.
+  write_raster(in.path("zones.tif"), {{3, 4}, {5, 6}}, kNd, GDT_Int16, 500.0);
+  args[args.size() - 4] = "--station-zones";
+  args[args.size() - 3] = in.path("zones.tif").string();
+  r = run_design(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(testing::read_bytes(cells),
+            "cell,station\n1,3\n2,3\n3,4\n4,4\n5,3\n6,4\n7,4\n8,5\n9,5\n10,6\n11,6\n");
+}
+
+TEST(DesignBuilder, AssignmentProblemsAreLocatedAndNothingIsWritten) {
+  struct Case {
+    const char* name;
+    std::function<std::vector<std::string>(Inputs&)> options;  // besides --assignment
+    std::vector<std::string> expected;
+    std::string assignment = "out/cells.csv";  // in the input folder
+  };
+  const std::vector<Case> cases{
+      {"a station table without y",
+       [](Inputs& in) {
+         write_text(in.path("s.csv"), "station,x\nW,552125\n");
+         return std::vector<std::string>{"--stations", in.path("s.csv").string()};
+       },
+       {"s.csv:1: no column 'y'"}},
+      {"a station twice, a coordinate that is no number",
+       [](Inputs& in) {
+         write_text(in.path("s.csv"), "station,x,y\nW,552125,5272875\nW,1,2\nE,55x,3\n");
+         return std::vector<std::string>{"--stations", in.path("s.csv").string()};
+       },
+       {"s.csv:3: station W appears again (first on line 2)",
+        "s.csv:4: station E, x: expected a coordinate, found '55x'"}},
+      {"a cell in a zone of no-data, a cell outside the zones",
+       [](Inputs& in) {
+         write_raster(in.path("z.tif"), {{3, kNd}}, kNd, GDT_Int16, 500.0);
+         return std::vector<std::string>{"--station-zones", in.path("z.tif").string()};
+       },
+       {"8 cells without a climate station (the zones of ",
+        "row 1, column 3 (cell 3, class 2): it lies in ",
+        "z.tif: row 1, column 2, which holds no zone (no-data)",
+        "row 3, column 1 (cell 8, class 1): its centre (552125, 5272625) is outside the station "
+        "zone raster"}},
+      {"zones in another coordinate system",
+       [](Inputs& in) {
+         write_raster(in.path("z.tif"), {{3, 4}, {5, 6}}, kNd, GDT_Int16, 500.0, 32611);
+         return std::vector<std::string>{"--station-zones", in.path("z.tif").string()};
+       },
+       {"z.tif: its coordinate reference system is not that of the class raster"}},
+      {"the assignment over the station table",
+       [](Inputs& in) {
+         write_text(in.path("s.csv"), kStations);
+         return std::vector<std::string>{"--stations", in.path("s.csv").string()};
+       },
+       {"--assignment ", "s.csv is --stations ", "the assignment written would replace an input"},
+       "s.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Inputs in;
+    std::vector<std::string> args = in.args();
+    args.insert(args.end(), {"--assignment", in.path(c.assignment).string()});
+    const std::vector<std::string> more = c.options(in);
+    args.insert(args.end(), more.begin(), more.end());
+    const auto before = files_of(in.dir.path());
+    const Result r = run_design(args);
+    EXPECT_EQ(r.status, 1);
+    for (const std::string& e : c.expected) EXPECT_NE(r.err.find(e), std::string::npos) << r.err;
+    EXPECT_TRUE(files_of(in.dir.path()) == before);
+  }
+  // The options of the assignment go together.
+  for (const std::vector<std::string>& more :
+       {std::vector<std::string>{"--assignment", "cells.csv"},
+        std::vector<std::string>{"--stations", "s.csv"},
+        std::vector<std::string>{"--assignment", "c.csv", "--stations", "s.csv", "--station-zones",
+                                 "z.tif"}}) {
+    Inputs in;
+    std::vector<std::string> args = in.args();
+    args.insert(args.end(), more.begin(), more.end());
+    EXPECT_EQ(run_design(args).status, 2) << more.front();
+  }
+}
+
 }  // namespace
 }  // namespace lysim::testing

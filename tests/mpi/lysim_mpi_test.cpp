@@ -21,6 +21,7 @@
 #include "cli/program.hpp"
 #include "support/case_files.hpp"
 #include "support/program_process.hpp"
+#include "support/stations.hpp"
 
 namespace lysim::testing {
 namespace {
@@ -354,6 +355,88 @@ TEST(LysimMpiFailure, AProcessThatDiesEndsTheRunNamingIt) {
   EXPECT_NE(status, 0);
   const std::string err = read_bytes(work.path() / "err");
   EXPECT_NE(err.find("rank 1"), std::string::npos) << err;
+}
+
+// Cells with the weather of their stations: on 3 processes, and 2 of 2
+// threads, every file is the bytes of lysim on one thread, and a cell of
+// each station those of a run of it alone with its station's files.
+TEST(LysimMpiStations, EveryProcessGivesItsCellsTheirStations) {
+  allow_root();
+  StationFolder f(three_stations());
+  ProgramOptions o;
+  o.dir = f.path().string();
+  o.answers.go = 1;
+  o.all_cells = true;
+  o.climate = f.file("stations.csv").string();
+  o.climate_cells = f.file("cells.csv").string();
+  std::istringstream in;
+  std::ostringstream out, err;
+  ASSERT_EQ(run_program(o, in, out, err), 0) << err.str();
+  std::map<std::string, std::string> want;
+  for (const std::string& name : kRunOutputs) want[name] = read_bytes(f.file(name));
+  for (const auto& [processes, threads] : {std::pair{3, 1}, std::pair{2, 2}}) {
+    SCOPED_TRACE(std::to_string(processes) + " x " + std::to_string(threads));
+    for (const std::string& name : kRunOutputs) fs::remove(f.file(name));
+    ProgramProcess mpi = start_mpirun(mpirun(processes, threads, f.options()), f.path(),
+                                      f.file("mpi.out"), f.file("mpi.err"));
+    ASSERT_EQ(finish(mpi, 120s), 0) << read_bytes(f.file("mpi.err"));
+    EXPECT_EQ(read_bytes(f.file("mpi.out")), out.str());
+    for (const auto& [name, bytes] : want) EXPECT_TRUE(read_bytes(f.file(name)) == bytes) << name;
+  }
+  for (int record : {1, 2, 3}) {
+    ScratchDir alone;
+    make_single_station_folder(alone.path(), record, f.station_of(record));
+    ProgramOptions single = o;
+    single.dir = alone.path().string();
+    single.climate.clear();
+    single.climate_cells.clear();
+    std::ostringstream o2, e2;
+    ASSERT_EQ(run_program(single, in, o2, e2), 0) << e2.str();
+    expect_cell_of_run(f.path(), alone.path());
+  }
+}
+
+// Cells with the weather of a store's stations (the gridded example for
+// some of the region's cells, taken to a store by lysim-climate): every
+// process reads the stations of its cells through the store's module, and
+// the files are the bytes of lysim on one thread.
+TEST(LysimMpiStations, AStoreGivesEveryProcessTheSameStations) {
+  allow_root();
+  setenv("LYSIM_CLIMATE_STORE_MODULE", LYSIM_STORE_MODULE, 1);  // for lysim in this process
+  const fs::path src(LYSIM_SOURCE_DIR);
+  const fs::path region = src / "examples" / "seattle-region";
+  const std::string forcing = (src / "examples" / "seattle-region-gridded" / "forcing.nc").string();
+  ScratchDir work;
+  const fs::path dir = work.path() / "run";
+  fs::create_directories(dir);
+  fs::copy_file(region / "OUTPARAM.DAT", dir / "OUTPARAM.DAT");
+  fs::copy_file(region / "DESIGN.DAT", dir / "DESIGN.DAT");
+  keep_design_records(dir / "DESIGN.DAT", {1, 50, 700, 2000, 3100, 4500, 5000, 6144});
+  ProgramProcess converter = start_mpirun(
+      {LYSIM_CLIMATE_EXE, "--design", (dir / "DESIGN.DAT").string(), "--crs", "EPSG:32610",
+       "--precipitation", forcing + ":pr", "--temperature", forcing + ":tas", "--solar",
+       forcing + ":rsds", "--output", (work.path() / "climate").string()},
+      work.path(), work.path() / "climate.out", work.path() / "climate.err");
+  ASSERT_EQ(finish(converter, 120s), 0) << read_bytes(work.path() / "climate.err");
+
+  ProgramOptions o;
+  o.dir = dir.string();
+  o.answers.go = 1;
+  o.all_cells = true;
+  o.climate = (work.path() / "climate" / "climate.nc").string();
+  o.climate_cells = (work.path() / "climate" / "climate-cells.csv").string();
+  std::istringstream in;
+  std::ostringstream out, err;
+  ASSERT_EQ(run_program(o, in, out, err), 0) << err.str();
+  std::map<std::string, std::string> want;
+  for (const std::string& name : kRunOutputs) want[name] = read_bytes(dir / name);
+  for (const std::string& name : kRunOutputs) fs::remove(dir / name);
+  ProgramProcess mpi =
+      start_mpirun(mpirun(3, 1, {"--climate", o.climate, "--climate-cells", o.climate_cells}), dir,
+                   work.path() / "mpi.out", work.path() / "mpi.err");
+  ASSERT_EQ(finish(mpi, 120s), 0) << read_bytes(work.path() / "mpi.err");
+  EXPECT_EQ(read_bytes(work.path() / "mpi.out"), out.str());
+  for (const auto& [name, bytes] : want) EXPECT_TRUE(read_bytes(dir / name) == bytes) << name;
 }
 
 }  // namespace

@@ -1,15 +1,16 @@
 // The cell numbers and coordinates of the soil and design file, read with
 // the columns of the design record's table of fields.
-#include "climate/cell_places.hpp"
+#include "input/design_cells.hpp"
 
 #include <array>
+#include <span>
 #include <unordered_map>
 
 #include "base/errors.hpp"
 #include "input/design_fields.hpp"
 #include "layout/layout.hpp"
 
-namespace lysim::climate {
+namespace lysim {
 namespace {
 
 constexpr std::size_t kListed = 20;
@@ -18,7 +19,7 @@ std::string skip(int column) { return column > 1 ? std::to_string(column - 1) + 
 
 }  // namespace
 
-std::vector<CellPlace> read_cell_places(const std::string& path) {
+std::vector<DesignCell> read_design_cells(const std::string& path, bool coordinates) {
   using design::kCellFields;
   // The cell number, x and y (the first three fields), and the layer count.
   static const layout::Layout place{"(" + skip(kCellFields[0].column) + "I10,2F10.0)"};
@@ -26,17 +27,19 @@ std::vector<CellPlace> read_cell_places(const std::string& path) {
                                           "I10)"};
   static_assert(kCellFields[1].column == 11 && kCellFields[2].column == 21);
   layout::FileLines in(path, "soil and design file");
-  std::vector<CellPlace> cells;
+  std::vector<DesignCell> cells;
   std::vector<std::string> bad;
   std::size_t bad_count = 0;
   while (!in.at_end()) {
     const std::string_view first = in.next();
-    CellPlace c;
+    DesignCell c;
     c.line = in.line_number();
     try {
       const std::array<layout::Target, 3> t{{c.number, c.x, c.y}};
       const std::array<std::string, 3> names{"cell number", "x coordinate", "y coordinate"};
-      place.read_line(first, t, in.name(), c.line, "record", names);
+      const std::size_t fields = coordinates ? 3 : 1;
+      place.read_line(first, std::span(t.data(), fields), in.name(), c.line, "record",
+                      std::span(names.data(), fields));
     } catch (const InputError& e) {
       if (bad.size() < kListed) bad.emplace_back(e.what());
       ++bad_count;
@@ -55,7 +58,8 @@ std::vector<CellPlace> read_cell_places(const std::string& path) {
   if (bad_count > 0) {
     std::string m = "soil and design file " + path + ": " + std::to_string(bad_count) +
                     (bad_count == 1 ? " record" : " records") +
-                    " without a readable cell number and coordinates:";
+                    (coordinates ? " without a readable cell number and coordinates:"
+                                 : " without a readable cell number:");
     for (const std::string& b : bad) m += "\n  " + b;
     if (bad_count > bad.size()) m += "\n  and " + std::to_string(bad_count - bad.size()) + " more";
     throw InputError(m);
@@ -87,4 +91,4 @@ std::vector<CellPlace> read_cell_places(const std::string& path) {
   return cells;
 }
 
-}  // namespace lysim::climate
+}  // namespace lysim

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace lysim::climate {
+namespace lysim {
 
 class Problems {
  public:
@@ -31,4 +31,4 @@ class Problems {
   std::vector<std::string> items_;
 };
 
-}  // namespace lysim::climate
+}  // namespace lysim
