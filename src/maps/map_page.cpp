@@ -102,6 +102,8 @@ void write_map_page(const std::string& path, const MapCollector& c, const MapInf
   std::string sub2 = grouped_thousands(c.cells()) + " cells of 250 m";
   if (!info.station.empty())
     sub2 += (info.station_count > 1 ? "  \u00b7  " : "  \u00b7  climate station ") + info.station;
+  if (!info.climate_change.empty())
+    sub2 += "  \u00b7  weather changed by " + info.climate_change_title;
   page.title("Mean annual groundwater recharge" + (span.empty() ? "" : ", " + span),
              "Water leaving the bottom of the soil profile (below a landfill: leakage "
              "through its bottom liner)",
