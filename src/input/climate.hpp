@@ -16,6 +16,7 @@ namespace lysim {
 struct ClimateLine {
   int year = 0;
   std::array<float, 10> day{};
+  bool operator==(const ClimateLine&) const = default;
 };
 
 // The year-block lines of one climate file, parsed once when the file is
