@@ -158,7 +158,6 @@ WeatherChange ClimateChangeTable::months_of(const std::string& station) const {
     throw InputError(path_ + ": station " + station + " has no row for " + month_list(missing));
   WeatherChange w;
   w.file = path_;
-  if (rows) w.station = station;
   for (std::size_t m = 0; m < 12; ++m) {
     const MonthChange c = rows && (*rows)[m] ? *(*rows)[m] : *common_[m];
     const int month = static_cast<int>(m) + 1;

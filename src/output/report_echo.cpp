@@ -146,12 +146,11 @@ void write_origin_line(std::string& out, int code) {
 }
 
 // The change of the daily weather as it was read (a climate-change
-// scenario): the table, the station whose own rows were taken, and the
-// twelve months' values.
+// scenario): the table and the twelve months' values the cell's station
+// was given (the notes above name the station).
 void write_weather_change(const WeatherChange& c, std::string& out) {
   static const layout::Layout title{
       "(///10X,'NOTE:  THE DAILY WEATHER WAS CHANGED AS READ BY THE CLIMATE CHANGE OF'/19X,A)"};
-  static const layout::Layout station{"(19X,'(THE ROWS OF STATION ',A,')')"};
   static const layout::Layout columns{
       "(/19X,'MONTH',4X,'PRECIPITATION',5X,'TEMPERATURE',5X,'SOLAR RADIATION'/31X,'FACTOR',7X,"
       "'OFFSET (DEG C)',8X,'FACTOR'/19X,'-----',4X,'-------------',3X,'--------------',4X,"
@@ -160,7 +159,6 @@ void write_weather_change(const WeatherChange& c, std::string& out) {
   static constexpr const char* kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                               "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
   layout::write(out, title, c.file);
-  if (!c.station.empty()) layout::write(out, station, c.station);
   layout::write(out, columns);
   for (int m = 1; m <= 12; ++m)
     layout::write(out, month, kMonths[m - 1], c.precipitation_factor[m], c.temperature_offset[m],

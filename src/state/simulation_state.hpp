@@ -49,11 +49,10 @@ struct PeakMound {
 
 // A change of the daily weather as it was read (a climate-change
 // scenario): per month (1 to 12) the factor of the precipitation and of the
-// solar radiation and the offset of the temperature (degrees C), and where
-// they come from, for the report's echo.
+// solar radiation and the offset of the temperature (degrees C), and the
+// table they come from, for the report's echo.
 struct WeatherChange {
-  std::string file;     // the table, as the run names it
-  std::string station;  // the station whose own rows were taken; empty: none
+  std::string file;  // the table, as the run names it
   Table<float, 12> precipitation_factor, temperature_offset, solar_factor;
 };
 

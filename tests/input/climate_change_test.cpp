@@ -76,7 +76,6 @@ TEST(ClimateChangeTable, ColumnsInAnyOrderAndRowsOfStationsCombineMonthByMonth) 
   const ClimateChangeTable t(d.write("t.csv", text));
   EXPECT_FALSE(t.identity());
   const WeatherChange up = t.months_of("UP");
-  EXPECT_EQ(up.station, "UP");
   EXPECT_EQ(up.precipitation_factor[6], 1.1f);
   EXPECT_EQ(up.precipitation_factor[7], 0.5f);
   EXPECT_EQ(up.solar_factor[7], 0.9f);
@@ -85,7 +84,6 @@ TEST(ClimateChangeTable, ColumnsInAnyOrderAndRowsOfStationsCombineMonthByMonth) 
   EXPECT_EQ(up.temperature_offset[9], 2.0f);
   EXPECT_EQ(up.temperature_offset[1], -1.5f);
   const WeatherChange other = t.months_of("LOW");
-  EXPECT_EQ(other.station, "");
   EXPECT_EQ(other.precipitation_factor[7], 1.1f);
 
   // The run's stations: one the table names is missing, and without the

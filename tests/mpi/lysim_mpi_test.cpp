@@ -396,6 +396,41 @@ TEST(LysimMpiStations, EveryProcessGivesItsCellsTheirStations) {
   }
 }
 
+// A climate change with rows of one station, over a station table: the
+// start message carries it to every process, whose cells get their
+// stations' changed weather; the files are the bytes of lysim on one thread.
+TEST(LysimMpiStations, AClimateChangeReachesEveryProcess) {
+  allow_root();
+  StationFolder f(three_stations());
+  std::string table = "station,month,precipitation_factor,temperature_offset,solar_factor\n";
+  for (int m = 1; m <= 12; ++m) {
+    table += "," + std::to_string(m) + ",1.15,+2,1\n";
+    if (m >= 6 && m <= 8) table += "UP," + std::to_string(m) + ",0.8,+1.5,1.05\n";
+  }
+  std::ofstream(f.file("change.csv"), std::ios::binary) << table;
+  ProgramOptions o;
+  o.dir = f.path().string();
+  o.answers.go = 1;
+  o.all_cells = true;
+  o.climate = f.file("stations.csv").string();
+  o.climate_cells = f.file("cells.csv").string();
+  o.climate_change = f.file("change.csv").string();
+  std::istringstream in;
+  std::ostringstream out, err;
+  ASSERT_EQ(run_program(o, in, out, err), 0) << err.str();
+  std::map<std::string, std::string> want;
+  for (const std::string& name : kRunOutputs) want[name] = read_bytes(f.file(name));
+  EXPECT_NE(want["REPORT.OUT"].find("CLIMATE CHANGE OF"), std::string::npos);
+  for (const std::string& name : kRunOutputs) fs::remove(f.file(name));
+  std::vector<std::string> args = f.options();
+  args.insert(args.end(), {"--climate-change", o.climate_change});
+  ProgramProcess mpi =
+      start_mpirun(mpirun(2, 2, args), f.path(), f.file("mpi.out"), f.file("mpi.err"));
+  ASSERT_EQ(finish(mpi, 120s), 0) << read_bytes(f.file("mpi.err"));
+  EXPECT_EQ(read_bytes(f.file("mpi.out")), out.str());
+  for (const auto& [name, bytes] : want) EXPECT_TRUE(read_bytes(f.file(name)) == bytes) << name;
+}
+
 // Cells with the weather of a store's stations (the gridded example for
 // some of the region's cells, taken to a store by lysim-climate): every
 // process reads the stations of its cells through the store's module, and
