@@ -264,9 +264,9 @@ class ClimateChangeSource final : public ClimateSource {
   std::vector<std::string> check(int year_count) const override {
     const std::vector<std::string> problems = table_->station_problems(inner_->station_ids());
     if (!problems.empty()) {
-      std::string m = "the " + std::string(kRole) + " " + table_->path() + ": ";
-      if (problems.size() == 1) throw InputError(m + problems.front());
-      m += std::to_string(problems.size()) + " problems:";
+      if (problems.size() == 1) throw InputError(problems.front());
+      std::string m = "the " + std::string(kRole) + " " + table_->path() + ": " +
+                      std::to_string(problems.size()) + " problems:";
       for (const std::string& p : problems) m += "\n  " + p;
       throw InputError(m);
     }
