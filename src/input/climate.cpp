@@ -188,7 +188,7 @@ float winter_radiation(const ClimateBlockLines& solar, int unit_code, bool north
   float sum = 0.0f;
   int years = 0;
   for (int block = 1; block <= kMaxWinterYears; ++block) {
-    const auto start = static_cast<std::size_t>((block - 1) * kBlockLines);
+    const auto start = static_cast<std::size_t>(block - 1) * kBlockLines;
     if (start + kBlockLines > solar.lines.size()) break;
     for (int i = first_day - 1; i < first_day + 30; ++i)
       sum += solar.lines[start + static_cast<std::size_t>(i / 10)]

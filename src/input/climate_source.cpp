@@ -8,7 +8,7 @@
 
 namespace lysim {
 
-void ClimateSource::change_weather(ClimateDataChange) {
+void ClimateSource::change_weather(const ClimateDataChange&) {
   throw InputError("the weather of " + description().kind + " cannot be changed");
 }
 

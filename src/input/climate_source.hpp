@@ -81,7 +81,7 @@ class ClimateSource {
   // From now on every station's weather is changed by `change` as it is
   // read (the weather read already too). Called once, before the first
   // check or cell. A source that cannot be changed throws InputError.
-  virtual void change_weather(ClimateDataChange change);
+  virtual void change_weather(const ClimateDataChange& change);
 
   // What the weather was changed by, for the maps' attributes ("scenario.csv:
   // precipitation_factor 1.15 ..."); empty: the weather as read.

@@ -54,7 +54,7 @@ class StationFiles final : public ClimateSource {
 
   std::shared_ptr<const ClimateData> weather(const ClimateCell&) const override { return weather_; }
 
-  void change_weather(ClimateDataChange change) override {
+  void change_weather(const ClimateDataChange& change) override {
     auto changed = std::make_shared<ClimateData>(*weather_);
     change(*changed, {});
     weather_ = std::move(changed);

@@ -139,7 +139,7 @@ class StationWeather final : public ClimateSource {
     return ids;
   }
 
-  void change_weather(ClimateDataChange change) override { change_ = std::move(change); }
+  void change_weather(const ClimateDataChange& change) override { change_ = change; }
 
   std::shared_ptr<const ClimateData> weather(const ClimateCell& cell) const override {
     const Prepared& p = prepared();

@@ -138,8 +138,9 @@ WeatherChange months(float p_winter, float p_summer, float t, float s) {
 
 // Field k (0..9) of line `line` of a file as a float, parsed here.
 float field(const layout::TextFile& f, int line, int first_column, int width, int k) {
-  const std::string text(f.line(line).substr(static_cast<std::size_t>(first_column - 1 + k * width),
-                                             static_cast<std::size_t>(width)));
+  const std::string text(f.line(line).substr(
+      static_cast<std::size_t>(first_column - 1) + static_cast<std::size_t>(k * width),
+      static_cast<std::size_t>(width)));
   return std::stof(text);
 }
 
