@@ -274,7 +274,7 @@ class ClimateChangeSource final : public ClimateSource {
       return inner_->check(year_count);
     } catch (const InputError& e) {
       if (table_->identity()) throw;
-      throw InputError(std::string(e.what()) + "\n  (the daily values as changed by the " + kRole +
+      throw InputError(std::string(e.what()) + "\n  (the weather as changed by the " + kRole +
                        " " + table_->path() + ")");
     }
   }

@@ -198,7 +198,7 @@ TEST(ClimateChangeRun, TablesThatDoNotFitTheRunAreRefusedBeforeAnyOutput) {
        false,
        table([](int) { return "1,0,10"; }),
        {"expected a daily solar radiation of 0 to 50 MJ/m2",
-        "(the daily values as changed by the climate-change table "}},
+        "(the weather as changed by the climate-change table "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
