@@ -274,8 +274,8 @@ class ClimateChangeSource final : public ClimateSource {
       return inner_->check(year_count);
     } catch (const InputError& e) {
       if (table_->identity()) throw;
-      throw InputError(std::string(e.what()) + "\n  (the weather as changed by the " + kRole +
-                       " " + table_->path() + ")");
+      throw InputError(std::string(e.what()) + "\n  (the weather as changed by the " + kRole + " " +
+                       table_->path() + ")");
     }
   }
 
