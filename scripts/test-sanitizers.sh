@@ -19,6 +19,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Leaks of the system libraries we link (MPI, GDAL, cairo) are not reported.
 export LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0
-# The tests that start lysim-mpi under mpirun run in the Release suite only:
-# the MPI launcher and its libraries are not built for the sanitizers.
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -E "${LYSIM_SANITIZE_EXCLUDE:-^LysimMpi|^mpi_run$}"
+# The tests that start lysim-mpi or lysim-ensemble-mpi under mpirun run in
+# the Release suite only: the MPI launcher and its libraries are not built
+# for the sanitizers (the components MPI unloads at its end are reported as
+# leaks of no module).
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -E "${LYSIM_SANITIZE_EXCLUDE:-^LysimMpi|^EnsembleMpi|^mpi_run$}"

@@ -219,6 +219,15 @@ int lysim_main(int argc, const char* const* argv, std::istream& in, std::ostream
       ->needs(climate)
       ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 30).description(""));
 
+  app.add_option("--climate-change", o.climate_change,
+                 "Change the daily weather as it is read by a climate-change scenario (the "
+                 "delta method): a CSV table month,precipitation_factor,temperature_offset,"
+                 "solar_factor of twelve rows, months 1 to 12 (with a column station: rows of "
+                 "single stations of --climate); the precipitation and solar radiation of each "
+                 "day are multiplied by the factors of its month, the offset (degrees C) is "
+                 "added to its temperature")
+      ->type_name("FILE");
+
   auto bad_command = [&](const std::string& problem) {
     err << "lysim: " << problem << "\nRun 'lysim --help' for the options.\n";
     return kExitBadCommand;

@@ -16,6 +16,7 @@
 #include "base/errors.hpp"
 #include "cli/cli.hpp"
 #include "cli/progress.hpp"
+#include "input/climate_change.hpp"
 #include "input/design_record.hpp"
 #include "input/design_record_count.hpp"
 #include "input/run_parameter_file.hpp"
@@ -167,6 +168,9 @@ constexpr const char* kChosenRecords = "the records chosen with --cells";
 // The item of the fingerprint of a run whose cells have the weather of
 // their stations (only such a run has it): a resume must name them again.
 constexpr const char* kStationWeather = "the weather of the cells";
+// The item of the fingerprint of a run with a climate change (only such a
+// run has it; the table's content is among the climate source's files).
+constexpr const char* kClimateChange = "the climate change";
 
 std::optional<std::string> item_of(const JournalState& stopped, const std::string& name) {
   for (const auto& [n, value] : stopped.fingerprint.items)
@@ -203,6 +207,25 @@ void check_resumed_weather(const JournalState& stopped, const ProgramOptions& o)
                    "; resume with those, or start the run again without --resume");
 }
 
+// A run started with a climate change is resumed with the same table, and
+// one started without is resumed without.
+void check_resumed_change(const JournalState& stopped, const ProgramOptions& o) {
+  const std::string then = item_of(stopped, kClimateChange).value_or("");
+  if (then == o.climate_change) return;
+  if (o.climate_change.empty())
+    throw InputError(
+        "cannot resume without --climate-change: the run was started with "
+        "--climate-change " +
+        then + "; resume with it");
+  if (then.empty())
+    throw InputError("cannot resume with --climate-change " + o.climate_change +
+                     ": the run was started without a climate change; resume without it, or "
+                     "start the run again");
+  throw InputError("cannot resume with --climate-change " + o.climate_change +
+                   ": the run was started with --climate-change " + then +
+                   "; resume with that, or start the run again without --resume");
+}
+
 // Writes the maps of the run and says where they are, on `err` (the
 // console lines of the run stay as they are). Returns the exit status: the
 // maps are written last, while the journal and the map values are still
@@ -214,6 +237,8 @@ int write_run_maps(const ProgramOptions& o, const RunParameters& p, const RunFil
   info.crs = o.crs;
   info.station = files.climate->station_title();
   info.station_count = files.climate->station_count();
+  info.climate_change = files.climate->weather_change();
+  info.climate_change_title = std::filesystem::path(o.climate_change).filename().string();
   info.average_skip_years = p.average_skip_years;
   info.series_year = p.series_year;
   info.source = std::string("lysim ") + LYSIM_VERSION;
@@ -288,14 +313,14 @@ class ProgramRun {
   std::optional<int> prepare_inputs() {
     p_ = read_run_parameters(o_.dir, out_);
     if (o_.climate.empty()) {
-      files_ = load_run_inputs(p_, o_.dir);
+      files_ = load_run_inputs(p_, o_.dir, nullptr, o_.climate_change);
     } else {
       StationChoice stations;
       stations.climate = o_.climate;
       stations.cells = o_.climate_cells;
       stations.memory_bytes = o_.climate_memory_mb << 20;
       stations.threads = o_.threads;
-      files_ = load_run_inputs(p_, o_.dir, &stations);
+      files_ = load_run_inputs(p_, o_.dir, &stations, o_.climate_change);
     }
     stopped_ = journal_found(o_, err_);
     DialogueAnswers answers = settled_answers();
@@ -319,6 +344,15 @@ class ProgramRun {
       err_ << "lysim: each cell has the weather of its station: "
            << files_->climate->station_title() << ", assigned by " << o_.climate_cells
            << " (the climate files of OUTPARAM.DAT are not read)\n";
+    if (!o_.climate_change.empty()) {
+      const std::string change = files_->climate->weather_change();
+      if (change.empty())
+        err_ << "lysim: the climate change " << o_.climate_change
+             << " changes nothing (every factor 1, every offset 0): the weather is as read\n";
+      else
+        err_ << "lysim: the daily weather is changed as it is read by the climate change " << change
+             << '\n';
+    }
     for (const std::string& w : checks_.warnings) err_ << "lysim: warning: " << w << '\n';
     if (checks_.warning_count > static_cast<int>(checks_.warnings.size()))
       err_ << "lysim: (" << checks_.warning_count - static_cast<int>(checks_.warnings.size())
@@ -396,6 +430,7 @@ class ProgramRun {
     start_.fingerprint = run_fingerprint(p_, *files_, o_.report.text());
     if (chosen()) start_.fingerprint.add(kChosenRecords, chosen()->text());
     if (!o_.climate.empty()) start_.fingerprint.add(kStationWeather, station_options(o_));
+    if (!o_.climate_change.empty()) start_.fingerprint.add(kClimateChange, o_.climate_change);
     start_.cells_total = std::max(p_.cell_count, 0);
     estimate_ = estimate_output_size(p_, o_.report);
     if (o_.space_check) {
@@ -405,7 +440,9 @@ class ProgramRun {
     // No output is opened before every output is known to be writable and
     // none would destroy an input or another file of the run.
     std::vector<ClimateFile> weather;
-    if (!o_.climate.empty()) weather = files_->climate->files();
+    if (!o_.climate.empty() || !o_.climate_change.empty()) weather = files_->climate->files();
+    if (o_.climate.empty())  // the three climate files are lines 1 to 3, checked as such
+      std::erase_if(weather, [](const ClimateFile& f) { return f.role != kClimateChangeRole; });
     check_outputs(p_, o_.dir, own_files(o_), o_.resume ? OutputMode::append : OutputMode::replace,
                   weather);
     if (o_.resume)
@@ -419,6 +456,7 @@ class ProgramRun {
 
   void resume() {
     check_resumed_weather(*stopped_, o_);
+    check_resumed_change(*stopped_, o_);
     const std::string changed = fingerprint_difference(stopped_->fingerprint, start_.fingerprint);
     if (!changed.empty())
       throw InputError("cannot resume: " + changed +

@@ -54,6 +54,9 @@ struct ProgramOptions {
   // three climate files of OUTPARAM.DAT for every cell.
   std::string climate, climate_cells;
   std::size_t climate_memory_mb = kDefaultClimateMemoryMb;
+  // A climate-change table applied to the weather as it is read; empty:
+  // the weather as the files hold it.
+  std::string climate_change;
 };
 
 // Reads OUTPARAM.DAT in `dir`, talks to the user on `in`/`out`, runs every

@@ -34,36 +34,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kMaxListed = 100;
-
 // A column of the tables for the reader's own words (a class's name); not
 // read.
 constexpr std::string_view kNameColumn = "name";
 
 // The problems of one file, thrown together.
-class Problems {
- public:
-  explicit Problems(std::string title) : title_(std::move(title)) {}
-  void add(std::string m) {
-    if (list_.size() < kMaxListed)
-      list_.push_back(std::move(m));
-    else
-      ++unlisted_;
-  }
-  bool empty() const { return list_.empty(); }
-  void throw_if_any() const {
-    if (list_.empty()) return;
-    std::string msg = title_;
-    for (const std::string& m : list_) msg += "\n  " + m;
-    if (unlisted_ > 0) msg += "\n  (" + std::to_string(unlisted_) + " more problems not listed)";
-    throw InputError(msg);
-  }
-
- private:
-  std::string title_;
-  std::vector<std::string> list_;
-  std::size_t unlisted_ = 0;
-};
+using Problems = ProblemList;
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);

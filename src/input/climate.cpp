@@ -179,33 +179,20 @@ const ClimateLine& block_line(const layout::TextFile& f, const ClimateBlockLines
 // Mean daily radiation of the 31 days around the winter solstice over the
 // year blocks of the solar file (at most 100), in langleys per day. A
 // northern cell takes days 335 to 365 (December of a 365-day year), a southern
-// cell days 152 to 182 (June 1 to July 1). The file's own unit code decides
-// the field positions: six-column langley fields, or the seven-column MJ/m2
-// fields of the daily layout, converted with 23.89.
-float winter_radiation(const layout::TextFile& solar, int unit_code, bool north) {
-  static const layout::Layout north_langleys{"(33(/),29X,6F6.1/2(5X,10F6.1/),5X,5F6.1)"};
-  static const layout::Layout south_langleys{"(15(/),11X,9F6.1/2(5X,10F6.1/),5X,2F6.1)"};
-  static const layout::Layout north_metric{"(33(/),33X,6F7.1/2(5X,10F7.1/),5X,5F7.1)"};
-  static const layout::Layout south_metric{"(15(/),12X,9F7.1/2(5X,10F7.1/),5X,2F7.1)"};
-  const layout::Layout& L = unit_code == 1 ? (north ? north_langleys : south_langleys)
-                                           : (north ? north_metric : south_metric);
+// cell days 152 to 182 (June 1 to July 1): the day fields of those places in
+// every complete block, whatever its year (a block cut short by the end of
+// the file ends the scan and is not counted). Values in MJ/m2 (any unit code
+// but 1) are converted with 23.89.
+float winter_radiation(const ClimateBlockLines& solar, int unit_code, bool north) {
+  const int first_day = north ? 335 : 152;
   float sum = 0.0f;
   int years = 0;
-  std::array<float, 31> v{};
-  std::array<layout::Target, 31> t{{v[0],  v[1],  v[2],  v[3],  v[4],  v[5],  v[6],  v[7],
-                                    v[8],  v[9],  v[10], v[11], v[12], v[13], v[14], v[15],
-                                    v[16], v[17], v[18], v[19], v[20], v[21], v[22], v[23],
-                                    v[24], v[25], v[26], v[27], v[28], v[29], v[30]}};
   for (int block = 1; block <= kMaxWinterYears; ++block) {
-    const int start = kFirstBlockLine + (block - 1) * kBlockLines;
-    // Both passes read up to the block's last line (the southern one skips
-    // lines 20 to 37 after its values): a block cut short by the end of the
-    // file ends the scan and is not counted.
-    if (start + kBlockLines - 1 > solar.line_count()) break;
-    layout::LineCursor c(solar);
-    c.seek(start);
-    L.read(c, t, "winter radiation, year block " + std::to_string(block));
-    for (float x : v) sum += x;
+    const auto start = static_cast<std::size_t>(block - 1) * kBlockLines;
+    if (start + kBlockLines > solar.lines.size()) break;
+    for (int i = first_day - 1; i < first_day + 30; ++i)
+      sum += solar.lines[start + static_cast<std::size_t>(i / 10)]
+                 .day[static_cast<std::size_t>(i % 10)];
     years = block;
   }
   float r = years > 1 ? sum / static_cast<float>(years) / 31.0f : sum / 31.0f;
@@ -280,9 +267,36 @@ ClimateData load_climate(layout::TextFile precip, layout::TextFile temperature,
     });
   if (!problems.empty()) throw InputError(problems);
 
-  c.winter_radiation_north = winter_radiation(c.solar, c.solar_unit_code, true);
-  c.winter_radiation_south = winter_radiation(c.solar, c.solar_unit_code, false);
+  c.winter_radiation_north = winter_radiation(c.solar_lines, c.solar_unit_code, true);
+  c.winter_radiation_south = winter_radiation(c.solar_lines, c.solar_unit_code, false);
   return c;
+}
+
+void change_climate(ClimateData& c, const WeatherChange& change) {
+  bool identity = true;
+  for (int m = 1; m <= 12; ++m)
+    identity = identity && change.precipitation_factor[m] == 1.0f &&
+               change.temperature_offset[m] == 0.0f && change.solar_factor[m] == 1.0f;
+  if (identity) return;
+  // Each day of the year of its line, with its month.
+  auto each_day = [](ClimateBlockLines& b, auto&& f) {
+    for (std::size_t i = 0; i < b.lines.size(); ++i) {
+      ClimateLine& l = b.lines[i];
+      const int before = 10 * static_cast<int>(i % kBlockLines);  // days before the line's first
+      int leap = 0;
+      const int days = LEAP(l.year, leap);
+      for (int k = 0; k < 10 && before + k < days; ++k)
+        f(l.day[static_cast<std::size_t>(k)], MONTH(before + k + 1, leap));
+    }
+  };
+  each_day(c.precip_lines, [&](float& v, int m) { v = v * change.precipitation_factor[m]; });
+  each_day(c.temperature_lines, [&](float& v, int m) {
+    if (change.temperature_offset[m] != 0.0f) v = v + change.temperature_offset[m];
+  });
+  each_day(c.solar_lines, [&](float& v, int m) { v = v * change.solar_factor[m]; });
+  c.winter_radiation_north = winter_radiation(c.solar_lines, c.solar_unit_code, true);
+  c.winter_radiation_south = winter_radiation(c.solar_lines, c.solar_unit_code, false);
+  c.change = change;
 }
 
 namespace {
@@ -621,6 +635,16 @@ void read_climate_headers(SimulationState& s, const ClimateData& c) {
   s.site.solar_data_units = r.unit_code;
   h.solar_title = r.title;
   h.station_latitude = r.values[1];
+
+  // The normals describe the climate whose days were changed: they change
+  // with them, month by month.
+  h.change = c.change ? &*c.change : nullptr;
+  if (!h.change) return;
+  for (int m = 1; m <= 12; ++m) {
+    h.precip_normals[m] = h.precip_normals[m] * h.change->precipitation_factor[m];
+    if (h.change->temperature_offset[m] != 0.0f)
+      h.temperature_normals[m] = h.temperature_normals[m] + h.change->temperature_offset[m];
+  }
 }
 
 void READCD(SimulationState& s, const ClimateData& c, int& climate_year, int& days_in_year,

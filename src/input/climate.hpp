@@ -2,6 +2,7 @@
 // The three daily climate files of a station: parsed once per run, served to
 // every cell from memory.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace lysim {
 struct ClimateLine {
   int year = 0;
   std::array<float, 10> day{};
+  bool operator==(const ClimateLine&) const = default;
 };
 
 // The year-block lines of one climate file, parsed once when the file is
@@ -34,6 +36,9 @@ struct ClimateData {
   // Mean winter radiation R of the solar file (langleys/day) for a northern
   // and a southern cell, computed once (it is the same for every cell).
   float winter_radiation_north = 0, winter_radiation_south = 0;
+  // The change the daily values were read with (change_climate); none: as
+  // the files hold them.
+  std::optional<WeatherChange> change;
 };
 
 // Loads the three files (missing file: InputError naming its role), checks
@@ -44,6 +49,18 @@ ClimateData load_climate(const std::string& precip_path, const std::string& temp
 // in messages as each TextFile is).
 ClimateData load_climate(layout::TextFile precip, layout::TextFile temperature,
                          layout::TextFile solar);
+
+// Changes the weather `c` by the months of `change` (a climate-change
+// scenario), as if the files had held the changed values: every day of a
+// year block (days 1 to 365, or 366 in a leap year, of its line's year; the
+// fields past the year's end are left as read) takes the change of its
+// month, as 32-bit floats: precipitation * factor, temperature + offset
+// (degrees C; an offset of 0 leaves the value as read), solar radiation *
+// factor (in the file's unit, MJ/m2 or langleys). The winter radiation is
+// computed again from the changed days; the headers' monthly normals are
+// changed when a cell reads them (read_climate_headers). A change whose
+// every month is the identity leaves `c` as it is, without a change.
+void change_climate(ClimateData& c, const WeatherChange& change);
 
 // The checks of the three files before the run, over the whole of each
 // file: a tab, a line of a year block whose year is not the block's, a value

@@ -10,6 +10,7 @@
 // A new kind of weather is a class of its own in input/ deriving from
 // ClimateSource, its line in open_climate_source (climate_source.cpp), and
 // the option that makes the program choose it (cli/).
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,13 @@ struct ClimateCell {
   int record = 0;  // the number of its record in the soil and design file
 };
 
+// A change of the weather as it is read (a climate-change scenario,
+// input/climate_change.hpp): called on each station's weather once, right
+// after its files are read and before any check, with the station's
+// identifier (empty for the one station of the three climate files).
+// Called from several threads at once.
+using ClimateDataChange = std::function<void(ClimateData& weather, const std::string& station)>;
+
 class ClimateSource {
  public:
   virtual ~ClimateSource() = default;
@@ -65,6 +73,19 @@ class ClimateSource {
   // What reading the weather took, for the run's summary (stations loaded,
   // memory held); empty: nothing to say.
   virtual std::string usage() const { return {}; }
+
+  // The identifiers of the stations, in their order; empty: the one
+  // station of the three climate files, which has none.
+  virtual std::vector<std::string> station_ids() const { return {}; }
+
+  // From now on every station's weather is changed by `change` as it is
+  // read (the weather read already too). Called once, before the first
+  // check or cell. A source that cannot be changed throws InputError.
+  virtual void change_weather(const ClimateDataChange& change);
+
+  // What the weather was changed by, for the maps' attributes ("scenario.csv:
+  // precipitation_factor 1.15 ..."); empty: the weather as read.
+  virtual std::string weather_change() const { return {}; }
 
   // The weather of `cell`, held by the caller while the cell runs. Called
   // from the run's workers at once: safe from several threads. Throws

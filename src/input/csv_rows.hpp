@@ -37,6 +37,8 @@ class CsvRows {
   std::string_view cell(std::size_t column) const { return cells_[column]; }
   // The index of column `name` of the header (one of `required`).
   std::size_t column(std::string_view name) const;
+  // The header's column names, as read.
+  const std::vector<std::string>& header() const { return header_; }
   int line() const { return line_; }
   // "stations.csv:14", for messages.
   std::string place() const { return place(line_); }

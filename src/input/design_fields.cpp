@@ -271,11 +271,7 @@ std::string real_text(float v) {
   return best;
 }
 
-void put_real(std::string& out, float v) {
-  const std::string t = real_text(v);
-  out.append(kFieldWidth - t.size(), ' ');
-  out += t;
-}
+void put_real(std::string& out, float v) { out += real_field_text(v); }
 
 void put_int(std::string& out, int v) {
   char field[32];
@@ -284,6 +280,11 @@ void put_int(std::string& out, int v) {
 }
 
 }  // namespace
+
+std::string real_field_text(float v) {
+  const std::string t = real_text(v);
+  return std::string(kFieldWidth - t.size(), ' ') + t;
+}
 
 namespace {
 

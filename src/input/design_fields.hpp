@@ -468,6 +468,11 @@ std::vector<Problem> check_record(const Record& r);
 // column width allows (the shortest text that reads back the same value).
 std::string write_record(const Record& r);
 
+// The ten columns of a real field holding `v`, as write_record writes them:
+// right-aligned, the shortest text that reads back as `v` when ten columns
+// hold it, else as many digits as fit.
+std::string real_field_text(float v);
+
 // The table of the cell fields (or, with `layer_group`, of the fields of a
 // layer group, columns within the group) as the file guide shows it, in
 // Markdown: columns, layout, name, unit, the values allowed, the plausible

@@ -204,6 +204,25 @@ void append_console_line(std::string& out, const std::string& line) {
 
 }  // namespace
 
+DesignRecordRead read_design_record(layout::LineSource& design) {
+  DesignRecordRead out;
+  DesignRecord r;
+  try {
+    read_record(design, r, "record");
+  } catch (const InputError& e) {
+    out.problems.emplace_back(e.what());
+    return out;
+  }
+  out.record = r;
+  out.first_line = r.first_line;
+  out.problems = r.text_problems;
+  if (out.problems.empty())
+    for (const design::Problem& p : design::check_record(r))
+      if (p.severity == design::Severity::error)
+        out.problems.push_back(located(design.name(), r, p));
+  return out;
+}
+
 void read_cell_record(SimulationState& s, layout::LineSource& design) {
   SiteDesign& site = s.site;
   Layers& L = s.layers;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "input/climate.hpp"
+#include "input/design_fields.hpp"
 #include "input/record_selection.hpp"
 #include "layout/layout.hpp"
 #include "state/run_parameters.hpp"
@@ -21,6 +22,17 @@ void read_cell_record(SimulationState& s, layout::LineSource& design);
 // solar pass with the thaw constants, and the solar header read again, of
 // the cell's weather `c`.
 void finish_cell_record(SimulationState& s, const ClimateData& c);
+
+// A record read from a design file as it stands (values unconverted), with
+// the problems that would keep a run from using it (a field that cannot be
+// read, a tab, a line cut short, a value outside its range), each located
+// as the checks before a run locate them. Empty problems: the run can use it.
+struct DesignRecordRead {
+  design::Record record;
+  int first_line = 0;  // line of the file the record starts on
+  std::vector<std::string> problems;
+};
+DesignRecordRead read_design_record(layout::LineSource& design);
 
 // What the check of the design file found that does not stop the run.
 struct DesignFileCheck {

@@ -54,6 +54,12 @@ class StationFiles final : public ClimateSource {
 
   std::shared_ptr<const ClimateData> weather(const ClimateCell&) const override { return weather_; }
 
+  void change_weather(const ClimateDataChange& change) override {
+    auto changed = std::make_shared<ClimateData>(*weather_);
+    change(*changed, {});
+    weather_ = std::move(changed);
+  }
+
  private:
   std::array<ClimateFile, 3> files_;
   std::shared_ptr<const ClimateData> weather_;

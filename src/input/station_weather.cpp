@@ -133,6 +133,14 @@ class StationWeather final : public ClimateSource {
            size_text(u.limit_bytes) + ")";
   }
 
+  std::vector<std::string> station_ids() const override {
+    std::vector<std::string> ids;
+    for (const Station& s : prepared().stations) ids.push_back(s.id);
+    return ids;
+  }
+
+  void change_weather(const ClimateDataChange& change) override { change_ = change; }
+
   std::shared_ptr<const ClimateData> weather(const ClimateCell& cell) const override {
     const Prepared& p = prepared();
     const auto record = static_cast<std::size_t>(cell.record);
@@ -162,6 +170,7 @@ class StationWeather final : public ClimateSource {
 
   const StationChoice c_;
   const bool store_;
+  ClimateDataChange change_;  // of every station as it is loaded; empty: none
   mutable std::once_flag once_;
   mutable std::unique_ptr<Prepared> prepared_;
 };
@@ -312,13 +321,19 @@ std::unique_ptr<Prepared> StationWeather::prepare() const {
 ClimateData StationWeather::load(const Prepared& p, std::size_t station) const {
   const Station& s = p.stations[station];
   try {
-    if (!p.store) return load_climate(s.files[0].path, s.files[1].path, s.files[2].path);
-    const climate::StationTexts t = p.store->read(station);
-    const std::string at = c_.climate + ": ";
-    return load_climate(
-        layout::TextFile(at + climate::precipitation_file_name(s.id), t.precipitation),
-        layout::TextFile(at + climate::temperature_file_name(s.id), t.temperature),
-        layout::TextFile(at + climate::solar_file_name(s.id), t.solar));
+    ClimateData c;
+    if (!p.store) {
+      c = load_climate(s.files[0].path, s.files[1].path, s.files[2].path);
+    } else {
+      const climate::StationTexts t = p.store->read(station);
+      const std::string at = c_.climate + ": ";
+      c = load_climate(
+          layout::TextFile(at + climate::precipitation_file_name(s.id), t.precipitation),
+          layout::TextFile(at + climate::temperature_file_name(s.id), t.temperature),
+          layout::TextFile(at + climate::solar_file_name(s.id), t.solar));
+    }
+    if (change_) change_(c, s.id);
+    return c;
   } catch (const InputError& e) {
     throw InputError(station_place(s) + ": " + indented(e.what()));
   }

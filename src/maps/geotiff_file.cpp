@@ -57,11 +57,18 @@ void close_geotiff(GdalDataset& ds, const std::string& path) {
     throw InputError("maps: writing " + path + " failed: " + CPLGetLastErrorMsg());
 }
 
+// The dataset's item of what the weather was changed by, when it was.
+void set_climate_change(GDALDataset& ds, const std::string& climate_change) {
+  if (!climate_change.empty()) ds.SetMetadataItem("CLIMATE_CHANGE", climate_change.c_str());
+}
+
 }  // namespace
 
 void write_geotiff(const std::string& path, const MapGrid& g, const std::vector<float>& values,
-                   const std::string& crs, const std::string& description) {
+                   const std::string& crs, const std::string& description,
+                   const std::string& climate_change) {
   GdalDataset ds = create_geotiff(path, g, 1, GDT_Float32, crs);
+  set_climate_change(*ds, climate_change);
   GDALRasterBand* band = ds->GetRasterBand(1);
   band->SetDescription(description.c_str());
   band->SetUnitType("mm");
@@ -73,8 +80,10 @@ namespace {
 
 template <class Layer>
 void write_bands(const std::string& path, const MapGrid& g, const std::vector<Layer>& layers,
-                 const std::string& crs, GDALDataType type) {
+                 const std::string& crs, GDALDataType type,
+                 const std::string& climate_change = {}) {
   GdalDataset ds = create_geotiff(path, g, static_cast<int>(layers.size()), type, crs);
+  set_climate_change(*ds, climate_change);
   for (std::size_t i = 0; i < layers.size(); ++i) {
     const int b = static_cast<int>(i) + 1;
     ds->GetRasterBand(b)->SetDescription(layers[i].description.c_str());
@@ -87,8 +96,9 @@ void write_bands(const std::string& path, const MapGrid& g, const std::vector<La
 }  // namespace
 
 void write_geotiff_layers(const std::string& path, const MapGrid& g,
-                          const std::vector<GeotiffLayer>& layers, const std::string& crs) {
-  write_bands(path, g, layers, crs, GDT_Int32);
+                          const std::vector<GeotiffLayer>& layers, const std::string& crs,
+                          const std::string& climate_change) {
+  write_bands(path, g, layers, crs, GDT_Int32, climate_change);
 }
 
 void write_geotiff_bands(const std::string& path, const MapGrid& g,

@@ -38,15 +38,19 @@ void stop_point(const MapInfo& info);
 
 // ---- the files one at a time (write_map_files writes them all) ----
 void write_netcdf(const std::string& path, const MapCollector& c, const MapInfo& info);
+// `climate_change`, when not empty, is the dataset's metadata item
+// CLIMATE_CHANGE (what the weather was changed by, MapInfo::climate_change).
 void write_geotiff(const std::string& path, const MapGrid& g, const std::vector<float>& values,
-                   const std::string& crs, const std::string& description);
+                   const std::string& crs, const std::string& description,
+                   const std::string& climate_change = {});
 // A GeoTIFF of integer bands, one per layer (no-data -9999).
 struct GeotiffLayer {
   std::string description;
   std::vector<std::int32_t> values;
 };
 void write_geotiff_layers(const std::string& path, const MapGrid& g,
-                          const std::vector<GeotiffLayer>& layers, const std::string& crs);
+                          const std::vector<GeotiffLayer>& layers, const std::string& crs,
+                          const std::string& climate_change = {});
 // A GeoTIFF of Float32 bands (no-data -9999).
 struct GeotiffBand {
   std::string description;

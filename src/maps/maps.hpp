@@ -12,12 +12,16 @@ namespace lysim::maps {
 
 // What the maps say about the run besides the values.
 struct MapInfo {
-  std::string crs;             // as given (e.g. "EPSG:32610"); empty: no coordinate system
-  std::string station;         // title line of the climate files, or what the stations are
-  int station_count = 1;       // the stations that give the cells their weather
-  int average_skip_years = 0;  // the averages start with reported year skip + 1
-  int series_year = 0;         // reported year of the monthly series totals
-  std::string source;          // program and version, for the files' history
+  std::string crs;        // as given (e.g. "EPSG:32610"); empty: no coordinate system
+  std::string station;    // title line of the climate files, or what the stations are
+  int station_count = 1;  // the stations that give the cells their weather
+  // What the weather was changed by (a climate-change scenario: the table
+  // and its values); empty: the weather as read.
+  std::string climate_change;
+  std::string climate_change_title;  // its table's file name, for the map page
+  int average_skip_years = 0;        // the averages start with reported year skip + 1
+  int series_year = 0;               // reported year of the monthly series totals
+  std::string source;                // program and version, for the files' history
   // Polled between grid slices: once it is not 0 (a signal asked the run to
   // stop), the writing ends, the files under way are removed and write_maps
   // throws InputError. Null: never.

@@ -132,6 +132,7 @@ void write_netcdf(const std::string& path, const MapCollector& c, const MapInfo&
          "files and of the report's monthly sections, before their rounding. Cells absent from "
          "the soil and design file are fill values.");
   if (crs) f.text(NC_GLOBAL, "crs_given", info.crs);
+  if (!info.climate_change.empty()) f.text(NC_GLOBAL, "climate_change", info.climate_change);
 
   // Coordinates: cell centres, with the cells' edges as bounds.
   auto axis = [&](const char* name, int dim, const char* letter, const char* long_name,

@@ -123,11 +123,11 @@ void write_all(const std::string& dir, const MapFiles& files, const MapCollector
   for (int q = 1; q <= kMapQuantities; ++q) {
     stop_point(info);
     const VariableInfo& v = kQuantities[q - 1];
-    write_staged(staged, files.geotiffs[static_cast<std::size_t>(q - 1)],
-                 [&](const std::string& t) {
-                   write_geotiff(t, c.grid(), c.mean(q), info.crs,
-                                 std::string("mean annual ") + v.comment + ", mm");
-                 });
+    write_staged(
+        staged, files.geotiffs[static_cast<std::size_t>(q - 1)], [&](const std::string& t) {
+          write_geotiff(t, c.grid(), c.mean(q), info.crs,
+                        std::string("mean annual ") + v.comment + ", mm", info.climate_change);
+        });
   }
   stop_point(info);
   // What each cell is, a band per layer.
@@ -137,8 +137,9 @@ void write_all(const std::string& dir, const MapFiles& files, const MapCollector
     if (layer == kLayerLandClass && !c.has_land_classes()) continue;
     layers.push_back({kLayers[k].name, c.layer(layer)});
   }
-  write_staged(staged, files.geotiffs.back(),
-               [&](const std::string& t) { write_geotiff_layers(t, c.grid(), layers, info.crs); });
+  write_staged(staged, files.geotiffs.back(), [&](const std::string& t) {
+    write_geotiff_layers(t, c.grid(), layers, info.crs, info.climate_change);
+  });
   stop_point(info);
   write_staged(staged, files.png, [&](const std::string& t) { write_map_page(t, c, info); });
   stop_point(info);

@@ -56,6 +56,23 @@ Message Mail::wait(int from, Pause longest) {
   }
 }
 
+void stop_others(Mail& mail, int processes) noexcept {
+  for (int r = 1; r < processes; ++r) mail.send(r, kStop, {});
+  int byes = 0;
+  Message m;
+  Backoff backoff;
+  while (byes < processes - 1) {
+    bool any = false;
+    while (mail.receive(MPI_ANY_SOURCE, m)) {
+      any = true;
+      if (m.tag == kBye) ++byes;
+    }
+    mail.progress();
+    if (!any) std::this_thread::sleep_for(backoff.next(kAnswerDue));
+  }
+  mail.wait_sent();
+}
+
 std::string int_bytes(std::initializer_list<std::int32_t> values) {
   std::string b;
   for (std::int32_t v : values) transfer::put(b, v);

@@ -58,6 +58,11 @@ class Mail {
   std::list<Sending> sending_;  // the bytes stay in place until sent
 };
 
+// Tells every other process of the communicator's `processes` to stop
+// (kStop) and takes every message they still send, up to each one's last
+// (kBye); then waits until every send is taken.
+void stop_others(Mail& mail, int processes) noexcept;
+
 // Whole numbers as the bytes of a message, and read back from its front.
 std::string int_bytes(std::initializer_list<std::int32_t> values);
 std::int32_t take_int(std::string_view& bytes);

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -220,20 +219,7 @@ class RootRun {
     if (pool_) pool_->stop();
     if (!started_) return;
     started_ = false;
-    for (int r = 1; r < processes_; ++r) mail_.send(r, kStop, {});
-    int byes = 0;
-    Message m;
-    Backoff backoff;
-    while (byes < processes_ - 1) {
-      bool any = false;
-      while (mail_.receive(MPI_ANY_SOURCE, m)) {
-        any = true;
-        if (m.tag == kBye) ++byes;
-      }
-      mail_.progress();
-      if (!any) std::this_thread::sleep_for(backoff.next(kAnswerDue));
-    }
-    mail_.wait_sent();
+    stop_others(mail_, processes_);
   }
 
   Mail mail_;

@@ -145,6 +145,26 @@ void write_origin_line(std::string& out, int code) {
   }
 }
 
+// The change of the daily weather as it was read (a climate-change
+// scenario): the table and the twelve months' values the cell's station
+// was given (the notes above name the station).
+void write_weather_change(const WeatherChange& c, std::string& out) {
+  static const layout::Layout title{
+      "(///10X,'NOTE:  THE DAILY WEATHER WAS CHANGED AS READ BY THE CLIMATE CHANGE OF'/19X,A)"};
+  static const layout::Layout columns{
+      "(/19X,'MONTH',4X,'PRECIPITATION',5X,'TEMPERATURE',5X,'SOLAR RADIATION'/31X,'FACTOR',7X,"
+      "'OFFSET (DEG C)',8X,'FACTOR'/19X,'-----',4X,'-------------',3X,'--------------',4X,"
+      "'---------------')"};
+  static const layout::Layout month{"(20X,A3,F15.4,F15.2,F19.4)"};
+  static constexpr const char* kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  layout::write(out, title, c.file);
+  layout::write(out, columns);
+  for (int m = 1; m <= 12; ++m)
+    layout::write(out, month, kMonths[m - 1], c.precipitation_factor[m], c.temperature_offset[m],
+                  c.solar_factor[m]);
+}
+
 void write_climate_notes(const SimulationState& s, std::string& out) {
   static const layout::Layout precip_from{"(///10X,'NOTE:  PRECIPITATION DATA FOR     ',A40)"};
   static const layout::Layout precip_synthetic{
@@ -198,6 +218,7 @@ void write_climate_notes(const SimulationState& s, std::string& out) {
     layout::write(out, solar_latitude, h.station_latitude);
   }
   write_origin_line(out, sc);
+  if (h.change) write_weather_change(*h.change, out);
 }
 
 }  // namespace

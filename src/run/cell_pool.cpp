@@ -15,6 +15,15 @@ void simulate_run_cell(SimulationState& s, const ClimateSource& climate, int cel
 CellPool::CellPool(const RunParameters& p, const ClimateSource& climate, int threads,
                    CellChoices choices, Done done, std::function<void()> changed,
                    const std::atomic<int>* stop_flag)
+    : CellPool(
+          p, climate, threads, choices,
+          TaggedDone([d = std::move(done)](int cell, int, CellOutput& out, const BalanceWatch& w,
+                                           const std::exception_ptr& e) { d(cell, out, w, e); }),
+          std::move(changed), stop_flag) {}
+
+CellPool::CellPool(const RunParameters& p, const ClimateSource& climate, int threads,
+                   CellChoices choices, TaggedDone done, std::function<void()> changed,
+                   const std::atomic<int>* stop_flag)
     : climate_(climate),
       choices_(choices),
       done_(std::move(done)),
@@ -34,10 +43,10 @@ CellPool::CellPool(const RunParameters& p, const ClimateSource& climate, int thr
 
 CellPool::~CellPool() { stop(); }
 
-void CellPool::add(int cell, RecordLines record) {
+void CellPool::add(int cell, RecordLines record, int tag) {
   {
     std::lock_guard<std::mutex> lk(m_);
-    queue_.push_back({cell, std::move(record)});
+    queue_.push_back({cell, std::move(record), tag});
   }
   more_.notify_one();
 }
@@ -83,7 +92,7 @@ void CellPool::work(Worker& w) {
     } catch (...) {
       error = std::current_exception();
     }
-    done_(t.cell, w.out, watch, error);
+    done_(t.cell, t.tag, w.out, watch, error);
     if (changed_) changed_();
     w.out.clear();
   }

@@ -50,6 +50,11 @@ class CellPool {
   // after), its watch, and the exception it ended with, if any.
   using Done = std::function<void(int cell, CellOutput& out, const BalanceWatch& watch,
                                   const std::exception_ptr& error)>;
+  // The same with the tag the cell was handed with (add), for work of which
+  // a cell is a part (the members of an ensemble run the same cell).
+  using TaggedDone =
+      std::function<void(int cell, int tag, CellOutput& out, const BalanceWatch& watch,
+                         const std::exception_ptr& error)>;
 
   // `threads` workers, their states made first (a state that cannot be had
   // fails before any cell). `changed`, if given, is called on a worker's
@@ -60,13 +65,16 @@ class CellPool {
   // caller.
   CellPool(const RunParameters& p, const ClimateSource& climate, int threads, CellChoices choices,
            Done done, std::function<void()> changed = {}, const std::atomic<int>* stop = nullptr);
+  CellPool(const RunParameters& p, const ClimateSource& climate, int threads, CellChoices choices,
+           TaggedDone done, std::function<void()> changed = {},
+           const std::atomic<int>* stop = nullptr);
   ~CellPool();  // stop()
   CellPool(const CellPool&) = delete;
   CellPool& operator=(const CellPool&) = delete;
 
-  // Hands cell `cell` to the workers; cells are started in the order
-  // handed.
-  void add(int cell, RecordLines record);
+  // Hands cell `cell` to the workers, from `record`, with a tag given back
+  // to a TaggedDone; cells are started in the order handed.
+  void add(int cell, RecordLines record, int tag = 0);
   // Cells handed to the pool and not started.
   int queued();
   // Drops the cells not started; the workers end after their running cell.
@@ -79,6 +87,7 @@ class CellPool {
   struct Task {
     int cell = 0;
     RecordLines record;
+    int tag = 0;
   };
   // A worker's own state and sinks.
   struct Worker {
@@ -89,7 +98,7 @@ class CellPool {
 
   const ClimateSource& climate_;
   const CellChoices choices_;
-  const Done done_;
+  const TaggedDone done_;
   const std::function<void()> changed_;
   const std::atomic<int>* const stop_asked_;
   std::vector<std::unique_ptr<Worker>> workers_;

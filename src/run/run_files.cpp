@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "base/errors.hpp"
+#include "input/climate_change.hpp"
 #include "input/station_files.hpp"
 #include "layout/layout.hpp"
 #include "run/output_checks.hpp"
@@ -38,7 +40,8 @@ void for_each_output(Files& files, const RunParameters& p, F&& f) {
 }  // namespace
 
 std::unique_ptr<RunFiles> load_run_inputs(const RunParameters& p, const std::string& dir,
-                                          const StationChoice* stations) {
+                                          const StationChoice* stations,
+                                          const std::string& climate_change) {
   check_file_names(p, dir);
   auto f = std::make_unique<RunFiles>();
   f->dir = dir;
@@ -50,6 +53,8 @@ std::unique_ptr<RunFiles> load_run_inputs(const RunParameters& p, const std::str
   } else {
     f->climate = open_station_files(p, dir);
   }
+  if (!climate_change.empty())
+    f->climate = open_climate_change(std::move(f->climate), climate_change);
   {
     // Must exist; the records are streamed later.
     layout::FileLines design(f->design_path, "soil and design file");

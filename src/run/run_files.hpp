@@ -40,9 +40,11 @@ struct RunFiles {
 // design_path is set here) and the soil and design file (which must exist;
 // its records are streamed later). No output file is touched, so that a run
 // that stops before it starts leaves the outputs of an earlier run as they
-// were.
+// were. A `climate_change` table (a path; empty: none) changes the
+// source's weather as it is read (input/climate_change.hpp).
 std::unique_ptr<RunFiles> load_run_inputs(const RunParameters& p, const std::string& dir,
-                                          const StationChoice* stations = nullptr);
+                                          const StationChoice* stations = nullptr,
+                                          const std::string& climate_change = {});
 
 // How the output files are opened: created or emptied (a new run), or kept
 // and written on at their end (a run taken up again).

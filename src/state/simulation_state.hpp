@@ -47,6 +47,15 @@ struct PeakMound {
   float distance = 0;
 };
 
+// A change of the daily weather as it was read (a climate-change
+// scenario): per month (1 to 12) the factor of the precipitation and of the
+// solar radiation and the offset of the temperature (degrees C), and the
+// table they come from, for the report's echo.
+struct WeatherChange {
+  std::string file;  // the table, as the run names it
+  Table<float, 12> precipitation_factor, temperature_offset, solar_factor;
+};
+
 // Header lines of the three climate files, read again for every cell.
 struct ClimateHeaders {
   int precip_source_code = 0, temperature_source_code = 0, solar_source_code = 0;
@@ -54,6 +63,9 @@ struct ClimateHeaders {
   Table<float, 12> precip_normals;                    // mm per month, as read
   Table<float, 12> temperature_normals;               // degrees C, as read
   float station_latitude = 0;
+  // The change of the weather the cell was given (held by its weather
+  // while the cell runs); null: the weather as read.
+  const WeatherChange* change = nullptr;
 };
 
 // One year of daily weather, replaced by every READCD call.

@@ -10,8 +10,6 @@
 #include <limits>
 #include <ostream>
 
-#include <ogr_spatialref.h>
-
 #include "base/errors.hpp"
 #include "maps/map_files.hpp"
 #include "maps/page_drawing.hpp"
@@ -65,71 +63,28 @@ std::string area_text(long long cells) {
   return number_text(static_cast<double>(cells) * kCellArea / 1e6) + " km2";
 }
 
-// The part of the lattice the judged cells span, two cells around (all of
-// it when every cell is judged), with the index of each cell in it.
-maps::MapGrid judged_extent(const maps::MapGrid& g, const std::vector<CellVerdict>& v) {
-  long long r0 = g.rows, r1 = -1, c0 = g.columns, c1 = -1;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (!v[i].judged) continue;
-    const long long r = g.index[i] / g.columns, c = g.index[i] % g.columns;
-    r0 = std::min(r0, r);
-    r1 = std::max(r1, r);
-    c0 = std::min(c0, c);
-    c1 = std::max(c1, c);
-  }
-  if (r1 < 0) return g;
-  r0 = std::max(0LL, r0 - 2);
-  c0 = std::max(0LL, c0 - 2);
-  r1 = std::min<long long>(g.rows - 1, r1 + 2);
-  c1 = std::min<long long>(g.columns - 1, c1 + 2);
-  maps::MapGrid part;
-  part.west = g.west + static_cast<double>(c0) * kCellSize;
-  part.north = g.north - static_cast<double>(r0) * kCellSize;
-  part.columns = static_cast<int>(c1 - c0 + 1);
-  part.rows = static_cast<int>(r1 - r0 + 1);
-  for (const std::int64_t k : g.index) {
-    const long long r = k / g.columns - r0, c = k % g.columns - c0;
-    part.index.push_back(
-        r >= 0 && r < part.rows && c >= 0 && c < part.columns ? r * part.columns + c : -1);
-  }
-  return part;
-}
-
 void write_page(const std::string& path, const RunMaps& run, const LimitRequest& q,
                 const std::vector<CellVerdict>& v, const std::vector<std::string>& summary) {
   using namespace maps;
-  const MapGrid g = judged_extent(run.grid(), v);
+  std::vector<bool> judged(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) judged[i] = v[i].judged;
+  const MapGrid g = judged_extent(run.grid(), judged);
   PageLayout L = page_layout(g);
   L.height = std::max(L.height, 700);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, L.width, L.height);
-  cairo_t* cr = cairo_create(surface);
-  Page p(cr);
-  p.grey(1);
-  cairo_paint(cr);
+  PngPage page(L.width, L.height);
+  Page& p = page.page();
   std::vector<float> grid(static_cast<std::size_t>(g.size()), kNoData);
   for (std::size_t i = 0; i < v.size(); ++i)
     if (g.index[i] >= 0)
       grid[static_cast<std::size_t>(g.index[i])] =
           v[i].judged ? static_cast<float>(ratio(v[i], q)) : kNotJudgedValue;
-  p.grey(0.05);
-  p.font(26, true);
   const std::string what =
       q.quantity == "leakage" ? "Leakage through the bottom liner" : "Mean annual " + q.quantity;
-  p.text(what + " against the limit", 40, 50);
-  p.font(15);
-  p.text("Limit: " + limit_text(q), 40, 78);
-  p.text("Moving windows of " + std::to_string(q.window) + " reported years, " +
-             std::to_string(run.years().front()) + "\u2013" + std::to_string(run.years().back()) +
-             "; the worst window of each cell",
-         40, 100);
-  std::string crs;
-  if (!run.crs_wkt().empty()) {
-    OGRSpatialReference s;
-    s.importFromWkt(run.crs_wkt().c_str());
-    const char* a = s.GetAuthorityName(nullptr);
-    const char* c = s.GetAuthorityCode(nullptr);
-    crs = a && c ? std::string(a) + ":" + c : (s.GetName() ? s.GetName() : "");
-  }
+  page.title(what + " against the limit", "Limit: " + limit_text(q),
+             "Moving windows of " + std::to_string(q.window) + " reported years, " +
+                 std::to_string(run.years().front()) + "\u2013" +
+                 std::to_string(run.years().back()) + "; the worst window of each cell");
+  const std::string crs = run.crs_label();
   if (L.cell_pixels > 0)
     draw_map(
         p, g, grid,
@@ -168,11 +123,49 @@ void write_page(const std::string& path, const RunMaps& run, const LimitRequest&
     p.text(line, x, y);
     y += 21;
   }
-  cairo_destroy(cr);
-  write_png(surface, path, "lysim-stats");
+  page.write(path, "lysim-stats");
 }
 
 }  // namespace
+
+maps::MapGrid judged_extent(const maps::MapGrid& g, const std::vector<bool>& judged) {
+  long long r0 = g.rows, r1 = -1, c0 = g.columns, c1 = -1;
+  for (std::size_t i = 0; i < judged.size(); ++i) {
+    if (!judged[i]) continue;
+    const long long r = g.index[i] / g.columns, c = g.index[i] % g.columns;
+    r0 = std::min(r0, r);
+    r1 = std::max(r1, r);
+    c0 = std::min(c0, c);
+    c1 = std::max(c1, c);
+  }
+  if (r1 < 0) return g;
+  r0 = std::max(0LL, r0 - 2);
+  c0 = std::max(0LL, c0 - 2);
+  r1 = std::min<long long>(g.rows - 1, r1 + 2);
+  c1 = std::min<long long>(g.columns - 1, c1 + 2);
+  maps::MapGrid part;
+  part.west = g.west + static_cast<double>(c0) * kCellSize;
+  part.north = g.north - static_cast<double>(r0) * kCellSize;
+  part.columns = static_cast<int>(c1 - c0 + 1);
+  part.rows = static_cast<int>(r1 - r0 + 1);
+  for (const std::int64_t k : g.index) {
+    const long long r = k / g.columns - r0, c = k % g.columns - c0;
+    part.index.push_back(
+        r >= 0 && r < part.rows && c >= 0 && c < part.columns ? r * part.columns + c : -1);
+  }
+  return part;
+}
+
+WindowMean largest_window_mean(std::span<const float> yearly, int window) {
+  WindowMean best{-std::numeric_limits<double>::infinity(), 0};
+  for (int w = 0; w + window <= static_cast<int>(yearly.size()); ++w) {
+    double sum = 0;
+    for (int y = w; y < w + window; ++y) sum += yearly[static_cast<std::size_t>(y)];
+    const double mean = sum / window;
+    if (mean > best.mean) best = {mean, w};
+  }
+  return best;
+}
 
 std::vector<CellVerdict> judge_cells(const RunMaps& run, const LimitRequest& q) {
   const bool leakage = q.quantity == "leakage";
@@ -204,11 +197,15 @@ std::vector<CellVerdict> judge_cells(const RunMaps& run, const LimitRequest& q) 
     precipitation.push_back(run.annual(kPrecipitation, y));
   }
   std::vector<CellVerdict> out(cells);
+  std::vector<float> yearly(static_cast<std::size_t>(years));
   for (std::size_t i = 0; i < cells; ++i) {
     CellVerdict& v = out[i];
     v.judged = judged[i];
     if (!v.judged) continue;
-    v.max_mean = -std::numeric_limits<double>::infinity();
+    for (std::size_t y = 0; y < yearly.size(); ++y) yearly[y] = value[y][i];
+    const WindowMean m = largest_window_mean(yearly, q.window);
+    v.max_mean = m.mean;
+    v.mean_window = run.years()[static_cast<std::size_t>(m.first)];
     v.max_share = -std::numeric_limits<double>::infinity();
     for (int w = 0; w + q.window <= years; ++w) {
       double sum = 0, rain = 0;
@@ -216,16 +213,10 @@ std::vector<CellVerdict> judge_cells(const RunMaps& run, const LimitRequest& q) 
         sum += value[static_cast<std::size_t>(y)][i];
         rain += precipitation[static_cast<std::size_t>(y)][i];
       }
-      const double mean = sum / q.window;
       const double share = rain > 0 ? sum / rain : (sum > 0 ? 1.0 : 0.0);
-      const int first = run.years()[static_cast<std::size_t>(w)];
-      if (mean > v.max_mean) {
-        v.max_mean = mean;
-        v.mean_window = first;
-      }
       if (share > v.max_share) {
         v.max_share = share;
-        v.share_window = first;
+        v.share_window = run.years()[static_cast<std::size_t>(w)];
       }
     }
     v.holds = (!q.limit_mm || v.max_mean <= *q.limit_mm) &&

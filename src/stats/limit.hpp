@@ -16,6 +16,7 @@
 // the largest share at most the limit share (each when given).
 #include <iosfwd>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,21 @@ struct CellVerdict {
   int share_window = 0;
   bool holds = true;
 };
+
+// The largest mean of a cell's yearly values (one per reported year, in
+// order) over windows of `window` consecutive years: a window's sum (each
+// value widened to double, in year order) over `window`, with the index of
+// the first window's first year that reaches it.
+struct WindowMean {
+  double mean = 0;
+  int first = 0;
+};
+WindowMean largest_window_mean(std::span<const float> yearly, int window);
+
+// The part of the lattice `g` that the cells `judged` (per cell of the run)
+// span, two places around (all of it when none is judged), with the index
+// of each cell in it (-1 outside).
+maps::MapGrid judged_extent(const maps::MapGrid& g, const std::vector<bool>& judged);
 
 // The verdict of every cell of the run. Throws InputError for a window
 // longer than the run or a quantity the maps do not hold.

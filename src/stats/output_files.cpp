@@ -1,6 +1,7 @@
 // Output files of lysim-stats: temporary, then renamed into place.
 #include "stats/output_files.hpp"
 
+#include <netcdf.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,36 @@ void OutputFile::close() {
   }
   if (std::fclose(f) != 0) fail("writing failed");
   if (std::rename(temp_.c_str(), path_.c_str()) != 0) fail("cannot be replaced");
+  temp_.clear();
+}
+
+NetcdfOutput::NetcdfOutput(std::string path) : path_(std::move(path)), temp_(path_ + ".part") {
+  check(nc_create(temp_.c_str(), NC_CLOBBER | NC_NETCDF4, &nc_));
+}
+
+NetcdfOutput::~NetcdfOutput() {
+  if (nc_ >= 0) nc_close(nc_);
+  if (!temp_.empty()) std::remove(temp_.c_str());
+}
+
+void NetcdfOutput::check(int status) {
+  if (status == NC_NOERR) return;
+  if (nc_ >= 0) nc_close(nc_);
+  nc_ = -1;
+  std::remove(temp_.c_str());
+  temp_.clear();
+  throw InputError(path_ + ": writing failed: " + nc_strerror(status));
+}
+
+void NetcdfOutput::close() {
+  const int closed = nc_close(nc_);
+  nc_ = -1;
+  check(closed);
+  if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
+    std::remove(temp_.c_str());
+    temp_.clear();
+    throw InputError(path_ + ": cannot be replaced");
+  }
   temp_.clear();
 }
 

@@ -38,6 +38,24 @@ class OutputFile {
 };
 using CsvWriter = OutputFile;
 
+// A NetCDF-4 file written under a temporary name beside `path`, renamed
+// into place by close(); a failure (check of a library call's status)
+// removes the temporary file and throws InputError naming `path`.
+class NetcdfOutput {
+ public:
+  explicit NetcdfOutput(std::string path);
+  ~NetcdfOutput();
+  NetcdfOutput(const NetcdfOutput&) = delete;
+  NetcdfOutput& operator=(const NetcdfOutput&) = delete;
+  int id() const { return nc_; }
+  void check(int status);
+  void close();
+
+ private:
+  std::string path_, temp_;
+  int nc_ = -1;
+};
+
 // Makes folder `dir` (and its parents) when missing; InputError otherwise.
 void make_folder(const std::string& dir);
 

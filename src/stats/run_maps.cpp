@@ -2,6 +2,7 @@
 #include "stats/run_maps.hpp"
 
 #include <netcdf.h>
+#include <ogr_spatialref.h>
 
 #include <algorithm>
 #include <cmath>
@@ -142,6 +143,15 @@ int RunMaps::year_position(long long year) const {
   return -1;
 }
 
+std::string RunMaps::crs_label() const {
+  if (crs_wkt_.empty()) return {};
+  OGRSpatialReference s;
+  s.importFromWkt(crs_wkt_.c_str());
+  const char* a = s.GetAuthorityName(nullptr);
+  const char* c = s.GetAuthorityCode(nullptr);
+  return a && c ? std::string(a) + ":" + c : (s.GetName() ? s.GetName() : "");
+}
+
 RunMaps::~RunMaps() {
   if (nc_ >= 0) nc_close(nc_);
 }
@@ -153,8 +163,11 @@ std::vector<float> RunMaps::cells_of(const std::string& var, std::size_t index) 
   const std::size_t rows = static_cast<std::size_t>(grid_.rows);
   const std::size_t columns = static_cast<std::size_t>(grid_.columns);
   std::vector<float> slice(rows * columns);
+  int dims = 0;
+  nc_inq_varndims(nc_, v, &dims);
   const std::size_t start[3] = {index, 0, 0}, count[3] = {1, rows, columns};
-  const int status = nc_get_vara_float(nc_, v, start, count, slice.data());
+  const int status = dims == 2 ? nc_get_var_float(nc_, v, slice.data())
+                               : nc_get_vara_float(nc_, v, start, count, slice.data());
   if (status != NC_NOERR)
     throw InputError(path_ + ": variable " + var + ": " + nc_strerror(status));
   if (grid_.index.empty()) return slice;  // while the cells are being found
@@ -179,6 +192,10 @@ std::optional<std::vector<std::int32_t>> RunMaps::layer(const std::string& name)
 
 std::vector<float> RunMaps::annual(int q, int year) const {
   return cells_of(kQuantityNames[q], static_cast<std::size_t>(year));
+}
+
+std::vector<float> RunMaps::mean(int q) const {
+  return cells_of(std::string(kQuantityNames[q]) + "_mean", 0);
 }
 
 std::vector<float> RunMaps::monthly(int q, int year, int month) const {

@@ -32,9 +32,12 @@ class RunMaps {
   RunMaps(const RunMaps&) = delete;
   RunMaps& operator=(const RunMaps&) = delete;
 
-  const std::string& path() const { return path_; }         // of the NetCDF file
-  const maps::MapGrid& grid() const { return grid_; }       // index: the run's cells, in order
-  const std::string& crs_wkt() const { return crs_wkt_; }   // empty: none
+  const std::string& path() const { return path_; }        // of the NetCDF file
+  const maps::MapGrid& grid() const { return grid_; }      // index: the run's cells, in order
+  const std::string& crs_wkt() const { return crs_wkt_; }  // empty: none
+  // The coordinate system as a page names it ("EPSG:32610", or its name);
+  // empty: none.
+  std::string crs_label() const;
   const std::vector<int>& years() const { return years_; }  // climate years reported
   // The index of a climate year in years(), or -1.
   int year_position(long long year) const;
@@ -52,11 +55,15 @@ class RunMaps {
   // The values of quantity q (0..5) of every cell for the year with index
   // `year` (0-based into years()), mm.
   std::vector<float> annual(int q, int year) const;
+  // The multi-year mean of quantity q (0..5) of every cell, over the run's
+  // averaged years (as the annual totals file's average lines), mm/yr.
+  std::vector<float> mean(int q) const;
   // The values of quantity q (0..4) of every cell for month `month` (1..12)
   // of year index `year`, mm (has_monthly()).
   std::vector<float> monthly(int q, int year, int month) const;
 
  private:
+  // The cells' values of slice `index` of a variable (y, x) or (slices, y, x).
   std::vector<float> cells_of(const std::string& var, std::size_t index) const;
 
   std::string path_;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/errors.hpp"
+#include "stats/compare.hpp"
 #include "stats/limit.hpp"
 #include "stats/modflow.hpp"
 #include "stats/zones.hpp"
@@ -33,8 +34,9 @@ const char* const kPeriodsHelp =
 int stats_main(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{
       "lysim-stats: statistics of a finished lysim run from its maps (lysim --maps):\n"
-      "by zone and period, recharge for a MODFLOW 6 model, and limits of landfill rules.\n"
-      "See docs/stats-zones.md, docs/stats-modflow.md and docs/stats-limit.md.",
+      "by zone and period, recharge for a MODFLOW 6 model, limits of landfill rules, and the\n"
+      "change between two runs. See docs/stats-zones.md, docs/stats-modflow.md,\n"
+      "docs/stats-limit.md and docs/stats-compare.md.",
       "lysim-stats"};
   app.footer(
       "Exit status: 0 done, 1 bad input (the message names the file and what is wrong), 2 bad\n"
@@ -176,6 +178,32 @@ int stats_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
                     ->type_name("F");
   limit->add_option("--output", lq.output, "The folder written")->required()->type_name("DIR");
 
+  CompareRequest cq;
+  CLI::App* compare = app.add_subcommand(
+      "compare",
+      "Two runs of the same cells compared, a scenario against its base: the change of every "
+      "quantity per cell (absolute and relative), as NetCDF and GeoTIFF, with a map page");
+  compare->footer(
+      "The change is the scenario's value minus the base's (mm per year), the relative change\n"
+      "that change in per cent of the base's value (none where it is 0): of the multi-year\n"
+      "means, and of every year when both runs report the same years. Runs whose cells, lattices\n"
+      "or coordinate systems differ are refused with the reason. Writes DIR/compare.nc,\n"
+      "DIR/QUANTITY_change.tif (change and relative change of the mean), DIR/compare_map.png and\n"
+      "DIR/compare_region.csv.\n"
+      "\n"
+      "Example: the region with its lawns built over against the region as it is:\n"
+      "  lysim-stats compare runs/region runs/built --output change");
+  compare
+      ->add_option("BASE_DIR", cq.base_dir,
+                   "The base run's folder, whose maps lysim wrote (lysim --maps), or its maps "
+                   "folder")
+      ->required();
+  compare
+      ->add_option("SCENARIO_DIR", cq.scenario_dir,
+                   "The scenario run's folder, whose maps lysim wrote, or its maps folder")
+      ->required();
+  compare->add_option("--output", cq.output, "The folder written")->required()->type_name("DIR");
+
   try {
     app.parse(argc, argv);
     if (*zones && raster->count() == 0 && layer->count() == 0)
@@ -198,8 +226,10 @@ int stats_main(int argc, const char* const* argv, std::ostream& out, std::ostrea
     } else if (*modflow) {
       write_modflow_recharge(mq, err);
       out << "lysim-stats: " << mq.output << "/recharge.rcha and its arrays written\n";
-    } else {
+    } else if (*limit) {
       write_limit_check(lq, out);
+    } else {
+      write_comparison(cq, out);
     }
   } catch (const InputError& e) {
     err << "lysim-stats: " << e.what() << '\n';

@@ -13,15 +13,9 @@
 namespace lysim::stats {
 
 void write_zone_netcdf(const std::string& path, const ZoneTable& t) {
-  const std::string temp = path + ".part";
-  int nc = -1;
-  auto check = [&](int status) {
-    if (status == NC_NOERR) return;
-    if (nc >= 0) nc_close(nc);
-    std::remove(temp.c_str());
-    throw InputError(path + ": writing failed: " + nc_strerror(status));
-  };
-  check(nc_create(temp.c_str(), NC_CLOBBER | NC_NETCDF4, &nc));
+  NetcdfOutput out(path);
+  const int nc = out.id();
+  auto check = [&](int status) { out.check(status); };
   int d_zone = 0, d_period = 0;
   check(nc_def_dim(nc, "zone", t.codes.size(), &d_zone));
   check(nc_def_dim(nc, "period", t.periods.size(), &d_period));
@@ -105,13 +99,7 @@ void write_zone_netcdf(const std::string& path, const ZoneTable& t) {
         }
       if (!v.empty()) check(nc_put_var_double(nc, vars[k][static_cast<std::size_t>(s)], v.data()));
     }
-  const int closed = nc_close(nc);
-  nc = -1;
-  check(closed);
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    throw InputError(path + ": cannot be replaced");
-  }
+  out.close();
 }
 
 }  // namespace lysim::stats

@@ -289,6 +289,61 @@ TEST(Resume, AStationRunResumesWithItsStationsAndNoOthers) {
   EXPECT_FALSE(fs::exists(f.path() / "lysim.journal"));
 }
 
+// A run with a climate change, stopped and resumed with the same table,
+// gives the files of its uninterrupted run; a resume with the table
+// changed, with another one or without it is refused and leaves the files
+// as they were.
+TEST(Resume, ARunWithAClimateChangeResumesWithItsTableAndNoOther) {
+  auto write_table = [](const fs::path& path, const std::string& july) {
+    std::string t = "month,precipitation_factor,temperature_offset,solar_factor\n";
+    for (int m = 1; m <= 12; ++m) t += std::to_string(m) + "," + (m == 7 ? july : "1.1") + ",1,1\n";
+    std::ofstream(path, std::ios::binary) << t;
+    return path.string();
+  };
+  Folder whole;
+  const std::string table = write_table(whole.path() / "change.csv", "0.8");
+  ASSERT_EQ(
+      whole.run({"--cells", std::to_string(kCells), "--threads", "1", "--climate-change", table}),
+      0)
+      << read_bytes(whole.path() / "stderr.txt");
+  const auto want = outputs_of(whole.path());
+
+  Folder f;
+  const std::string change = write_table(f.path() / "change.csv", "0.8");
+  const std::string other = write_table(f.path() / "other.csv", "0.8");
+  EXPECT_EQ(stop_at(f, 5, SIGINT, 2, {"--climate-change", change}), 128 + SIGINT);
+  const auto stopped = outputs_of(f.path());
+  auto refused = [&](const std::string& message, const std::vector<std::string>& more) {
+    std::vector<std::string> a = {"--resume"};
+    a.insert(a.end(), more.begin(), more.end());
+    EXPECT_EQ(f.run(a), 1);
+    const std::string err = read_bytes(f.path() / "stderr.txt");
+    EXPECT_NE(err.find(message), std::string::npos) << err;
+    EXPECT_TRUE(outputs_of(f.path()) == stopped);
+  };
+  refused("cannot resume without --climate-change: the run was started with --climate-change " +
+              change + "; resume with it",
+          {});
+  refused("cannot resume with --climate-change " + other +
+              ": the run was started with --climate-change " + change,
+          {"--climate-change", other});
+  write_table(change, "0.9");
+  refused("cannot resume: the climate-change table '" + change + "' changed since the run stopped",
+          {"--climate-change", change});
+  write_table(change, "0.8");
+  EXPECT_EQ(f.run({"--resume", "--threads", "1", "--climate-change", change}), 0)
+      << read_bytes(f.path() / "stderr.txt");
+  // The echo names the table by its path, which differs between the two
+  // folders: the other thirteen files are compared whole.
+  auto got = outputs_of(f.path());
+  std::string& report = got.at("REPORT.OUT");
+  for (std::size_t at = report.find(change); at != std::string::npos;
+       at = report.find(change, at + 1))
+    report.replace(at, change.size(), table);
+  EXPECT_TRUE(got == want);
+  EXPECT_FALSE(fs::exists(f.path() / "lysim.journal"));
+}
+
 // The lengths the journal of a stopped run gives the outputs (fixed order).
 std::vector<std::uint64_t> journal_lengths(const fs::path& dir) {
   std::istringstream in(read_bytes(dir / "lysim.journal"));

@@ -357,32 +357,56 @@ TEST(LysimMpiFailure, AProcessThatDiesEndsTheRunNamingIt) {
   EXPECT_NE(err.find("rank 1"), std::string::npos) << err;
 }
 
-// Cells with the weather of their stations: on 3 processes, and 2 of 2
-// threads, every file is the bytes of lysim on one thread, and a cell of
-// each station those of a run of it alone with its station's files.
-TEST(LysimMpiStations, EveryProcessGivesItsCellsTheirStations) {
-  allow_root();
-  StationFolder f(three_stations());
+// The options of a run of every cell of `f` with the weather of its stations.
+ProgramOptions station_options(const StationFolder& f) {
   ProgramOptions o;
   o.dir = f.path().string();
   o.answers.go = 1;
   o.all_cells = true;
   o.climate = f.file("stations.csv").string();
   o.climate_cells = f.file("cells.csv").string();
+  return o;
+}
+
+// lysim in this process on one thread with the options `o`: its console
+// and the fourteen files.
+Result station_reference(const ProgramOptions& o) {
   std::istringstream in;
   std::ostringstream out, err;
-  ASSERT_EQ(run_program(o, in, out, err), 0) << err.str();
-  std::map<std::string, std::string> want;
-  for (const std::string& name : kRunOutputs) want[name] = read_bytes(f.file(name));
+  Result r;
+  r.status = run_program(o, in, out, err);
+  EXPECT_EQ(r.status, 0) << err.str();
+  r.console = out.str();
+  for (const std::string& name : kRunOutputs) r.files[name] = read_bytes(fs::path(o.dir) / name);
+  return r;
+}
+
+// lysim-mpi on `processes` of `threads` threads with `args` in `f` (its
+// outputs removed first) gives the console and the files of `want`.
+void expect_station_mpi_run(const StationFolder& f, int processes, int threads,
+                            const std::vector<std::string>& args, const Result& want) {
+  for (const auto& [name, bytes] : want.files) fs::remove(f.file(name));
+  ProgramProcess mpi = start_mpirun(mpirun(processes, threads, args), f.path(), f.file("mpi.out"),
+                                    f.file("mpi.err"));
+  ASSERT_EQ(finish(mpi, 120s), 0) << read_bytes(f.file("mpi.err"));
+  EXPECT_EQ(read_bytes(f.file("mpi.out")), want.console);
+  for (const auto& [name, bytes] : want.files)
+    EXPECT_TRUE(read_bytes(f.file(name)) == bytes) << name;
+}
+
+// Cells with the weather of their stations: on 3 processes, and 2 of 2
+// threads, every file is the bytes of lysim on one thread, and a cell of
+// each station those of a run of it alone with its station's files.
+TEST(LysimMpiStations, EveryProcessGivesItsCellsTheirStations) {
+  allow_root();
+  StationFolder f(three_stations());
+  const ProgramOptions o = station_options(f);
+  const Result want = station_reference(o);
   for (const auto& [processes, threads] : {std::pair{3, 1}, std::pair{2, 2}}) {
     SCOPED_TRACE(std::to_string(processes) + " x " + std::to_string(threads));
-    for (const std::string& name : kRunOutputs) fs::remove(f.file(name));
-    ProgramProcess mpi = start_mpirun(mpirun(processes, threads, f.options()), f.path(),
-                                      f.file("mpi.out"), f.file("mpi.err"));
-    ASSERT_EQ(finish(mpi, 120s), 0) << read_bytes(f.file("mpi.err"));
-    EXPECT_EQ(read_bytes(f.file("mpi.out")), out.str());
-    for (const auto& [name, bytes] : want) EXPECT_TRUE(read_bytes(f.file(name)) == bytes) << name;
+    expect_station_mpi_run(f, processes, threads, f.options(), want);
   }
+  std::istringstream in;
   for (int record : {1, 2, 3}) {
     ScratchDir alone;
     make_single_station_folder(alone.path(), record, f.station_of(record));
@@ -394,6 +418,27 @@ TEST(LysimMpiStations, EveryProcessGivesItsCellsTheirStations) {
     ASSERT_EQ(run_program(single, in, o2, e2), 0) << e2.str();
     expect_cell_of_run(f.path(), alone.path());
   }
+}
+
+// A climate change with rows of one station, over a station table: the
+// start message carries it to every process, whose cells get their
+// stations' changed weather; the files are the bytes of lysim on one thread.
+TEST(LysimMpiStations, AClimateChangeReachesEveryProcess) {
+  allow_root();
+  StationFolder f(three_stations());
+  std::string table = "station,month,precipitation_factor,temperature_offset,solar_factor\n";
+  for (int m = 1; m <= 12; ++m) {
+    table += "," + std::to_string(m) + ",1.15,+2,1\n";
+    if (m >= 6 && m <= 8) table += "UP," + std::to_string(m) + ",0.8,+1.5,1.05\n";
+  }
+  std::ofstream(f.file("change.csv"), std::ios::binary) << table;
+  ProgramOptions o = station_options(f);
+  o.climate_change = f.file("change.csv").string();
+  const Result want = station_reference(o);
+  EXPECT_NE(want.files.at("REPORT.OUT").find("CLIMATE CHANGE OF"), std::string::npos);
+  std::vector<std::string> args = f.options();
+  args.insert(args.end(), {"--climate-change", o.climate_change});
+  expect_station_mpi_run(f, 2, 2, args, want);
 }
 
 // Cells with the weather of a store's stations (the gridded example for

@@ -24,6 +24,7 @@
 #include "stats/stats_cli.hpp"
 #include "support/case_files.hpp"
 #include "support/maps_run.hpp"
+#include "support/program_main.hpp"
 #include "support/report_text.hpp"
 
 namespace lysim::testing {
@@ -147,20 +148,9 @@ class Stats : public ::testing::Test {
   static std::string dir() { return work_->path().string(); }
   static const TextValues& text() { return *text_; }
 
-  struct Run {
-    int status = -1;
-    std::string out, err;
-  };
+  using Run = ProgramRun;
   static Run stats(std::vector<std::string> args) {
-    args.insert(args.begin(), "lysim-stats");
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    Run r;
-    r.status = stats::stats_main(static_cast<int>(argv.size()), argv.data(), out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
+    return run_main(stats::stats_main, "lysim-stats", std::move(args));
   }
 
   static inline ScratchDir* work_ = nullptr;
@@ -168,18 +158,7 @@ class Stats : public ::testing::Test {
   static inline int status_ = -1;
 };
 
-std::vector<std::vector<std::string>> read_csv(const fs::path& p) {
-  std::ifstream in(p);
-  std::vector<std::vector<std::string>> rows;
-  for (std::string line; std::getline(in, line);) {
-    std::vector<std::string> cells;
-    std::stringstream s(line);
-    for (std::string c; std::getline(s, c, ',');) cells.push_back(c);
-    if (!line.empty() && line.back() == ',') cells.push_back("");
-    rows.push_back(cells);
-  }
-  return rows;
-}
+std::vector<std::vector<std::string>> read_csv(const fs::path& p) { return read_csv_rows(p); }
 
 // A GeoTIFF of zone codes over the example, in UTM or in longitude and
 // latitude; `zone(x, y)` gives the code at a point of UTM zone 10N.

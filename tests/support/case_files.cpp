@@ -80,6 +80,24 @@ std::vector<std::string> example_lines() {
   return lines;
 }
 
+std::string edited_example_design(
+    const std::function<void(int record, std::vector<std::string>& lines)>& edit) {
+  const std::vector<std::string> lines = example_lines();
+  std::string out;
+  int record = 0;
+  for (std::size_t i = 0; i < lines.size();) {
+    // The layer count (columns 111-120) gives the record's lines, six layers a line.
+    const std::size_t n =
+        1 + static_cast<std::size_t>((std::stoi(lines[i].substr(110, 10)) - 1) / 6);
+    std::vector<std::string> r(lines.begin() + static_cast<std::ptrdiff_t>(i),
+                               lines.begin() + static_cast<std::ptrdiff_t>(i + n));
+    edit(++record, r);
+    for (const std::string& l : r) out += l + "\n";
+    i += n;
+  }
+  return out;
+}
+
 std::string joined(const std::vector<std::string>& lines, std::size_t count) {
   std::string t;
   for (std::size_t i = 0; i < count && i < lines.size(); ++i) t += lines[i] + '\n';

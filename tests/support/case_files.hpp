@@ -2,6 +2,7 @@
 // Files of the tests: the case folders under tests/cases, the example, scratch
 // folders, whole files as bytes.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ inline const std::vector<std::string> kRunOutputs = {"REPORT.OUT",
 
 // Lines of the example's design file, without line ends.
 std::vector<std::string> example_lines();
+
+// The example's design file with `edit` applied to each record (its lines,
+// without line ends; record numbers from 1), as a design file's text.
+std::string edited_example_design(
+    const std::function<void(int record, std::vector<std::string>& lines)>& edit);
 
 // The first `count` of `lines`, each ended by a line feed.
 std::string joined(const std::vector<std::string>& lines, std::size_t count);
