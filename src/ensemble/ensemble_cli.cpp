@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -90,6 +91,42 @@ int ensemble_main(int argc, const char* const* argv, std::ostream& out, std::ost
   app.add_option("--crs", q.crs,
                  "The coordinate system of the cells' coordinates for the grids, e.g. EPSG:32610")
       ->type_name("CRS");
+  std::string report = "none";
+  app.add_option("--report", report,
+                 "Cells whose members' values are written to DIR/cell_members.csv (a row per "
+                 "cell and member): none (default), all, or cells such as 1,17,200-210 (their "
+                 "places in the run, as lysim --report takes them)")
+      ->type_name("CELLS")
+      ->check(CLI::Validator(
+          [](std::string& t) {
+            try {
+              ReportSelection::parse(t);
+              return std::string();
+            } catch (const std::invalid_argument& e) {
+              return std::string(e.what());
+            }
+          },
+          "", "report selection"));
+  auto* climate = app.add_option("--climate", q.climate,
+                                 "Each cell's weather from its station, as lysim --climate: a "
+                                 "station table or a weather store of lysim-climate, in place of "
+                                 "the climate files of OUTPARAM.DAT (loaded once for every member)")
+                      ->type_name("FILE");
+  auto* cells_of = app.add_option("--climate-cells", q.climate_cells,
+                                  "With --climate: the station of every cell of the design file "
+                                  "(CSV: cell,station)")
+                       ->type_name("FILE");
+  climate->needs(cells_of);
+  cells_of->needs(climate);
+  app.add_option("--climate-memory", q.climate_memory_mb,
+                 "With --climate: the stations held in memory at most, in MB (default " +
+                     std::to_string(kDefaultClimateMemoryMb) + ")")
+      ->type_name("MB")
+      ->needs(climate)
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 30).description(""));
+  bool no_space_check = false;
+  app.add_flag("--no-space-check", no_space_check,
+               "Run even when the estimated size of the files exceeds the free space");
   app.add_option("--levels", q.levels, "Levels of each parameter in a Morris design (default 4)")
       ->type_name("P");
   bool quiet = false;
@@ -101,6 +138,8 @@ int ensemble_main(int argc, const char* const* argv, std::ostream& out, std::ost
     err << "lysim-ensemble: " << e.what() << "\nRun 'lysim-ensemble --help' for the options.\n";
     return 2;
   }
+  q.report = ReportSelection::parse(report);
+  q.space_check = !no_space_check;
   // The progress line, on a terminal only.
   q.processes = processes;
   q.progress = !quiet && &err == &std::cerr && isatty(STDERR_FILENO) == 1;
