@@ -245,17 +245,11 @@ void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err
   // The run's inputs, read and checked once.
   std::ostream console(nullptr);  // the run parameter file's console lines are not shown
   RunParameters p = read_run_parameters(q.run_dir, console);
-  std::unique_ptr<RunFiles> files;
-  if (q.climate.empty()) {
-    files = load_run_inputs(p, q.run_dir);
-  } else {
-    StationChoice stations;
-    stations.climate = q.climate;
-    stations.cells = q.climate_cells;
-    stations.memory_bytes = q.climate_memory_mb << 20;
-    stations.threads = std::max(q.threads, 1);
-    files = load_run_inputs(p, q.run_dir, &stations);
-  }
+  // The stations of --climate, loaded and checked on the ensemble's threads.
+  const StationChoice stations{
+      q.climate, q.climate_cells, {}, q.climate_memory_mb << 20, std::max(q.threads, 1)};
+  const std::unique_ptr<RunFiles> files =
+      load_run_inputs(p, q.run_dir, q.climate.empty() ? nullptr : &stations);
   const Cells cells = cells_of(q.cells, files->design_path);
   p.cell_count = cells.count;
   p.collect_map_values = true;

@@ -97,17 +97,7 @@ int ensemble_main(int argc, const char* const* argv, std::ostream& out, std::ost
                  "Cells whose members' values are written to DIR/cell_members.csv (a row per "
                  "cell and member): none (default), all, or cells such as 1,17,200-210 (their "
                  "places in the run, as lysim --report takes them)")
-      ->type_name("CELLS")
-      ->check(CLI::Validator(
-          [](std::string& t) {
-            try {
-              ReportSelection::parse(t);
-              return std::string();
-            } catch (const std::invalid_argument& e) {
-              return std::string(e.what());
-            }
-          },
-          "", "report selection"));
+      ->type_name("CELLS");
   auto* climate = app.add_option("--climate", q.climate,
                                  "Each cell's weather from its station, as lysim --climate: a "
                                  "station table or a weather store of lysim-climate, in place of "
@@ -132,14 +122,19 @@ int ensemble_main(int argc, const char* const* argv, std::ostream& out, std::ost
       ->type_name("P");
   bool quiet = false;
   app.add_flag("--quiet", quiet, "No progress line");
+  const auto bad_command = [&](const std::string& problem) {
+    err << "lysim-ensemble: " << problem << "\nRun 'lysim-ensemble --help' for the options.\n";
+    return 2;
+  };
   try {
     app.parse(argc, argv);
+    q.report = ReportSelection::parse(report);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e, out, err), 0;  // --help, --version
-    err << "lysim-ensemble: " << e.what() << "\nRun 'lysim-ensemble --help' for the options.\n";
-    return 2;
+    return bad_command(e.what());
+  } catch (const std::invalid_argument& e) {
+    return bad_command("--report: " + std::string(e.what()));
   }
-  q.report = ReportSelection::parse(report);
   q.space_check = !no_space_check;
   // The progress line, on a terminal only.
   q.processes = processes;
