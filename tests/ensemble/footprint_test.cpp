@@ -18,7 +18,7 @@ EnsembleShape region(std::int64_t members) {
   s.zones = 9;
   s.threads = 2;
   s.window = cells_under_way(2, 1);
-  s.places = 96 * 64;
+  s.places = std::int64_t{96} * 64;
   s.limit = true;
   return s;
 }

@@ -324,7 +324,8 @@ TEST_F(Ensemble, PercentilesExceedanceAndMeansEqualThoseOfPlainRuns) {
   // --report: the members' values of cells 2, 9 and 10, those of the plain
   // runs bit for bit.
   const auto cell_rows = read_csv_rows(fs::path(work_->file("stats")) / "cell_members.csv");
-  ASSERT_EQ(cell_rows.size(), 1u + 3 * members);
+  const std::size_t n = members;
+  ASSERT_EQ(cell_rows.size(), 1 + 3 * n);
   EXPECT_EQ(cell_rows[0][0], "cell");
   EXPECT_EQ(cell_rows[0][8], "recharge_mean");
   EXPECT_EQ(cell_rows[0].back(), "window_mean_max");
@@ -332,8 +333,8 @@ TEST_F(Ensemble, PercentilesExceedanceAndMeansEqualThoseOfPlainRuns) {
     const auto& row = cell_rows[i];
     const std::size_t c = static_cast<std::size_t>(std::stoi(row[0]) - 1);
     const int m = std::stoi(row[3]);
-    EXPECT_EQ(row[0], std::to_string(i <= members ? 2 : i <= 2 * members ? 9 : 10));
-    EXPECT_EQ(m, static_cast<int>((i - 1) % members) + 1);
+    EXPECT_EQ(row[0], std::to_string(i <= n ? 2 : i <= 2 * n ? 9 : 10));
+    EXPECT_EQ(m, static_cast<int>((i - 1) % n) + 1);
     for (int q = 0; q < 6; ++q)
       EXPECT_TRUE(
           same_bits(std::strtof(row[4 + static_cast<std::size_t>(q)].c_str(), nullptr),
