@@ -20,7 +20,7 @@
 # the load of the machine before and after each run.
 #
 # callgrind: the first 64 cells of the region for 2 years, one thread, under
-# valgrind --tool=callgrind: lysim --report none of 32 and of 64 cells, and
+# valgrind --tool=callgrind: lysim --report none of 1 and of 64 cells, and
 # lysim-ensemble of 64 cells with 4 and with 12 members of a table that
 # varies every cell (the curve number and the top layer's conductivity).
 # The differences give the instructions of one more cell-year of a plain run
@@ -126,14 +126,14 @@ instructions() {
     >/dev/null 2>"$scratch/$name.err" || { cat "$scratch/$name.err" >&2; exit 1; }
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$scratch/$name.err"
 }
-p32=$(instructions p32 "$lysim" --yes --cells 32 --quiet --report none --threads 1 "$dir")
+p1=$(instructions p1 "$lysim" --yes --cells 1 --quiet --report none --threads 1 "$dir")
 p64=$(instructions p64 "$lysim" --yes --cells 64 --quiet --report none --threads 1 "$dir")
 ens=(--parameters "$scratch/every.csv" --sampler lhs --seed 1 --cells 64 --threads 1 --quiet)
 e4=$(instructions e4 "$ensemble" "$dir" "${ens[@]}" --members 4 --output "$scratch/e4")
 e12=$(instructions e12 "$ensemble" "$dir" "${ens[@]}" --members 12 --output "$scratch/e12")
-plain=$(calc "($p64 - $p32) / (32 * 2)")
+plain=$(calc "($p64 - $p1) / (63 * 2)")
 member=$(calc "($e12 - $e4) / (8 * 64 * 2)")
-printf 'lysim --report none: 32 cells %d, 64 cells %d instructions\n' "$p32" "$p64"
+printf 'lysim --report none: 1 cell %d, 64 cells %d instructions\n' "$p1" "$p64"
 printf 'lysim-ensemble, 64 cells: 4 members %d, 12 members %d instructions\n' "$e4" "$e12"
 printf 'per cell-year of a plain run %.0f, per member-cell-year %.0f: %.4f\n' "$plain" "$member" \
   "$(calc "$member / $plain")"
