@@ -1,18 +1,24 @@
 // A parameter ensemble from its request to its files.
 #include "ensemble/ensemble.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "base/errors.hpp"
 #include "cli/progress.hpp"
+#include "ensemble/footprint.hpp"
 #include "ensemble/members.hpp"
 #include "ensemble/outputs.hpp"
 #include "ensemble/samplers.hpp"
@@ -26,6 +32,7 @@
 #include "maps/map_grid.hpp"
 #include "run/run_files.hpp"
 #include "stats/output_files.hpp"
+#include "stats/run_maps.hpp"
 
 namespace lysim::ensemble {
 namespace {
@@ -133,6 +140,69 @@ void check_cells(const std::string& design_path, const Cells& cells,
   problems.throw_if_any();
 }
 
+// The machine's memory, in bytes (0: not knowable).
+std::uint64_t physical_memory() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGE_SIZE);
+  return pages > 0 && page > 0
+             ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page)
+             : 0;
+}
+
+// The free bytes of the file system that `folder` is (or will be) made on,
+// and the folder asked: the nearest that exists.
+std::pair<std::string, std::uint64_t> free_space(const std::string& folder) {
+  std::filesystem::path at = std::filesystem::absolute(folder);
+  std::error_code ec;
+  while (!std::filesystem::exists(at, ec) && at.has_parent_path() && at.parent_path() != at)
+    at = at.parent_path();
+  const std::filesystem::space_info s = std::filesystem::space(at, ec);
+  return {at.string(),
+          ec ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(s.available)};
+}
+
+// The memory and the bytes of the ensemble against the machine's memory and
+// the free space of the output folder: InputError before the first member.
+void check_size(const EnsembleRequest& q, EnsembleShape shape) {
+  const EnsembleSize size = estimate_ensemble_size(shape);
+  std::string problems = memory_problem(shape, size, physical_memory());
+  if (q.space_check) {
+    const auto [folder, free] = free_space(q.output);
+    const std::string space = space_problem(shape, size, folder, free);
+    if (!space.empty()) problems += (problems.empty() ? "" : "\n") + space;
+  }
+  if (!problems.empty()) throw InputError(problems);
+}
+
+// The members' values of the cells of --report, a row per member as the
+// cells are done: cell_members.csv.
+class CellMembersFile {
+ public:
+  CellMembersFile(const std::string& dir, const ReportSelection& report, bool limit)
+      : report_(report), limit_(limit) {
+    std::string header = "cell,record,cell_number,member";
+    for (const char* q : stats::kQuantityNames) header += std::string(",") + q + "_mean";
+    if (limit_) header += ",window_mean_max";
+    file_.emplace((std::filesystem::path(dir) / "cell_members.csv").string());
+    file_->line(header);
+  }
+  void add(const EnsembleCell& cell, const std::vector<MemberCell>& members) {
+    if (!report_.wanted(cell.cell)) return;
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      std::string row = std::to_string(cell.cell) + "," + std::to_string(cell.record) + "," +
+                        std::to_string(cell.read.cell_number) + "," + std::to_string(m + 1);
+      for (const float v : members[m].mean) row += "," + stats::number_text(v);
+      if (limit_) row += "," + stats::number_text(members[m].window_max);
+      file_->line(row);
+    }
+  }
+  void close() { file_->close(); }
+
+ private:
+  const ReportSelection& report_;
+  const bool limit_;
+  std::optional<stats::OutputFile> file_;
+};
+
 }  // namespace
 
 void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err,
@@ -175,7 +245,11 @@ void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err
   // The run's inputs, read and checked once.
   std::ostream console(nullptr);  // the run parameter file's console lines are not shown
   RunParameters p = read_run_parameters(q.run_dir, console);
-  const std::unique_ptr<RunFiles> files = load_run_inputs(p, q.run_dir);
+  // The stations of --climate, loaded and checked on the ensemble's threads.
+  const StationChoice stations{
+      q.climate, q.climate_cells, {}, q.climate_memory_mb << 20, std::max(q.threads, 1)};
+  const std::unique_ptr<RunFiles> files =
+      load_run_inputs(p, q.run_dir, q.climate.empty() ? nullptr : &stations);
   const Cells cells = cells_of(q.cells, files->design_path);
   p.cell_count = cells.count;
   p.collect_map_values = true;
@@ -195,8 +269,16 @@ void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err
       errors += (errors.empty() ? "" : "\n") + std::string(e.what());
     }
     if (!errors.empty()) throw InputError(errors);
+    if (!q.climate.empty())
+      err << "lysim-ensemble: each cell has the weather of its station: "
+          << files->climate->station_title() << ", assigned by " << q.climate_cells
+          << " (the climate files of OUTPARAM.DAT are not read)\n";
     for (const std::string& w : warnings) err << "lysim-ensemble: warning: " << w << '\n';
   }
+  if (q.report.last_listed() > p.cell_count)
+    throw InputError("--report names cell " + std::to_string(q.report.last_listed()) +
+                     ", but the ensemble has " + std::to_string(p.cell_count) +
+                     (p.cell_count == 1 ? " cell" : " cells"));
   maps::LatticeLimit lattice;
   lattice.years = p.year_count;
   const maps::MapGrid grid = maps::read_map_grid(files->design_path, p.cell_count, lattice, chosen);
@@ -239,6 +321,20 @@ void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err
   std::vector<std::string> zone_names;
   zone_names.reserve(zone_codes.size());
   for (int code : zone_codes) zone_names.push_back("class " + std::to_string(code));
+  {
+    EnsembleShape shape;
+    shape.cells = p.cell_count;
+    shape.members = plan.members();
+    shape.parameters = k;
+    shape.zones = static_cast<int>(zone_codes.size());
+    shape.threads = std::max(q.threads, 1);
+    shape.window = cells_under_way(shape.threads, q.processes);
+    shape.places = grid.size();
+    shape.limit = limit.has_value();
+    shape.morris = morris_design.has_value();
+    shape.report_cells = q.report.count(p.cell_count);
+    check_size(q, shape);
+  }
   EnsembleStatistics statistics(p.cell_count, plan.members(), zone, zone_names, limit);
 
   // Every member of every cell.
@@ -270,16 +366,23 @@ void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err
   stats::make_folder(q.output);
   { stats::OutputFile probe((std::filesystem::path(q.output) / ".lysim-ensemble-probe").string()); }
   ProgressLine progress(err, q.progress);
+  std::optional<CellMembersFile> cell_members;
   const CellDone done = [&](const EnsembleCell& cell, std::vector<MemberCell>& members) {
     statistics.add(cell.cell, members);
+    if (cell_members) cell_members->add(cell, members);
     progress.update(cell.cell, p.cell_count);
   };
   try {
+    if (q.report.count(p.cell_count) > 0)
+      cell_members.emplace(q.output, q.report, limit.has_value());
     executor({p, *files->climate, files->design_path, plan, std::max(q.threads, 1), chosen}, next,
              done);
+    if (cell_members) cell_members->close();
   } catch (...) {
-    // A member that fails leaves no folder it made (still empty).
+    // A member that fails leaves no folder it made (still empty: the file
+    // of the cells' members goes with its temporary name).
     progress.clear();
+    cell_members.reset();
     if (made) std::filesystem::remove(q.output, ec);
     throw;
   }

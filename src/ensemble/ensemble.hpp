@@ -7,6 +7,8 @@
 #include <string>
 
 #include "ensemble/members.hpp"
+#include "input/station_weather.hpp"
+#include "run/report_selection.hpp"
 
 namespace lysim::ensemble {
 
@@ -21,9 +23,16 @@ struct EnsembleRequest {
   std::string crs;     // of the cells' coordinates; empty: none
   std::string cells;   // N or records as lysim --cells takes them; empty: all
   int threads = 1;
-  int levels = 4;         // of a Morris design
-  bool progress = false;  // a progress line on `err` (a terminal)
-  int processes = 1;      // of lysim-ensemble-mpi, for the summary
+  // The cells whose members' values go to cell_members.csv (default none).
+  ReportSelection report = ReportSelection::parse("none");
+  // Each cell's weather from its station, as lysim --climate takes it;
+  // empty `climate`: the climate files of OUTPARAM.DAT.
+  std::string climate, climate_cells;
+  std::size_t climate_memory_mb = kDefaultClimateMemoryMb;
+  bool space_check = true;  // stop before the first member when the files will not fit
+  int levels = 4;           // of a Morris design
+  bool progress = false;    // a progress line on `err` (a terminal)
+  int processes = 1;        // of lysim-ensemble-mpi, for the summary
 };
 
 // Runs the ensemble, its members with `executor` (the threads of this

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -41,8 +42,9 @@ int ensemble_main(int argc, const char* const* argv, std::ostream& out, std::ost
       "Writes DIR/members.csv, DIR/ensemble.nc, DIR/recharge_percentiles.tif,\n"
       "DIR/leakage_percentiles.tif (cells with a liner), DIR/exceedance_probability.tif and\n"
       "DIR/exceedance_map.png (--limit), DIR/ensemble_map.png, DIR/morris.csv and\n"
-      "DIR/morris.png (--sampler morris) and DIR/ensemble_summary.txt. The same seed gives\n"
-      "the same bytes for any number of threads.\n"
+      "DIR/morris.png (--sampler morris), DIR/cell_members.csv (--report) and\n"
+      "DIR/ensemble_summary.txt; members write none of the run's fourteen text files. The\n"
+      "same seed gives the same bytes for any number of threads and processes.\n"
       "Exit status: 0 done, 1 bad input (the message names the file, line and field), 2 bad\n"
       "command line.\n"
       "\n"
@@ -90,17 +92,50 @@ int ensemble_main(int argc, const char* const* argv, std::ostream& out, std::ost
   app.add_option("--crs", q.crs,
                  "The coordinate system of the cells' coordinates for the grids, e.g. EPSG:32610")
       ->type_name("CRS");
+  std::string report = "none";
+  app.add_option("--report", report,
+                 "Cells whose members' values are written to DIR/cell_members.csv (a row per "
+                 "cell and member): none (default), all, or cells such as 1,17,200-210 (their "
+                 "places in the run, as lysim --report takes them)")
+      ->type_name("CELLS");
+  auto* climate = app.add_option("--climate", q.climate,
+                                 "Each cell's weather from its station, as lysim --climate: a "
+                                 "station table or a weather store of lysim-climate, in place of "
+                                 "the climate files of OUTPARAM.DAT (loaded once for every member)")
+                      ->type_name("FILE");
+  auto* cells_of = app.add_option("--climate-cells", q.climate_cells,
+                                  "With --climate: the station of every cell of the design file "
+                                  "(CSV: cell,station)")
+                       ->type_name("FILE");
+  climate->needs(cells_of);
+  cells_of->needs(climate);
+  app.add_option("--climate-memory", q.climate_memory_mb,
+                 "With --climate: the stations held in memory at most, in MB (default " +
+                     std::to_string(kDefaultClimateMemoryMb) + ")")
+      ->type_name("MB")
+      ->needs(climate)
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 30).description(""));
+  bool no_space_check = false;
+  app.add_flag("--no-space-check", no_space_check,
+               "Run even when the estimated size of the files exceeds the free space");
   app.add_option("--levels", q.levels, "Levels of each parameter in a Morris design (default 4)")
       ->type_name("P");
   bool quiet = false;
   app.add_flag("--quiet", quiet, "No progress line");
+  const auto bad_command = [&](const std::string& problem) {
+    err << "lysim-ensemble: " << problem << "\nRun 'lysim-ensemble --help' for the options.\n";
+    return 2;
+  };
   try {
     app.parse(argc, argv);
+    q.report = ReportSelection::parse(report);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e, out, err), 0;  // --help, --version
-    err << "lysim-ensemble: " << e.what() << "\nRun 'lysim-ensemble --help' for the options.\n";
-    return 2;
+    return bad_command(e.what());
+  } catch (const std::invalid_argument& e) {
+    return bad_command("--report: " + std::string(e.what()));
   }
+  q.space_check = !no_space_check;
   // The progress line, on a terminal only.
   q.processes = processes;
   q.progress = !quiet && &err == &std::cerr && isatty(STDERR_FILENO) == 1;

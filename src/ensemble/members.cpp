@@ -249,7 +249,7 @@ void MemberSchedule::wait(std::chrono::microseconds pause) {
 }
 
 void run_members(const MemberRun& run, const NextCell& next, const CellDone& done) {
-  MemberSchedule schedule(run.plan, 2 * run.threads + 2, next, done);
+  MemberSchedule schedule(run.plan, cells_under_way(run.threads, 1), next, done);
   MemberPool pool(run.p, run.climate, run.plan, run.threads, run.records,
                   [&](int cell, int member, const MemberCell& r, const std::exception_ptr& e) {
                     schedule.result(cell, member, r, e);

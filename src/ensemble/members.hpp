@@ -11,6 +11,7 @@
 // worker pool, and run_members hands out every pair of a cell and a member,
 // cells read once in the order of the design file, and gives each cell's
 // members back in cell order.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -273,9 +274,16 @@ struct MemberRun {
 using MemberExecutor =
     std::function<void(const MemberRun& run, const NextCell& next, const CellDone& done)>;
 
+// The cells read and not yet done at most, each with a result per member:
+// 2 x threads + 2 on one process; over MPI processes 4 x threads x
+// processes, 16 or more.
+inline int cells_under_way(int threads, int processes) {
+  return processes > 1 ? std::max(4 * threads * processes, 16) : 2 * threads + 2;
+}
+
 // The executor of one process: every pair on `run.threads` workers of a
-// MemberPool, at most 2 x threads + 2 cells read and not yet done at any
-// time.
+// MemberPool, at most cells_under_way(threads, 1) cells read and not yet
+// done at any time.
 void run_members(const MemberRun& run, const NextCell& next, const CellDone& done);
 
 }  // namespace lysim::ensemble

@@ -134,7 +134,7 @@ class Root {
     MPI_Comm_size(comm, &processes_);
     // Room for every process's running and waiting batches, and as much
     // again for cells that finish out of order.
-    schedule_.emplace(run.plan, std::max(4 * threads_ * processes_, 16), next, done);
+    schedule_.emplace(run.plan, cells_under_way(threads_, processes_), next, done);
   }
   ~Root() { finish(); }
 

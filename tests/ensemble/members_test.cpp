@@ -27,6 +27,7 @@
 #include "support/ensemble_run.hpp"
 #include "support/maps_run.hpp"
 #include "support/program_main.hpp"
+#include "support/stations.hpp"
 
 namespace lysim::testing {
 namespace {
@@ -239,8 +240,9 @@ TEST_F(Ensemble, TheSameBytesOnOneAndTwoThreads) {
 
 TEST_F(Ensemble, PercentilesExceedanceAndMeansEqualThoseOfPlainRuns) {
   const int members = 6;
-  const ProgramRun r = run("stats", {"--sampler", "lhs", "--members", std::to_string(members),
-                                     "--seed", "3", "--limit", "leakage:2:20", "--threads", "2"});
+  const ProgramRun r =
+      run("stats", {"--sampler", "lhs", "--members", std::to_string(members), "--seed", "3",
+                    "--limit", "leakage:2:20", "--threads", "2", "--report", "2,9-10"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto rows = read_csv_rows(fs::path(work_->file("stats")) / "members.csv");
   ASSERT_EQ(rows.size(), static_cast<std::size_t>(members) + 1);
@@ -319,6 +321,56 @@ TEST_F(Ensemble, PercentilesExceedanceAndMeansEqualThoseOfPlainRuns) {
     }
     EXPECT_EQ(std::stoi(row.back()), above[static_cast<std::size_t>(m)]);
   }
+  // --report: the members' values of cells 2, 9 and 10, those of the plain
+  // runs bit for bit.
+  const auto cell_rows = read_csv_rows(fs::path(work_->file("stats")) / "cell_members.csv");
+  const std::size_t n = members;
+  ASSERT_EQ(cell_rows.size(), 1 + 3 * n);
+  EXPECT_EQ(cell_rows[0][0], "cell");
+  EXPECT_EQ(cell_rows[0][8], "recharge_mean");
+  EXPECT_EQ(cell_rows[0].back(), "window_mean_max");
+  for (std::size_t i = 1; i < cell_rows.size(); ++i) {
+    const auto& row = cell_rows[i];
+    const std::size_t c = static_cast<std::size_t>(std::stoi(row[0]) - 1);
+    const int m = std::stoi(row[3]);
+    EXPECT_EQ(row[0], std::to_string(i <= n ? 2 : i <= 2 * n ? 9 : 10));
+    EXPECT_EQ(m, static_cast<int>((i - 1) % n) + 1);
+    for (int q = 0; q < 6; ++q)
+      EXPECT_TRUE(
+          same_bits(std::strtof(row[4 + static_cast<std::size_t>(q)].c_str(), nullptr),
+                    plain[static_cast<std::size_t>(m - 1)].mean[c][static_cast<std::size_t>(q)]))
+          << "cell " << c + 1 << ", member " << m << ", " << kNames[q];
+  }
+}
+
+// --climate: each cell has its station's weather, loaded once. Record r has
+// station (r - 1) mod 3, the first of which is the example's own weather:
+// those cells' members are the members without --climate, the others'
+// are not.
+TEST_F(Ensemble, StationsGiveEachCellItsWeather) {
+  const StationFolder stations(three_stations());
+  std::vector<std::string> args{"--sampler", "lhs",     "--members", "4",        "--seed",
+                                "5",         "--cells", "1-6",       "--report", "all"};
+  const ProgramRun plain = run("no_stations", args);
+  const std::vector<std::string> options = stations.options();
+  args.insert(args.end(), options.begin(), options.end());
+  const ProgramRun with = run("stations", args);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ASSERT_EQ(with.status, 0) << with.err;
+  EXPECT_NE(with.err.find("each cell has the weather of its station"), std::string::npos)
+      << with.err;
+  const auto a = read_csv_rows(fs::path(work_->file("no_stations")) / "cell_members.csv");
+  const auto b = read_csv_rows(fs::path(work_->file("stations")) / "cell_members.csv");
+  ASSERT_EQ(a.size(), 1u + 6 * 4);
+  ASSERT_EQ(b.size(), a.size());
+  for (std::size_t i = 1; i < a.size(); ++i) {
+    const int record = std::stoi(a[i][1]);
+    SCOPED_TRACE("record " + std::to_string(record) + ", member " + a[i][3]);
+    if ((record - 1) % 3 == 0)
+      EXPECT_EQ(a[i], b[i]);
+    else
+      EXPECT_NE(a[i][4], b[i][4]) << "the precipitation of another station";
+  }
 }
 
 TEST_F(Ensemble, ParametersThatDoNotFitTheCellsAreLocatedErrors) {
@@ -353,6 +405,10 @@ TEST_F(Ensemble, ParametersThatDoNotFitTheCellsAreLocatedErrors) {
        {"--sampler", "morris"},
        {"--members 9: a Morris design of 1 parameter runs trajectories of 2 members",
         "8 or 10 members make whole trajectories"}},
+      {"--report naming a cell the ensemble does not have",
+       "curve number,,value,uniform,60,80\n",
+       {"--report", "3,41"},
+       {"--report names cell 41, but the ensemble has 40 cells"}},
       {"a limit of no quantity",
        "curve number,,value,uniform,60,80\n",
        {"--limit", "seepage:5:20"},
