@@ -249,7 +249,7 @@ void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err
   const StationChoice stations{
       q.climate, q.climate_cells, {}, q.climate_memory_mb << 20, std::max(q.threads, 1)};
   const std::unique_ptr<RunFiles> files =
-      load_run_inputs(p, q.run_dir, q.climate.empty() ? nullptr : &stations);
+      load_run_inputs(p, q.run_dir, q.climate.empty() ? nullptr : &stations, q.climate_change);
   const Cells cells = cells_of(q.cells, files->design_path);
   p.cell_count = cells.count;
   p.collect_map_values = true;
@@ -273,6 +273,15 @@ void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err
       err << "lysim-ensemble: each cell has the weather of its station: "
           << files->climate->station_title() << ", assigned by " << q.climate_cells
           << " (the climate files of OUTPARAM.DAT are not read)\n";
+    if (!q.climate_change.empty()) {
+      if (files->climate->weather_change().empty())
+        err << "lysim-ensemble: the climate change " << q.climate_change
+            << " changes nothing (every factor 1, every offset 0): the weather is as read\n";
+      else
+        err << "lysim-ensemble: every member's daily weather is changed as it is read by the "
+               "climate change "
+            << files->climate->weather_change() << '\n';
+    }
     for (const std::string& w : warnings) err << "lysim-ensemble: warning: " << w << '\n';
   }
   if (q.report.last_listed() > p.cell_count)
@@ -392,6 +401,7 @@ void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err
   info.parameters_file = q.parameters;
   info.sampler = q.sampler;
   info.seed = q.seed;
+  info.climate_change = files->climate->weather_change();
   info.crs = q.crs;
   info.table = &table;
   info.plan = &plan;

@@ -29,6 +29,9 @@ struct EnsembleRequest {
   // empty `climate`: the climate files of OUTPARAM.DAT.
   std::string climate, climate_cells;
   std::size_t climate_memory_mb = kDefaultClimateMemoryMb;
+  // A climate-change table changing every member's weather as it is read,
+  // as lysim --climate-change takes it; empty: none.
+  std::string climate_change;
   bool space_check = true;  // stop before the first member when the files will not fit
   int levels = 4;           // of a Morris design
   bool progress = false;    // a progress line on `err` (a terminal)

@@ -115,6 +115,11 @@ int ensemble_main(int argc, const char* const* argv, std::ostream& out, std::ost
       ->type_name("MB")
       ->needs(climate)
       ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 30).description(""));
+  app.add_option("--climate-change", q.climate_change,
+                 "Every member's daily weather changed as it is read, as lysim --climate-change: "
+                 "a CSV table month,precipitation_factor,temperature_offset,solar_factor "
+                 "(docs/scenarios.md)")
+      ->type_name("FILE");
   bool no_space_check = false;
   app.add_flag("--no-space-check", no_space_check,
                "Run even when the estimated size of the files exceeds the free space");

@@ -120,7 +120,11 @@ void write_grids(const fs::path& dir, const EnsembleInfo& info, const EnsembleSt
       "Per cell, over the members: percentiles (linear between the closest ranks) of "
       "the mean annual recharge over the averaged years, in kg m-2 per year (mm). "
       "Parameters: " +
-      info.parameters_file + ", seed " + std::to_string(info.seed) + ".";
+      info.parameters_file + ", seed " + std::to_string(info.seed) + "." +
+      (info.climate_change.empty()
+           ? std::string()
+           : " The daily weather was changed as read by the climate change " + info.climate_change +
+                 ".");
   const char* const what[3] = {"5th percentile", "median", "95th percentile"};
   auto variable = [](std::string name, std::string long_name, std::string units,
                      std::string comment, std::vector<float> values) {

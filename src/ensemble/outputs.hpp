@@ -28,6 +28,9 @@ struct EnsembleInfo {
   std::vector<std::int32_t> land_classes;           // per cell; empty: none
   std::vector<int> zone_codes;                      // the land classes that are zones
   std::vector<int> years;                           // the climate years reported
+  // What the weather was changed by (ClimateSource::weather_change); empty:
+  // as read.
+  std::string climate_change;
 };
 
 // The text of a member's number of parameter `p` in members.csv: a value as

@@ -373,6 +373,44 @@ TEST_F(Ensemble, StationsGiveEachCellItsWeather) {
   }
 }
 
+// Every member's weather changed as read: the identity table gives the
+// files of an ensemble without it; doubling the precipitation doubles every
+// member's mean annual precipitation (a power of two scales every sum
+// exactly) and says so in the NetCDF's comment.
+TEST_F(Ensemble, AClimateChangeChangesEveryMembersWeather) {
+  auto table = [&](const std::string& name, const std::string& factor) {
+    std::string t = "month,precipitation_factor,temperature_offset,solar_factor\n";
+    for (int m = 1; m <= 12; ++m) t += std::to_string(m) + "," + factor + ",0,1\n";
+    std::ofstream(work_->file(name), std::ios::binary) << t;
+    return work_->file(name);
+  };
+  const std::vector<std::string> args{"--sampler", "lhs",     "--members", "3",        "--seed",
+                                      "7",         "--cells", "1-4",       "--report", "all"};
+  auto with = [&](const std::string& out, const std::string& file) {
+    std::vector<std::string> a = args;
+    a.insert(a.end(), {"--climate-change", file});
+    return run(out, a);
+  };
+  const ProgramRun plain = run("as_read", args);
+  const ProgramRun identity = with("identity", table("identity.csv", "1"));
+  const ProgramRun doubled = with("doubled", table("doubled.csv", "2"));
+  for (const ProgramRun* r : {&plain, &identity, &doubled}) ASSERT_EQ(r->status, 0) << r->err;
+  EXPECT_NE(identity.err.find("changes nothing"), std::string::npos) << identity.err;
+  for (const auto& e : fs::directory_iterator(work_->file("as_read")))
+    EXPECT_EQ(read_bytes(e.path()),
+              read_bytes(fs::path(work_->file("identity")) / e.path().filename()))
+        << e.path().filename();
+  const auto a = read_csv_rows(fs::path(work_->file("as_read")) / "cell_members.csv");
+  const auto b = read_csv_rows(fs::path(work_->file("doubled")) / "cell_members.csv");
+  ASSERT_EQ(a.size(), 1u + 4 * 3);
+  ASSERT_EQ(b.size(), a.size());
+  ASSERT_EQ(a[0][4], "precipitation_mean");
+  for (std::size_t i = 1; i < a.size(); ++i)
+    EXPECT_EQ(std::stof(b[i][4]), 2 * std::stof(a[i][4])) << "row " << i;
+  const std::string nc = read_bytes(fs::path(work_->file("doubled")) / "ensemble.nc");
+  EXPECT_NE(nc.find("changed as read by the climate change"), std::string::npos);
+}
+
 TEST_F(Ensemble, ParametersThatDoNotFitTheCellsAreLocatedErrors) {
   struct Case {
     const char* name;
