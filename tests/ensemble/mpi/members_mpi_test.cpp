@@ -14,6 +14,7 @@
 #include "support/ensemble_run.hpp"
 #include "support/program_main.hpp"
 #include "support/program_process.hpp"
+#include "support/stations.hpp"
 
 namespace lysim::testing {
 namespace {
@@ -103,6 +104,36 @@ TEST_F(EnsembleMpi, TheSameBytesAsOneThreadOfOneProcess) {
           << err;
     }
   }
+}
+
+// Each cell on its station's weather, changed by a climate-change table:
+// every process opens the stations and the change from the start message,
+// and the files are those of one thread of one process.
+TEST_F(EnsembleMpi, StationsAndAClimateChangeGiveTheBytesOfOneProcess) {
+  const StationFolder stations(three_stations());
+  std::string change = "month,precipitation_factor,temperature_offset,solar_factor\n";
+  for (int m = 1; m <= 12; ++m)
+    change += std::to_string(m) + (m <= 2 || m == 12 ? ",1.15,2.0,1\n" : ",0.8,1.5,1.02\n");
+  work_->write("change.csv", change);
+  auto with = [&](const std::string& out) {
+    std::vector<std::string> a = args("p.csv", "lhs", out);
+    const std::vector<std::string> o = stations.options();
+    a.insert(a.end(), o.begin(), o.end());
+    a.insert(a.end(), {"--climate-change", work_->file("change.csv")});
+    return a;
+  };
+  std::vector<std::string> one = with("stations_one");
+  one.insert(one.end(), {"--threads", "1"});
+  const ProgramRun r = run_main(ensemble::ensemble_main, "lysim-ensemble", one);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("changed as it is read"), std::string::npos) << r.err;
+  const auto want = files_of(work_->file("stations_one"));
+  ASSERT_GE(want.size(), 8u);
+  const auto [status, err] = mpirun(2, 2, with("stations_mpi"));
+  ASSERT_EQ(status, 0) << err;
+  const auto got = files_of(work_->file("stations_mpi"));
+  ASSERT_EQ(got.size(), want.size());
+  for (const auto& [name, bytes] : want) EXPECT_TRUE(got.at(name) == bytes) << name;
 }
 
 TEST_F(EnsembleMpi, AFailingMemberEndsEveryProcessWithItsMessage) {
