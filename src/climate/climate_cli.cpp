@@ -1,5 +1,6 @@
 // The command line of lysim-climate, with CLI11 as lysim's own.
 #include "climate/climate_cli.hpp"
+#include "base/exit_status.hpp"
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
@@ -17,10 +18,6 @@
 
 namespace lysim::climate {
 namespace {
-
-constexpr int kExitDone = 0;
-constexpr int kExitBadInput = 1;
-constexpr int kExitBadCommand = 2;
 
 std::string files_variable_problem(const std::string& t) {
   std::string files, variable;

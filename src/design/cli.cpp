@@ -1,5 +1,6 @@
 // The command line of lysim-design, with CLI11 as lysim's own.
 #include "design/cli.hpp"
+#include "base/exit_status.hpp"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -16,10 +17,6 @@
 
 namespace lysim::builder {
 namespace {
-
-constexpr int kExitDone = 0;
-constexpr int kExitBadInput = 1;
-constexpr int kExitBadCommand = 2;
 
 std::string override_names() {
   std::string s;

@@ -1,5 +1,6 @@
 // The command line of lysim-ensemble, with CLI11 as lysim's own.
 #include "ensemble/ensemble_cli.hpp"
+#include "base/exit_status.hpp"
 
 #include <unistd.h>
 
@@ -129,7 +130,7 @@ int ensemble_main(int argc, const char* const* argv, std::ostream& out, std::ost
   app.add_flag("--quiet", quiet, "No progress line");
   const auto bad_command = [&](const std::string& problem) {
     err << "lysim-ensemble: " << problem << "\nRun 'lysim-ensemble --help' for the options.\n";
-    return 2;
+    return kExitBadCommand;
   };
   try {
     app.parse(argc, argv);
@@ -148,9 +149,9 @@ int ensemble_main(int argc, const char* const* argv, std::ostream& out, std::ost
     run_ensemble(q, out, err, executor);
   } catch (const InputError& e) {
     err << "lysim-ensemble: " << e.what() << '\n';
-    return 1;
+    return kExitBadInput;
   }
-  return 0;
+  return kExitDone;
 }
 
 }  // namespace lysim::ensemble

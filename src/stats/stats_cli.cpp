@@ -1,5 +1,6 @@
 // The command line of lysim-stats, with CLI11 as lysim's own.
 #include "stats/stats_cli.hpp"
+#include "base/exit_status.hpp"
 
 #include <CLI/CLI.hpp>
 #include <ostream>
@@ -17,10 +18,6 @@
 
 namespace lysim::stats {
 namespace {
-
-constexpr int kExitDone = 0;
-constexpr int kExitBadInput = 1;
-constexpr int kExitBadCommand = 2;
 
 const char* const kRunHelp =
     "The run folder whose maps lysim wrote (lysim --maps), or the maps folder itself";
