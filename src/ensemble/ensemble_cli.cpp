@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/errors.hpp"
+#include "cli/cli.hpp"
 #include "ensemble/ensemble.hpp"
 
 #ifndef LYSIM_VERSION
@@ -129,13 +130,13 @@ int ensemble_main(int argc, const char* const* argv, std::ostream& out, std::ost
   app.add_flag("--quiet", quiet, "No progress line");
   const auto bad_command = [&](const std::string& problem) {
     err << "lysim-ensemble: " << problem << "\nRun 'lysim-ensemble --help' for the options.\n";
-    return 2;
+    return kExitBadCommand;
   };
   try {
     app.parse(argc, argv);
     q.report = ReportSelection::parse(report);
   } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e, out, err), 0;  // --help, --version
+    if (e.get_exit_code() == 0) return app.exit(e, out, err), kExitDone;  // --help, --version
     return bad_command(e.what());
   } catch (const std::invalid_argument& e) {
     return bad_command("--report: " + std::string(e.what()));
@@ -148,9 +149,9 @@ int ensemble_main(int argc, const char* const* argv, std::ostream& out, std::ost
     run_ensemble(q, out, err, executor);
   } catch (const InputError& e) {
     err << "lysim-ensemble: " << e.what() << '\n';
-    return 1;
+    return kExitBadInput;
   }
-  return 0;
+  return kExitDone;
 }
 
 }  // namespace lysim::ensemble
