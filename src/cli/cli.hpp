@@ -2,14 +2,10 @@
 // The command line of lysim: `lysim [options] [DIR]`.
 #include <iosfwd>
 
+#include "base/exit_status.hpp"
 #include "cli/program.hpp"
 
 namespace lysim {
-
-// Exit statuses.
-inline constexpr int kExitDone = 0;        // the run is done, or stopped by answer 2
-inline constexpr int kExitBadInput = 1;    // bad input, or a file that cannot be read or written
-inline constexpr int kExitBadCommand = 2;  // bad command line
 
 // Parses the command line (argv[0] is the program) and runs the program
 // with the console on `in`/`out` and messages on `err`. `err_is_terminal`

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "base/errors.hpp"
-#include "cli/cli.hpp"
+#include "base/exit_status.hpp"
 #include "ensemble/ensemble.hpp"
 
 #ifndef LYSIM_VERSION

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/errors.hpp"
+#include "base/exit_status.hpp"
 #include "stats/compare.hpp"
 #include "stats/limit.hpp"
 #include "stats/modflow.hpp"
@@ -17,10 +18,6 @@
 
 namespace lysim::stats {
 namespace {
-
-constexpr int kExitDone = 0;
-constexpr int kExitBadInput = 1;
-constexpr int kExitBadCommand = 2;
 
 const char* const kRunHelp =
     "The run folder whose maps lysim wrote (lysim --maps), or the maps folder itself";
