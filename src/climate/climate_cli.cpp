@@ -1,6 +1,5 @@
 // The command line of lysim-climate, with CLI11 as lysim's own.
 #include "climate/climate_cli.hpp"
-#include "base/exit_status.hpp"
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "base/errors.hpp"
+#include "base/exit_status.hpp"
 #include "climate/converter.hpp"
 #include "climate/store_reader.hpp"
 

@@ -1,6 +1,5 @@
 // The command line of lysim-design, with CLI11 as lysim's own.
 #include "design/cli.hpp"
-#include "base/exit_status.hpp"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "base/errors.hpp"
+#include "base/exit_status.hpp"
 #include "design/builder.hpp"
 #include "options/unknown_option.hpp"
 

@@ -30,6 +30,7 @@
 #include "maps/land_classes.hpp"
 #include "maps/map_files.hpp"
 #include "maps/map_grid.hpp"
+#include "run/output_checks.hpp"
 #include "run/run_files.hpp"
 #include "stats/output_files.hpp"
 #include "stats/run_maps.hpp"
@@ -368,6 +369,27 @@ void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err
     info.cell_numbers.push_back(cell.read.cell_number);
     return true;
   };
+  // No file the ensemble writes is one it reads (a parameters table kept in
+  // DIR as members.csv would be replaced by the members' table).
+  {
+    std::vector<std::pair<std::string, std::string>> inputs{
+        {"the parameters table (--parameters)", q.parameters},
+        {"the soil and design file", files->design_path},
+        {"the land classes of the soil and design file",
+         maps::land_classes_path(files->design_path)}};
+    for (const ClimateFile& f : files->climate->files())
+      inputs.emplace_back("the " + f.role, f.path);
+    for (const std::string& f : {q.climate, q.climate_cells, q.climate_change})
+      if (!f.empty()) inputs.emplace_back("an input of the weather", f);
+    for (const char* name : kEnsembleFileNames) {
+      const std::string out_path = (std::filesystem::path(q.output) / name).string();
+      for (const auto& [what, path] : inputs)
+        if (one_file(out_path, path))
+          throw InputError("--output " + q.output + ": the ensemble writes " + out_path +
+                           ", which is " + what + " " + path +
+                           ": writing it would destroy that file; name another output folder");
+    }
+  }
   // The output folder, found writable before the members run rather than
   // after them.
   std::error_code ec;

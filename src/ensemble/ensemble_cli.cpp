@@ -1,6 +1,5 @@
 // The command line of lysim-ensemble, with CLI11 as lysim's own.
 #include "ensemble/ensemble_cli.hpp"
-#include "base/exit_status.hpp"
 
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "base/errors.hpp"
+#include "base/exit_status.hpp"
 #include "ensemble/ensemble.hpp"
 
 #ifndef LYSIM_VERSION
@@ -136,7 +136,7 @@ int ensemble_main(int argc, const char* const* argv, std::ostream& out, std::ost
     app.parse(argc, argv);
     q.report = ReportSelection::parse(report);
   } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e, out, err), 0;  // --help, --version
+    if (e.get_exit_code() == 0) return app.exit(e, out, err), kExitDone;  // --help, --version
     return bad_command(e.what());
   } catch (const std::invalid_argument& e) {
     return bad_command("--report: " + std::string(e.what()));

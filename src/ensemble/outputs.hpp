@@ -3,6 +3,7 @@
 // its region and zone means), the per-cell statistics as NetCDF and
 // GeoTIFF, map pages, and for a Morris design the elementary effects as a
 // table and a bar chart.
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -36,6 +37,20 @@ struct EnsembleInfo {
 // The text of a member's number of parameter `p` in members.csv: a value as
 // the records hold it (32-bit), a multiplier as drawn.
 std::string number_text(const Parameter& p, double number);
+
+// The names of the files write_ensemble_files and the file of the cells'
+// members may write into the output folder.
+inline constexpr std::array<const char*, 11> kEnsembleFileNames{"members.csv",
+                                                                "ensemble.nc",
+                                                                "recharge_percentiles.tif",
+                                                                "leakage_percentiles.tif",
+                                                                "exceedance_probability.tif",
+                                                                "exceedance_map.png",
+                                                                "ensemble_map.png",
+                                                                "morris.csv",
+                                                                "morris.png",
+                                                                "cell_members.csv",
+                                                                "ensemble_summary.txt"};
 
 // Writes every file into `dir` (made when missing), each under a temporary
 // name renamed into place; the summary also goes to `out`.

@@ -1,12 +1,12 @@
 // The command line of lysim-stats, with CLI11 as lysim's own.
 #include "stats/stats_cli.hpp"
-#include "base/exit_status.hpp"
 
 #include <CLI/CLI.hpp>
 #include <ostream>
 #include <string>
 
 #include "base/errors.hpp"
+#include "base/exit_status.hpp"
 #include "stats/compare.hpp"
 #include "stats/limit.hpp"
 #include "stats/modflow.hpp"

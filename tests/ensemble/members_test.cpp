@@ -468,5 +468,27 @@ TEST_F(Ensemble, ParametersThatDoNotFitTheCellsAreLocatedErrors) {
   }
 }
 
+TEST_F(Ensemble, AnOutputFolderHoldingAnInputUnderAnOutputsNameIsRefused) {
+  // The parameters table kept in the output folder as members.csv, and as
+  // morris.csv: the ensemble would replace it with its own table.
+  for (const char* name : {"members.csv", "morris.csv"}) {
+    SCOPED_TRACE(name);
+    const std::string dir = work_->file(std::string("keep_") + name);
+    fs::create_directories(dir);
+    const std::string text =
+        "field,class,kind,distribution,a,b\ncurve number,,value,uniform,60,80\n";
+    const std::string table = work_->write(std::string("keep_") + name + "/" + name, text);
+    const ProgramRun r =
+        ensemble_program({run_dir(), "--parameters", table, "--sampler", "lhs", "--members", "2",
+                          "--seed", "1", "--cells", "2", "--output", dir});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("which is the parameters table (--parameters) " + table),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_bytes(table), text);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  }
+}
+
 }  // namespace
 }  // namespace lysim::testing
