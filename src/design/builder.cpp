@@ -19,6 +19,7 @@
 
 #include "base/errors.hpp"
 #include "base/message_number.hpp"
+#include "base/paths.hpp"
 #include "design/assignment.hpp"
 #include "design/raster.hpp"
 #include "design/tables.hpp"
@@ -226,15 +227,6 @@ const Field& cell_field(std::string_view name) {
 }
 
 // ---- the output apart from the inputs -------------------------------------
-
-// Whether `a` and `b` name one file: one path once resolved (".", "..",
-// symbolic links), or, where both exist, one device and inode (hard links).
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  const fs::path ra = fs::weakly_canonical(a, ec);
-  if (!ec && ra == fs::weakly_canonical(b, ec) && !ec) return true;
-  return fs::equivalent(a, b, ec) && !ec;
-}
 
 // An input of the builder, by the option that names it.
 struct NamedInput {
