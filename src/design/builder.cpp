@@ -445,10 +445,14 @@ DesignSummary build_design_file(const DesignRequest& q) {
   if (!q.assignment.empty()) {
     assigner = q.stations.empty() ? StationAssigner::zones(q.station_zones, classes)
                                   : StationAssigner::nearest(q.stations);
-    if (!q.station_zones.empty())
-      for (const std::string& f : assigner->files())
-        if (f != q.station_zones)
-          inputs.push_back({f + ", a file of the raster of --station-zones " + q.station_zones, f});
+    for (const std::string& f : assigner->files()) {
+      if (f == q.station_zones || f == q.stations) continue;
+      inputs.push_back({q.stations.empty()
+                            ? f + ", a file of the raster of --station-zones " + q.station_zones
+                            : f + ", a climate file of the station table --stations " + q.stations,
+                        f});
+    }
+    require_output_apart(q.output, inputs);
     inputs.push_back({"--output " + q.output, q.output});
     inputs.push_back({"the side file of land classes of --output " + q.output,
                       maps::land_classes_path(q.output)});

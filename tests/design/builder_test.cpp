@@ -857,6 +857,17 @@ TEST(DesignBuilder, AssignmentProblemsAreLocatedAndNothingIsWritten) {
        },
        {"--assignment ", "s.csv is --stations ", "the assignment written would replace an input"},
        "s.csv"},
+      {"the assignment over a climate file the station table names",
+       [](Inputs& in) {
+         write_text(in.path("s.csv"),
+                    "station,x,y,precipitation,temperature,solar\n"
+                    "W,552125,5272875,W_P.DAT,W_T.DAT,W_S.DAT\n");
+         write_text(in.path("W_T.DAT"), "the temperature of W\n");
+         return std::vector<std::string>{"--stations", in.path("s.csv").string()};
+       },
+       {"W_T.DAT, a climate file of the station table --stations ",
+        "the assignment written would replace an input"},
+       "W_T.DAT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
