@@ -382,6 +382,19 @@ TEST(Convert, OutputsThatWouldReplaceAnInput) {
     EXPECT_EQ(read_bytes(input), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(c.output()), fs::directory_iterator{}), 1);
   }
+  // A folder in the place of the assignment: refused before the store of an
+  // earlier conversion is replaced.
+  Conversion c;
+  ASSERT_EQ(c.run(), 0) << c.err;
+  const std::string store = read_bytes(c.output() + "/climate.nc");
+  fs::remove(c.output() + "/climate-cells.csv");
+  fs::create_directory(c.output() + "/climate-cells.csv");
+  c.forcing.variables[0].value = [](std::size_t t, std::size_t y, std::size_t x) {
+    return base_precipitation(t, y, x) + 1;
+  };
+  EXPECT_EQ(c.run(), 1);
+  EXPECT_NE(c.err.find("climate-cells.csv is a folder"), std::string::npos) << c.err;
+  EXPECT_EQ(read_bytes(c.output() + "/climate.nc"), store);
 }
 
 // The assignment names cells by number: a number used twice, or a record
