@@ -245,6 +245,17 @@ void require_output_apart(const std::string& output, const std::vector<NamedInpu
                        " written would replace an input; name another output file");
 }
 
+// What the file written goes in place of is a file, or nothing yet: a
+// folder there would stop the renaming after another file was put in place.
+void require_replaceable(const std::string& path, const std::string& what) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (fs::exists(st) && !fs::is_regular_file(st))
+    throw InputError(what + " " + path + ": " + (fs::is_directory(st) ? "a folder" : "not a file") +
+                     " is there, which the file written cannot replace; remove it or name "
+                     "another file");
+}
+
 std::vector<NamedInput> named_inputs(const DesignRequest& q) {
   std::vector<NamedInput> inputs{{"--classes " + q.classes, q.classes},
                                  {"--profiles " + q.profiles, q.profiles},
@@ -416,6 +427,9 @@ const std::vector<std::string_view>& override_columns() {
 DesignSummary build_design_file(const DesignRequest& q) {
   std::vector<NamedInput> inputs = named_inputs(q);
   require_output_apart(q.output, inputs);
+  require_replaceable(q.output, "--output");
+  require_replaceable(maps::land_classes_path(q.output), "the side file of land classes");
+  if (!q.assignment.empty()) require_replaceable(q.assignment, "--assignment");
   // Tables first: they are small, and their problems are the commonest.
   const std::map<int, Profile> profiles = read_profiles(q.profiles);
   const std::map<int, SurfaceRow> surface = read_surface(q.surface);

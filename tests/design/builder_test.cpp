@@ -868,6 +868,13 @@ TEST(DesignBuilder, AssignmentProblemsAreLocatedAndNothingIsWritten) {
        {"W_T.DAT, a climate file of the station table --stations ",
         "the assignment written would replace an input"},
        "W_T.DAT"},
+      {"a folder where the assignment goes",
+       [](Inputs& in) {
+         write_text(in.path("s.csv"), kStations);
+         fs::create_directories(in.path("out/cells.csv"));
+         return std::vector<std::string>{"--stations", in.path("s.csv").string()};
+       },
+       {"--assignment ", "cells.csv: a folder is there"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
