@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/errors.hpp"
+#include "base/paths.hpp"
 #include "climate/converter.hpp"
 #include "climate/store_reader.hpp"
 
@@ -81,6 +82,20 @@ void write_station_files(const std::string& station, const std::string& dir,
   std::filesystem::create_directories(dir, ec);
   if (ec) throw InputError(dir + ": the folder cannot be made: " + ec.message());
   const std::filesystem::path d(dir);
+  // Every file checked before the first is written: none is the store,
+  // none is a folder.
+  for (const std::string& name : {precipitation_file_name(station), temperature_file_name(station),
+                                  solar_file_name(station)}) {
+    const std::filesystem::path p = d / name;
+    if (same_file(p.string(), store))
+      throw InputError(p.string() + " is the weather store " + store +
+                       ": writing it would destroy the store; name another folder");
+    const auto st = std::filesystem::status(p, ec);
+    if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st))
+      throw InputError(p.string() +
+                       ": not a file (a folder?), which the file written cannot "
+                       "replace; remove it or name another folder");
+  }
   write_file(d / precipitation_file_name(station), t.precipitation);
   write_file(d / temperature_file_name(station), t.temperature);
   write_file(d / solar_file_name(station), t.solar);
