@@ -17,4 +17,12 @@ bool same_file(const std::string& a, const std::string& b) {
   return fs::equivalent(a, b, ec) && !ec;
 }
 
+std::string unreplaceable(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (!fs::exists(st) || fs::is_regular_file(st)) return {};
+  return fs::is_directory(st) ? "a folder" : "not a file";
+}
+
 }  // namespace lysim

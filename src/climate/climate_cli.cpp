@@ -78,9 +78,6 @@ void write_station_files(const std::string& station, const std::string& dir,
     throw InputError(m + "; climate-cells.csv gives the station of each cell)");
   }
   const StationTexts t = r.texts(*i);
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) throw InputError(dir + ": the folder cannot be made: " + ec.message());
   const std::filesystem::path d(dir);
   // Every file checked before the first is written: none is the store,
   // none is a folder.
@@ -90,12 +87,14 @@ void write_station_files(const std::string& station, const std::string& dir,
     if (same_file(p.string(), store))
       throw InputError(p.string() + " is the weather store " + store +
                        ": writing it would destroy the store; name another folder");
-    const auto st = std::filesystem::status(p, ec);
-    if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st))
-      throw InputError(p.string() +
-                       ": not a file (a folder?), which the file written cannot "
-                       "replace; remove it or name another folder");
+    if (const std::string b = unreplaceable(p.string()); !b.empty())
+      throw InputError(p.string() + " is " + b +
+                       ", which the file written cannot replace; remove it or name another "
+                       "folder");
   }
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) throw InputError(dir + ": the folder cannot be made: " + ec.message());
   write_file(d / precipitation_file_name(station), t.precipitation);
   write_file(d / temperature_file_name(station), t.temperature);
   write_file(d / solar_file_name(station), t.solar);

@@ -160,15 +160,11 @@ void require_outputs_apart(const ConvertRequest& q,
   const fs::path dir(q.output);
   // Nor a folder or another thing than a file: the renaming into place
   // would fail after the other file was put in place.
-  for (const char* name : {kStoreFile, kAssignmentFile}) {
-    std::error_code ec;
-    const fs::file_status st = fs::status(dir / name, ec);
-    if (fs::exists(st) && !fs::is_regular_file(st))
-      throw InputError("--output " + q.output + ": " + (dir / name).string() + " is " +
-                       (fs::is_directory(st) ? "a folder" : "not a file") +
+  for (const char* name : {kStoreFile, kAssignmentFile})
+    if (const std::string b = unreplaceable((dir / name).string()); !b.empty())
+      throw InputError("--output " + q.output + ": " + (dir / name).string() + " is " + b +
                        ", which the file written cannot replace; remove it or name another "
                        "output folder");
-  }
   for (const char* name : {kStoreFile, kAssignmentFile})
     for (const fs::path& out : {dir / name, fs::path((dir / name).string() + ".partial")})
       for (const auto& [what, path] : read)

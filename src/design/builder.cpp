@@ -248,10 +248,8 @@ void require_output_apart(const std::string& output, const std::vector<NamedInpu
 // What the file written goes in place of is a file, or nothing yet: a
 // folder there would stop the renaming after another file was put in place.
 void require_replaceable(const std::string& path, const std::string& what) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
-  if (fs::exists(st) && !fs::is_regular_file(st))
-    throw InputError(what + " " + path + ": " + (fs::is_directory(st) ? "a folder" : "not a file") +
+  if (const std::string b = unreplaceable(path); !b.empty())
+    throw InputError(what + " " + path + ": " + b +
                      " is there, which the file written cannot replace; remove it or name "
                      "another file");
 }

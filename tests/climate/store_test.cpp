@@ -93,7 +93,7 @@ TEST(WeatherStore, StationFilesThatWouldReplaceTheStoreOrAFolder) {
   EXPECT_EQ(run_climate({"--station-files", "y0x0", c.dir.file("s"), c.output() + "/climate.nc"},
                         out, err),
             1);
-  EXPECT_NE(err.find("y0x0_SOLAR.DAT: not a file"), std::string::npos) << err;
+  EXPECT_NE(err.find("y0x0_SOLAR.DAT is a folder"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(c.dir.file("s/y0x0_PRECIP.DAT")));
 }
 
