@@ -424,7 +424,15 @@ const std::vector<std::string_view>& override_columns() {
 
 DesignSummary build_design_file(const DesignRequest& q) {
   std::vector<NamedInput> inputs = named_inputs(q);
-  require_output_apart(q.output, inputs);
+  // The design file and its side file of land classes (removed and
+  // replaced with it).
+  const auto require_outputs_apart = [&] {
+    require_output_apart(q.output, inputs);
+    require_output_apart(maps::land_classes_path(q.output), inputs,
+                         "the side file of --output " + q.output + ",",
+                         "the side file of land classes");
+  };
+  require_outputs_apart();
   require_replaceable(q.output, "--output");
   require_replaceable(maps::land_classes_path(q.output), "the side file of land classes");
   if (!q.assignment.empty()) require_replaceable(q.assignment, "--assignment");
@@ -452,7 +460,7 @@ DesignSummary build_design_file(const DesignRequest& q) {
     overrides.push_back(std::move(o));
   }
   add_raster_files(inputs, classes, "--classes " + q.classes);
-  require_output_apart(q.output, inputs);
+  require_outputs_apart();
   std::unique_ptr<StationAssigner> assigner;
   if (!q.assignment.empty()) {
     assigner = q.stations.empty() ? StationAssigner::zones(q.station_zones, classes)
@@ -464,7 +472,7 @@ DesignSummary build_design_file(const DesignRequest& q) {
                             : f + ", a climate file of the station table --stations " + q.stations,
                         f});
     }
-    require_output_apart(q.output, inputs);
+    require_outputs_apart();
     inputs.push_back({"--output " + q.output, q.output});
     inputs.push_back({"the side file of land classes of --output " + q.output,
                       maps::land_classes_path(q.output)});
