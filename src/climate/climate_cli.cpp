@@ -9,6 +9,7 @@
 
 #include "base/errors.hpp"
 #include "base/exit_status.hpp"
+#include "base/paths.hpp"
 #include "climate/converter.hpp"
 #include "climate/store_reader.hpp"
 
@@ -74,10 +75,23 @@ void write_station_files(const std::string& station, const std::string& dir,
     throw InputError(m + "; climate-cells.csv gives the station of each cell)");
   }
   const StationTexts t = r.texts(*i);
+  const std::filesystem::path d(dir);
+  // Every file checked before the first is written: none is the store,
+  // none is a folder.
+  for (const std::string& name : {precipitation_file_name(station), temperature_file_name(station),
+                                  solar_file_name(station)}) {
+    const std::filesystem::path p = d / name;
+    if (same_file(p.string(), store))
+      throw InputError(p.string() + " is the weather store " + store +
+                       ": writing it would destroy the store; name another folder");
+    if (const std::string b = unreplaceable(p.string()); !b.empty())
+      throw InputError(p.string() + " is " + b +
+                       ", which the file written cannot replace; remove it or name another "
+                       "folder");
+  }
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) throw InputError(dir + ": the folder cannot be made: " + ec.message());
-  const std::filesystem::path d(dir);
   write_file(d / precipitation_file_name(station), t.precipitation);
   write_file(d / temperature_file_name(station), t.temperature);
   write_file(d / solar_file_name(station), t.solar);

@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "base/errors.hpp"
+#include "base/paths.hpp"
 #include "climate/locate.hpp"
 #include "climate/station_text.hpp"
 #include "climate/store_format.hpp"
@@ -146,6 +147,32 @@ struct Slab {
   int days;
 };
 
+// No file written (the store, the assignment, or the partial file each is
+// written to first) is the design file or a gridded input: it would replace
+// the file that is read.
+void require_outputs_apart(const ConvertRequest& q,
+                           const std::vector<const InputRequest*>& requests,
+                           const std::vector<std::unique_ptr<GridInput>>& inputs) {
+  std::vector<std::pair<std::string, std::string>> read{{"--design " + q.design, q.design}};
+  for (std::size_t i = 0; i < inputs.size(); ++i)
+    for (const std::string& f : inputs[i]->paths())
+      read.emplace_back("a file of " + requests[i]->option + " (" + f + ")", f);
+  const fs::path dir(q.output);
+  // Nor a folder or another thing than a file: the renaming into place
+  // would fail after the other file was put in place.
+  for (const char* name : {kStoreFile, kAssignmentFile})
+    if (const std::string b = unreplaceable((dir / name).string()); !b.empty())
+      throw InputError("--output " + q.output + ": " + (dir / name).string() + " is " + b +
+                       ", which the file written cannot replace; remove it or name another "
+                       "output folder");
+  for (const char* name : {kStoreFile, kAssignmentFile})
+    for (const fs::path& out : {dir / name, fs::path((dir / name).string() + ".partial")})
+      for (const auto& [what, path] : read)
+        if (same_file(out.string(), path))
+          throw InputError("--output " + q.output + ": " + out.string() + " is " + what +
+                           ": writing it would destroy that file; name another output folder");
+}
+
 }  // namespace
 
 ConvertSummary convert(const ConvertRequest& q) {
@@ -176,6 +203,7 @@ ConvertSummary convert(const ConvertRequest& q) {
     }
   }
   if (!problems.empty()) throw InputError(problems);
+  require_outputs_apart(q, requests, inputs);
   const std::size_t n_inputs = inputs.size();
   const std::size_t i_solar = n_inputs - 1;
 

@@ -562,6 +562,12 @@ GridInput::GridInput(const InputRequest& request, const UnitSystem& units) : req
 
 GridInput::~GridInput() = default;
 
+std::vector<std::string> GridInput::paths() const {
+  std::vector<std::string> p;
+  for (const auto& f : files_) p.push_back(f->path);
+  return p;
+}
+
 std::string GridInput::where() const {
   std::string s = request_.variable + " in " + files_.front()->path;
   if (files_.size() > 1)

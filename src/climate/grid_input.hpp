@@ -78,6 +78,8 @@ class GridInput {
   const std::string& file(std::size_t i) const;
   // The file that holds `day` (the first file when none does).
   const std::string& file_of(long long day) const;
+  // The paths of the files, in the order of their first day.
+  std::vector<std::string> paths() const;
   const GridAxis& x() const { return x_; }
   const GridAxis& y() const { return y_; }
   // The grid's coordinate system (WKT); the grid's x and y are its axes in

@@ -82,7 +82,11 @@ class NearestStation final : public StationAssigner {
   std::string source() const override {
     return "the nearest of the " + std::to_string(stations_.size()) + " stations of " + table_;
   }
-  std::vector<std::string> files() const override { return {table_}; }
+  std::vector<std::string> files() const override {
+    std::vector<std::string> f{table_};
+    for (const StationPlace& s : stations_) f.insert(f.end(), s.files.begin(), s.files.end());
+    return f;
+  }
 
  private:
   int column_of(double x) const {

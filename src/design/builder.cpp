@@ -19,6 +19,7 @@
 
 #include "base/errors.hpp"
 #include "base/message_number.hpp"
+#include "base/paths.hpp"
 #include "design/assignment.hpp"
 #include "design/raster.hpp"
 #include "design/tables.hpp"
@@ -227,15 +228,6 @@ const Field& cell_field(std::string_view name) {
 
 // ---- the output apart from the inputs -------------------------------------
 
-// Whether `a` and `b` name one file: one path once resolved (".", "..",
-// symbolic links), or, where both exist, one device and inode (hard links).
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  const fs::path ra = fs::weakly_canonical(a, ec);
-  if (!ec && ra == fs::weakly_canonical(b, ec) && !ec) return true;
-  return fs::equivalent(a, b, ec) && !ec;
-}
-
 // An input of the builder, by the option that names it.
 struct NamedInput {
   std::string option;  // "--site site.txt", "a file of the raster of --classes c.tif"
@@ -251,6 +243,15 @@ void require_output_apart(const std::string& output, const std::vector<NamedInpu
     if (same_file(output, in.path))
       throw InputError(option + " " + output + " is " + in.option + ": " + what +
                        " written would replace an input; name another output file");
+}
+
+// What the file written goes in place of is a file, or nothing yet: a
+// folder there would stop the renaming after another file was put in place.
+void require_replaceable(const std::string& path, const std::string& what) {
+  if (const std::string b = unreplaceable(path); !b.empty())
+    throw InputError(what + " " + path + ": " + b +
+                     " is there, which the file written cannot replace; remove it or name "
+                     "another file");
 }
 
 std::vector<NamedInput> named_inputs(const DesignRequest& q) {
@@ -423,7 +424,18 @@ const std::vector<std::string_view>& override_columns() {
 
 DesignSummary build_design_file(const DesignRequest& q) {
   std::vector<NamedInput> inputs = named_inputs(q);
-  require_output_apart(q.output, inputs);
+  // The design file and its side file of land classes (removed and
+  // replaced with it).
+  const auto require_outputs_apart = [&] {
+    require_output_apart(q.output, inputs);
+    require_output_apart(maps::land_classes_path(q.output), inputs,
+                         "the side file of --output " + q.output + ",",
+                         "the side file of land classes");
+  };
+  require_outputs_apart();
+  require_replaceable(q.output, "--output");
+  require_replaceable(maps::land_classes_path(q.output), "the side file of land classes");
+  if (!q.assignment.empty()) require_replaceable(q.assignment, "--assignment");
   // Tables first: they are small, and their problems are the commonest.
   const std::map<int, Profile> profiles = read_profiles(q.profiles);
   const std::map<int, SurfaceRow> surface = read_surface(q.surface);
@@ -448,15 +460,19 @@ DesignSummary build_design_file(const DesignRequest& q) {
     overrides.push_back(std::move(o));
   }
   add_raster_files(inputs, classes, "--classes " + q.classes);
-  require_output_apart(q.output, inputs);
+  require_outputs_apart();
   std::unique_ptr<StationAssigner> assigner;
   if (!q.assignment.empty()) {
     assigner = q.stations.empty() ? StationAssigner::zones(q.station_zones, classes)
                                   : StationAssigner::nearest(q.stations);
-    if (!q.station_zones.empty())
-      for (const std::string& f : assigner->files())
-        if (f != q.station_zones)
-          inputs.push_back({f + ", a file of the raster of --station-zones " + q.station_zones, f});
+    for (const std::string& f : assigner->files()) {
+      if (f == q.station_zones || f == q.stations) continue;
+      inputs.push_back({q.stations.empty()
+                            ? f + ", a file of the raster of --station-zones " + q.station_zones
+                            : f + ", a climate file of the station table --stations " + q.stations,
+                        f});
+    }
+    require_outputs_apart();
     inputs.push_back({"--output " + q.output, q.output});
     inputs.push_back({"the side file of land classes of --output " + q.output,
                       maps::land_classes_path(q.output)});

@@ -21,6 +21,7 @@
 #include <sstream>
 
 #include "base/errors.hpp"
+#include "base/paths.hpp"
 #include "input/design_fields.hpp"
 #include "maps/gdal_errors.hpp"
 
@@ -674,6 +675,7 @@ std::vector<StationPlace> read_station_places(const std::string& path) {
   Problems problems("station table " + path + t.how_read + ":");
   std::vector<StationPlace> stations;
   std::map<std::string, int, std::less<>> seen;
+  const std::string folder = std::filesystem::path(path).parent_path().string();
   for (const CsvTable::Row& row : t.rows) {
     RowReader r{t, row, file_line(t, row.line), problems};
     StationPlace s;
@@ -697,6 +699,9 @@ std::vector<StationPlace> read_station_places(const std::string& path) {
                            ? "empty, expected a coordinate"
                            : "expected a coordinate, found '" + c + "'" + decimal_comma_hint(c));
     }
+    for (const char* column : {"precipitation", "temperature", "solar"})
+      if (t.column(column) >= 0 && !r.cell(column).empty())
+        s.files.push_back(join_path(folder, r.cell(column)));
     if (const auto [it, fresh] = seen.emplace(s.id, row.line); !fresh)
       problems.add(file_line(t, row.line) + "station " + s.id + " appears again (first on line " +
                    std::to_string(it->second) + ")");

@@ -88,6 +88,10 @@ struct StationPlace {
   int line = 0;  // of the station table
   std::string id;
   double x = 0, y = 0;
+  // The climate files the row names (in the columns precipitation,
+  // temperature and solar, if the table has them), as paths: a run reads
+  // them, so nothing written may replace them.
+  std::vector<std::string> files;
 };
 
 // The column names of the two tables, in the order the guide lists them.

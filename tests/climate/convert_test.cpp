@@ -354,6 +354,49 @@ TEST(Convert, AFailureLeavesTheEarlierFiles) {
             2);
 }
 
+// An output folder where a file written would be an input (a forcing file
+// named climate.nc, a design file named climate-cells.csv, or either by
+// another path) is refused before anything is written.
+TEST(Convert, OutputsThatWouldReplaceAnInput) {
+  namespace fs = std::filesystem;
+  for (const bool forcing : {true, false}) {
+    SCOPED_TRACE(forcing ? "forcing file" : "design file");
+    Conversion c;
+    ASSERT_EQ(c.run(), 0) << c.err;
+    fs::remove_all(c.output());
+    fs::create_directories(c.output());
+    const std::string input = c.output() + (forcing ? "/climate.nc" : "/climate-cells.csv");
+    fs::copy_file(forcing ? c.forcing_path() : c.dir.file("DESIGN.DAT"), input);
+    const std::string before = read_bytes(input);
+    if (forcing) c.solar = input + ":rsds";
+    std::vector<std::string> args{"--design",        forcing ? c.dir.file("DESIGN.DAT") : input,
+                                  "--crs",           c.crs,
+                                  "--precipitation", c.forcing_path() + ":pr",
+                                  "--temperature",   c.forcing_path() + ":tas",
+                                  "--solar",         forcing ? c.solar : c.forcing_path() + ":rsds",
+                                  "--output",        c.output() + "/./"};
+    EXPECT_EQ(run_climate(args, c.out, c.err), 1);
+    EXPECT_NE(c.err.find(forcing ? "is a file of --solar" : "is --design"), std::string::npos)
+        << c.err;
+    EXPECT_NE(c.err.find("writing it would destroy that file"), std::string::npos) << c.err;
+    EXPECT_EQ(read_bytes(input), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(c.output()), fs::directory_iterator{}), 1);
+  }
+  // A folder in the place of the assignment: refused before the store of an
+  // earlier conversion is replaced.
+  Conversion c;
+  ASSERT_EQ(c.run(), 0) << c.err;
+  const std::string store = read_bytes(c.output() + "/climate.nc");
+  fs::remove(c.output() + "/climate-cells.csv");
+  fs::create_directory(c.output() + "/climate-cells.csv");
+  c.forcing.variables[0].value = [](std::size_t t, std::size_t y, std::size_t x) {
+    return base_precipitation(t, y, x) + 1;
+  };
+  EXPECT_EQ(c.run(), 1);
+  EXPECT_NE(c.err.find("climate-cells.csv is a folder"), std::string::npos) << c.err;
+  EXPECT_EQ(read_bytes(c.output() + "/climate.nc"), store);
+}
+
 // The assignment names cells by number: a number used twice, or a record
 // without a readable number and coordinates, stops the conversion.
 TEST(Convert, DesignFilesWhoseCellsCannotBeNamed) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "base/errors.hpp"
@@ -71,6 +72,29 @@ TEST(WeatherStore, AStoreThatCannotBeReadIsNamed) {
             1);
   EXPECT_NE(err.find("no station 'y9x9' (it has 3 stations, the first y0x0"), std::string::npos)
       << err;
+}
+
+// --station-files writes none of its files when one would be the store or
+// stands where a folder is.
+TEST(WeatherStore, StationFilesThatWouldReplaceTheStoreOrAFolder) {
+  namespace fs = std::filesystem;
+  Conversion c;
+  ASSERT_EQ(c.run(), 0) << c.err;
+  const std::string store = c.dir.file("y0x0_TEMPER.DAT");
+  fs::copy_file(c.output() + "/climate.nc", store);
+  const std::string bytes = read_bytes(store);
+  std::string out, err;
+  EXPECT_EQ(run_climate({"--station-files", "y0x0", c.dir.path().string(), store}, out, err), 1);
+  EXPECT_NE(err.find("is the weather store"), std::string::npos) << err;
+  EXPECT_EQ(read_bytes(store), bytes);
+  EXPECT_FALSE(fs::exists(c.dir.file("y0x0_PRECIP.DAT")));
+
+  fs::create_directories(c.dir.file("s/y0x0_SOLAR.DAT"));
+  EXPECT_EQ(run_climate({"--station-files", "y0x0", c.dir.file("s"), c.output() + "/climate.nc"},
+                        out, err),
+            1);
+  EXPECT_NE(err.find("y0x0_SOLAR.DAT is a folder"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(c.dir.file("s/y0x0_PRECIP.DAT")));
 }
 
 // The module is loaded once per process: each case runs in a process of

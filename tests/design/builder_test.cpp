@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <ogr_spatialref.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -513,6 +514,23 @@ TEST(DesignBuilder, AnOutputThatIsAnInputIsRefused) {
     EXPECT_NE(r.err.find("would replace an input"), std::string::npos) << r.err;
     EXPECT_TRUE(files_of(in.dir.path()) == before);
   }
+  // The side file FILE.classes, removed and replaced with the design file,
+  // is no input either.
+  Inputs in;
+  std::vector<std::string> args = in.args();
+  fs::copy_file(in.path("site.txt"), in.path("D.DAT.classes"));
+  const auto site = std::find(args.begin(), args.end(), "--site");
+  ASSERT_NE(site, args.end());
+  *(site + 1) = in.path("D.DAT.classes").string();
+  args.back() = in.path("D.DAT").string();
+  const auto before = files_of(in.dir.path());
+  const Result r = run_design(args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("the side file of --output " + args.back() + ", " +
+                       in.path("D.DAT.classes").string() + " is --site "),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(files_of(in.dir.path()) == before);
 }
 
 TEST(DesignBuilder, BadCommandLinesExitWithTwo) {
@@ -857,6 +875,24 @@ TEST(DesignBuilder, AssignmentProblemsAreLocatedAndNothingIsWritten) {
        },
        {"--assignment ", "s.csv is --stations ", "the assignment written would replace an input"},
        "s.csv"},
+      {"the assignment over a climate file the station table names",
+       [](Inputs& in) {
+         write_text(in.path("s.csv"),
+                    "station,x,y,precipitation,temperature,solar\n"
+                    "W,552125,5272875,W_P.DAT,W_T.DAT,W_S.DAT\n");
+         write_text(in.path("W_T.DAT"), "the temperature of W\n");
+         return std::vector<std::string>{"--stations", in.path("s.csv").string()};
+       },
+       {"W_T.DAT, a climate file of the station table --stations ",
+        "the assignment written would replace an input"},
+       "W_T.DAT"},
+      {"a folder where the assignment goes",
+       [](Inputs& in) {
+         write_text(in.path("s.csv"), kStations);
+         fs::create_directories(in.path("out/cells.csv"));
+         return std::vector<std::string>{"--stations", in.path("s.csv").string()};
+       },
+       {"--assignment ", "cells.csv: a folder is there"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
