@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "base/errors.hpp"
+#include "base/paths.hpp"
 #include "cli/progress.hpp"
 #include "ensemble/footprint.hpp"
 #include "ensemble/members.hpp"
@@ -30,7 +31,6 @@
 #include "maps/land_classes.hpp"
 #include "maps/map_files.hpp"
 #include "maps/map_grid.hpp"
-#include "run/output_checks.hpp"
 #include "run/run_files.hpp"
 #include "stats/output_files.hpp"
 #include "stats/run_maps.hpp"
@@ -384,7 +384,7 @@ void run_ensemble(const EnsembleRequest& q, std::ostream& out, std::ostream& err
     for (const char* name : kEnsembleFileNames) {
       const std::string out_path = (std::filesystem::path(q.output) / name).string();
       for (const auto& [what, path] : inputs)
-        if (one_file(out_path, path))
+        if (same_file(out_path, path))
           throw InputError("--output " + q.output + ": the ensemble writes " + out_path +
                            ", which is " + what + " " + path +
                            ": writing it would destroy that file; name another output folder");

@@ -116,12 +116,6 @@ void add(std::string& problems, const std::string& problem) {
 
 }  // namespace
 
-bool one_file(const std::string& a, const std::string& b) {
-  bool same = false;
-  same_file(a, identify(a), b, identify(b), same);
-  return same;
-}
-
 std::vector<RunOwnFile> run_own_files(const std::string& dir) {
   return {{journal_path(dir), "the run's journal"},
           {journal_temp_path(dir), "the file the run's journal is written to"},

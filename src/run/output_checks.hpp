@@ -18,10 +18,6 @@ struct RunOwnFile {
   std::string what;
 };
 
-// Whether the paths `a` and `b` name one file, compared as check_outputs
-// compares them (paths resolved, and device and inode where both exist).
-bool one_file(const std::string& a, const std::string& b);
-
 // The files of that kind in the run folder `dir`: the journal and the file
 // it is written to first, the map values file and the lock of the folder.
 std::vector<RunOwnFile> run_own_files(const std::string& dir);
